@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+
+namespace zetan {
+
+// Every message box, question, input box and file/font/colour/folder dialog goes
+// through this interface, so that tests can answer them from a script.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // Plain notice ("information" box with OK).
+    virtual void message(const QString& text) = 0;
+    // A failure shown to the user (the application's error display).
+    virtual void error(const QString& text) = 0;
+    // Warning box with Yes and No; true only on Yes.
+    virtual bool question(const QString& text) = 0;
+    // One-line input box; nullopt when cancelled.
+    virtual std::optional<QString> inputText(const QString& title, const QString& label,
+                                             const QString& initial = {}) = 0;
+    // File dialogs: `start` is a folder or a proposed file path; `filter` uses Qt's
+    // syntax ("Projet Zetan (*.abs)"). nullopt when cancelled.
+    virtual std::optional<QString> openFileName(const QString& title, const QString& start,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> saveFileName(const QString& title, const QString& start,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> folder(const QString& title, const QString& start) = 0;
+    virtual std::optional<QFont> font(const QFont& initial) = 0;
+    virtual std::optional<QColor> colour(const QColor& initial) = 0;
+};
+
+// The prompts in use. Defaults to the Qt dialogs; tests install a ScriptedPrompts.
+Prompts& prompts();
+// Replaces the prompts in use (not owned); nullptr restores the Qt dialogs.
+void setPrompts(Prompts* replacement);
+
+} // namespace zetan

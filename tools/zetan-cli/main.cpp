@@ -1,0 +1,51 @@
+// zetan-cli: headless commands on the same libraries as the program.
+#include "CliCommands.h"
+
+#include <QApplication>
+#include <cstdio>
+
+void cliOut(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void cliErr(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+static int usage() {
+    cliErr(QStringLiteral(
+        "Usage :\n"
+        "  zetan-cli new FICHIER.abs          crée une étude\n"
+        "  zetan-cli open FICHIER.abs         ouvre et met à jour une étude, liste ses tables\n"
+        "  zetan-cli check FICHIER.abs        vérifie qu'une étude a le schéma complet\n"
+        "  zetan-cli grid eval FICHIER.csv    calcule une grille et affiche ses valeurs\n"
+        "  zetan-cli grid xlsx ENTREE.csv SORTIE.xlsx\n"
+        "  zetan-cli diagram png ENTREE.txt SORTIE.png\n"
+        "  zetan-cli rtf html ENTREE.rtf\n"
+        "  zetan-cli rtf roundtrip ENTREE.rtf SORTIE.rtf\n"));
+    return 2;
+}
+
+int main(int argc, char* argv[]) {
+    // Pictures and fonts need a GUI application, never a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zetan"));
+
+    QStringList args = QApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString area = args.takeFirst();
+    if (area == "new" || area == "open" || area == "check")
+        return studyCommand(area, args);
+    if (area == "grid")
+        return gridCommand(args);
+    if (area == "diagram")
+        return diagramCommand(args);
+    if (area == "rtf")
+        return rtfCommand(args);
+    return usage();
+}
