@@ -1,0 +1,463 @@
+#include "Dataset.h"
+
+#include "Prompts.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace zetan {
+
+namespace {
+QString quoted(const QString& identifier) {
+    QString escaped = identifier;
+    escaped.replace('"', "\"\"");
+    return '"' + escaped + '"';
+}
+} // namespace
+
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setOrderColumns(const QStringList& columnsInOrder) {
+    order = columnsInOrder;
+    if (isActive() && !isEditing())
+        load(currentRowId());
+}
+
+void Dataset::setMaster(Dataset* masterDataset, const QString& masterKey,
+                        const QString& detailKey) {
+    if (masterSet)
+        disconnect(masterSet, nullptr, this, nullptr);
+    masterSet = masterDataset;
+    masterField = masterKey;
+    detailField = detailKey;
+    if (masterSet) {
+        // Every read, post or move of the master ends with currentChanged.
+        connect(masterSet, &Dataset::currentChanged, this, &Dataset::masterMoved);
+    }
+}
+
+void Dataset::addLookupField(const QString& name, Dataset* source, const QString& keyField,
+                             const QString& sourceKeyField, const QString& resultField) {
+    lookups.append({name, Lookup{source, keyField, sourceKeyField, resultField}});
+}
+
+bool Dataset::fail(const QString& message) {
+    error = message;
+    prompts().error(message);
+    return false;
+}
+
+bool Dataset::execute(QSqlQuery& query) {
+    if (query.exec())
+        return true;
+    return fail(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
+                    .arg(table, query.lastError().text()));
+}
+
+QVariant Dataset::masterValue() const {
+    if (!masterSet || !masterSet->isActive() || masterSet->isEmpty())
+        return {};
+    if (masterSet->state() == State::Insert)
+        return {}; // the master row has no key yet
+    return masterSet->value(masterField);
+}
+
+bool Dataset::load(qint64 keepRowId) {
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.isOpen())
+        return fail(QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
+
+    QString sql = QStringLiteral("SELECT rowid, * FROM %1").arg(quoted(table));
+    const bool filtered = masterSet != nullptr;
+    if (filtered)
+        sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(detailField));
+    QStringList orderTerms;
+    for (const QString& c : order)
+        orderTerms << quoted(c);
+    orderTerms << "rowid";
+    sql += " ORDER BY " + orderTerms.join(", ");
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return fail(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
+                        .arg(table, query.lastError().text()));
+    if (filtered)
+        query.addBindValue(masterValue());
+    if (!execute(query))
+        return false;
+
+    const QSqlRecord record = query.record();
+    columns.clear();
+    for (int i = 1; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    rows.clear();
+    rowIds.clear();
+    while (query.next()) {
+        QVector<QVariant> row(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row[i] = query.value(i + 1);
+        rowIds << query.value(0).toLongLong();
+        rows << row;
+    }
+    int index = rows.isEmpty() ? -1 : 0;
+    if (keepRowId > 0) {
+        const int found = static_cast<int>(rowIds.indexOf(keepRowId));
+        if (found >= 0)
+            index = found;
+        else if (current >= 0 && !rows.isEmpty())
+            index = std::min(current, recordCount() - 1);
+    }
+    emit dataChanged();
+    current = -2; // force the signal
+    setCurrent(index);
+    atBof = true;
+    atEof = rows.isEmpty();
+    return true;
+}
+
+bool Dataset::open() {
+    if (isActive())
+        return true;
+    currentState = State::Browse;
+    current = -1;
+    if (!load(0)) {
+        currentState = State::Inactive;
+        return false;
+    }
+    emit stateChanged(currentState);
+    return true;
+}
+
+void Dataset::close() {
+    if (!isActive())
+        return;
+    rows.clear();
+    rowIds.clear();
+    buffer.clear();
+    insertedAt = -1;
+    current = -1;
+    atBof = atEof = true;
+    setState(State::Inactive);
+    emit dataChanged();
+    emit currentChanged(-1);
+}
+
+bool Dataset::refresh() {
+    if (!isActive())
+        return false;
+    if (isEditing() && !post())
+        return false;
+    return load(currentRowId());
+}
+
+void Dataset::setState(State s) {
+    if (currentState == s)
+        return;
+    currentState = s;
+    emit stateChanged(s);
+}
+
+void Dataset::setCurrent(int index) {
+    if (index == current)
+        return;
+    current = index;
+    emit currentChanged(index);
+}
+
+bool Dataset::leaveEditing() { return !isEditing() || post(); }
+
+bool Dataset::moveTo(int index) {
+    if (!isActive())
+        return false;
+    if (!leaveEditing())
+        return false;
+    if (rows.isEmpty()) {
+        atBof = atEof = true;
+        return false;
+    }
+    atBof = index < 0;
+    atEof = index >= recordCount();
+    setCurrent(std::clamp(index, 0, recordCount() - 1));
+    return !atBof && !atEof;
+}
+
+bool Dataset::first() {
+    const bool moved = moveTo(0);
+    atBof = true;
+    return moved;
+}
+
+bool Dataset::last() {
+    const bool moved = moveTo(recordCount() - 1);
+    atEof = true;
+    return moved;
+}
+bool Dataset::next() { return moveTo(current + 1); }
+bool Dataset::prior() { return moveTo(current - 1); }
+
+bool Dataset::locate(const QString& field, const QVariant& wanted) {
+    if (!isActive() || !leaveEditing())
+        return false;
+    for (int i = 0; i < recordCount(); ++i) {
+        if (valueAt(i, field) == wanted) {
+            moveTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Dataset::columnIndex(const QString& field) const {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Dataset::edit() {
+    if (!isActive())
+        return false;
+    if (isEditing())
+        return true;
+    if (rows.isEmpty())
+        return append(); // editing an empty table starts a new row
+    buffer = rows[current];
+    modified = QVector<bool>(columns.size(), false);
+    setState(State::Edit);
+    return true;
+}
+
+bool Dataset::beginNewRow(int position) {
+    if (!isActive() || !leaveEditing())
+        return false;
+    buffer = QVector<QVariant>(columns.size());
+    modified = QVector<bool>(columns.size(), false);
+    if (masterSet) {
+        const int detail = columnIndex(detailField);
+        if (detail >= 0) {
+            buffer[detail] = masterValue();
+            modified[detail] = true;
+        }
+    }
+    insertedAt = std::clamp(position, 0, recordCount());
+    rows.insert(insertedAt, buffer);
+    rowIds.insert(insertedAt, 0);
+    setState(State::Insert);
+    emit dataChanged();
+    current = -2;
+    setCurrent(insertedAt);
+    atBof = atEof = false;
+    return true;
+}
+
+bool Dataset::insert() { return beginNewRow(current < 0 ? 0 : current); }
+bool Dataset::append() { return beginNewRow(recordCount()); }
+
+bool Dataset::post() {
+    if (!isEditing())
+        return isActive();
+    emit beforePost();
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery query(db);
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (modified[i]) {
+            names << columns[i];
+            values << buffer[i];
+        }
+    }
+    qint64 rowId = 0;
+    if (currentState == State::Insert) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table));
+        } else {
+            QStringList quotedNames;
+            for (const QString& n : names)
+                quotedNames << quoted(n);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(table), quotedNames.join(", "),
+                           QStringList(names.size(), "?").join(", "));
+        }
+        query.prepare(sql);
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        if (!execute(query))
+            return false;
+        rowId = query.lastInsertId().toLongLong();
+        rows.removeAt(insertedAt);
+        rowIds.removeAt(insertedAt);
+        insertedAt = -1;
+    } else {
+        rowId = rowIds[current];
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (const QString& n : names)
+                sets << quoted(n) + " = ?";
+            query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                              .arg(quoted(table), sets.join(", ")));
+            for (const QVariant& v : values)
+                query.addBindValue(v);
+            query.addBindValue(rowId);
+            if (!execute(query))
+                return false;
+        }
+    }
+    buffer.clear();
+    currentState = State::Browse;
+    load(rowId);
+    emit stateChanged(currentState);
+    emit afterPost();
+    return true;
+}
+
+void Dataset::cancel() {
+    if (!isEditing())
+        return;
+    const bool wasInsert = currentState == State::Insert;
+    buffer.clear();
+    currentState = State::Browse;
+    if (wasInsert) {
+        rows.removeAt(insertedAt);
+        rowIds.removeAt(insertedAt);
+        const int back = std::min(insertedAt, recordCount() - 1);
+        insertedAt = -1;
+        emit dataChanged();
+        current = -2;
+        setCurrent(back);
+        atBof = atEof = rows.isEmpty();
+    } else {
+        emit dataChanged();
+        for (const QString& c : columns)
+            emit fieldChanged(c);
+    }
+    emit stateChanged(currentState);
+}
+
+bool Dataset::remove() {
+    if (!isActive() || rows.isEmpty())
+        return false;
+    if (currentState == State::Insert) {
+        cancel();
+        return true;
+    }
+    if (currentState == State::Edit)
+        cancel();
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table)));
+    query.addBindValue(rowIds[current]);
+    if (!execute(query))
+        return false;
+    const int at = current;
+    rows.removeAt(at);
+    rowIds.removeAt(at);
+    emit dataChanged();
+    current = -2;
+    setCurrent(rows.isEmpty() ? -1 : std::min(at, recordCount() - 1));
+    atBof = atEof = rows.isEmpty();
+    return true;
+}
+
+QVariant Dataset::value(const QString& field) const {
+    if (current < 0)
+        return {};
+    if (isEditing()) {
+        const int c = columnIndex(field);
+        if (c >= 0)
+            return buffer[c];
+    }
+    return valueAt(current, field);
+}
+
+bool Dataset::setValue(const QString& field, const QVariant& newValue) {
+    const int c = columnIndex(field);
+    if (c < 0) {
+        error = QStringLiteral("Le champ %1 n'existe pas dans la table %2.").arg(field, table);
+        return false;
+    }
+    if (!isEditing() && !edit())
+        return false;
+    buffer[c] = newValue;
+    modified[c] = true;
+    if (currentState == State::Insert)
+        rows[insertedAt] = buffer;
+    emit fieldChanged(columns[c]);
+    return true;
+}
+
+QVariant Dataset::valueAt(int index, const QString& field) const {
+    if (index < 0 || index >= recordCount())
+        return {};
+    if (isEditing() && index == current) {
+        const int c = columnIndex(field);
+        if (c >= 0)
+            return buffer[c];
+    }
+    const int c = columnIndex(field);
+    if (c >= 0)
+        return rows[index][c];
+    for (const auto& [name, l] : lookups) {
+        if (name.compare(field, Qt::CaseInsensitive) == 0) {
+            if (!l.source)
+                return {};
+            const QVariant key = valueAt(index, l.keyField);
+            if (key.isNull())
+                return {};
+            return l.source->lookup(l.sourceKeyField, key, l.resultField);
+        }
+    }
+    return {};
+}
+
+qint64 Dataset::currentRowId() const {
+    if (current < 0 || current >= rowIds.size())
+        return 0;
+    return rowIds[current];
+}
+
+QStringList Dataset::fieldNames() const {
+    QStringList names = columns;
+    for (const auto& entry : lookups)
+        names << entry.first;
+    return names;
+}
+
+bool Dataset::hasField(const QString& field) const {
+    return fieldNames().contains(field, Qt::CaseInsensitive);
+}
+
+bool Dataset::isLookupField(const QString& field) const {
+    for (const auto& entry : lookups)
+        if (entry.first.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QVariant Dataset::lookup(const QString& keyField, const QVariant& key,
+                         const QString& resultField) const {
+    const int k = columnIndex(keyField);
+    if (k < 0)
+        return {};
+    for (int i = 0; i < recordCount(); ++i) {
+        const QVariant& candidate = rows[i][k];
+        if (!candidate.isNull() && candidate.toString() == key.toString())
+            return valueAt(i, resultField);
+    }
+    return {};
+}
+
+void Dataset::masterMoved() {
+    if (!isActive())
+        return;
+    // A detail being edited is posted before it follows its master.
+    if (isEditing() && !post())
+        cancel();
+    load(0);
+}
+
+} // namespace zetan

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+
+namespace zetan {
+
+// A table cursor over one SQLite table: a current row, the states browse / edit /
+// insert, post and cancel, master-detail links and lookup fields. Rows are read into
+// memory on open and refresh (study tables are small) and identified by their rowid,
+// so that tables without a key (one-row tables) work the same way.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // Configuration (while closed).
+    void setConnectionName(const QString& name) { connection = name; }
+    QString connectionName() const { return connection; }
+    void setTableName(const QString& name) { table = name; }
+    QString tableName() const { return table; }
+    // Columns the rows are ordered by (an index's columns); empty = stored order.
+    // May change while open: the rows are read again and the current row kept.
+    void setOrderColumns(const QStringList& columns);
+    QStringList orderColumns() const { return order; }
+    // Follow `master`: only rows whose `detailField` equals the master's current
+    // `masterField` are shown, and rows inserted here receive that value.
+    void setMaster(Dataset* master, const QString& masterField, const QString& detailField);
+    Dataset* master() const { return masterSet; }
+    // A read-only computed field: the `resultField` of the row of `source` whose
+    // `sourceKeyField` equals this row's `keyField`.
+    void addLookupField(const QString& name, Dataset* source, const QString& keyField,
+                        const QString& sourceKeyField, const QString& resultField);
+
+    // Opening and reading.
+    bool open();
+    void close();
+    bool isActive() const { return currentState != State::Inactive; }
+    State state() const { return currentState; }
+    bool isEditing() const { return currentState == State::Edit || currentState == State::Insert; }
+    // Reads the rows again, keeping the current row (by rowid) when it still exists.
+    bool refresh();
+
+    int recordCount() const { return static_cast<int>(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    // Index of the current row in the order, -1 when empty.
+    int currentIndex() const { return current; }
+    bool bof() const { return atBof; }
+    bool eof() const { return atEof; }
+
+    // Moving: posts a pending edit first; a failing post cancels the move.
+    bool first();
+    bool prior();
+    bool next();
+    bool last();
+    bool moveTo(int index);
+    bool locate(const QString& field, const QVariant& value);
+
+    // Editing.
+    bool edit();
+    bool insert(); // new row before the current one
+    bool append(); // new row at the end
+    bool post();
+    void cancel();
+    bool remove();
+
+    // Fields of the current row (the edit buffer while editing). Setting a field in
+    // browse state starts editing the current row.
+    QVariant value(const QString& field) const;
+    bool setValue(const QString& field, const QVariant& value);
+    QVariant valueAt(int index, const QString& field) const;
+    // The rowid of the current row (0 for a row being inserted).
+    qint64 currentRowId() const;
+    // Table columns then lookup fields.
+    QStringList fieldNames() const;
+    bool hasField(const QString& field) const;
+    bool isLookupField(const QString& field) const;
+    // The value of `resultField` in the row where `keyField` equals `key`.
+    QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField) const;
+
+    QString lastError() const { return error; }
+
+signals:
+    // Rows were read, added, removed or changed.
+    void dataChanged();
+    // The current row changed (index in the order, -1 when none).
+    void currentChanged(int index);
+    void stateChanged(zetan::Dataset::State state);
+    // A field of the current row (or edit buffer) changed.
+    void fieldChanged(const QString& field);
+    // Before and after posting (sheets use these to write derived columns).
+    void beforePost();
+    void afterPost();
+
+private:
+    struct Lookup {
+        QPointer<Dataset> source;
+        QString keyField;
+        QString sourceKeyField;
+        QString resultField;
+    };
+
+    bool load(qint64 keepRowId);
+    bool execute(QSqlQuery& query);
+    int columnIndex(const QString& field) const;
+    void setState(State s);
+    void setCurrent(int index);
+    bool leaveEditing();
+    bool beginNewRow(int position);
+    QVariant masterValue() const;
+    void masterMoved();
+    bool fail(const QString& message);
+
+    QString connection;
+    QString table;
+    QStringList order;
+    QPointer<Dataset> masterSet;
+    QString masterField;
+    QString detailField;
+    QList<QPair<QString, Lookup>> lookups;
+
+    QStringList columns;            // table columns, without rowid
+    QList<QVector<QVariant>> rows;  // cached rows in order
+    QList<qint64> rowIds;           // rowid of each cached row
+    QVector<QVariant> buffer;       // edit / insert buffer
+    QVector<bool> modified;         // fields set in the buffer
+    int current = -1;
+    int insertedAt = -1;            // position of the row being inserted
+    bool atBof = true;
+    bool atEof = true;
+    State currentState = State::Inactive;
+    QString error;
+};
+
+} // namespace zetan

@@ -1,0 +1,87 @@
+#include "Settings.h"
+
+#include "G_Code.h"
+#include "IniFile.h"
+
+#include <QLocale>
+
+namespace zetan {
+
+namespace {
+const QString kStudy = QStringLiteral("Base projet");
+const QString kApplication = QStringLiteral("Application");
+const QString kCdfc = QStringLiteral("Cahier des charges");
+const QString kTaf = QStringLiteral("Taf");
+const QString kCco = QStringLiteral("Cco");
+const QString kPlanning = QStringLiteral("Planning");
+const QString kForms = QStringLiteral("Fiches projet");
+const QString kPrintCharts = QStringLiteral("Imprimer les graphiques");
+
+int readInt(const IniFile& ini, const QString& section, const QString& key, int fallback) {
+    bool ok = false;
+    const int value = ini.value(section, key).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+bool readBool(const IniFile& ini, const QString& section, const QString& key, bool fallback) {
+    bool ok = false;
+    const int value = ini.value(section, key).toInt(&ok);
+    return ok ? value != 0 : fallback;
+}
+
+QDate readDate(const IniFile& ini, const QString& section, const QString& key, QDate fallback) {
+    const QDate date =
+        QLocale::system().toDate(ini.value(section, key), QLocale::ShortFormat);
+    return date.isValid() ? date : fallback;
+}
+
+QString dateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+QString boolText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+} // namespace
+
+void ReadSettings() {
+    IniFile ini;
+    ini.load(G_Code::settingsFilePath());
+    SettingsValues& s = G_Code::Settings;
+    const SettingsValues defaults;
+    const QDate today = QDate::currentDate();
+
+    G_Code::StudyPath = ini.value(kStudy, QStringLiteral("Chemin"));
+    s.language = readInt(ini, kApplication, QStringLiteral("Langue"), 1);
+    s.height = readInt(ini, kApplication, QStringLiteral("Hauteur"), defaults.height);
+    s.width = readInt(ini, kApplication, QStringLiteral("Largeur"), defaults.width);
+    s.printChartsCdfc = readBool(ini, kCdfc, kPrintCharts, true);
+    s.printChartsTaf = readBool(ini, kTaf, kPrintCharts, true);
+    s.printChartsCco = readBool(ini, kCco, kPrintCharts, true);
+    s.taskStart = readDate(ini, kPlanning, QStringLiteral("Tâche Début"), today);
+    s.taskEnd = readDate(ini, kPlanning, QStringLiteral("Tâche Fin"), today.addDays(1));
+    s.colour = readInt(ini, kPlanning, QStringLiteral("Couleur"), 0);
+    s.missionColour = readInt(ini, kPlanning, QStringLiteral("Couleur mission"), 0);
+    s.missionText = readBool(ini, kPlanning, QStringLiteral("Texte mission"), true);
+    s.exportFolder = ini.contains(kForms, QStringLiteral("Dossier"))
+                         ? ini.value(kForms, QStringLiteral("Dossier"))
+                         : G_Code::applicationFolder() + "/Documents";
+}
+
+void WriteSettings() {
+    IniFile ini;
+    // Keys of other programs or later versions are kept.
+    ini.load(G_Code::settingsFilePath());
+    const SettingsValues& s = G_Code::Settings;
+    ini.setValue(kStudy, QStringLiteral("Chemin"), G_Code::StudyPath);
+    ini.setValue(kApplication, QStringLiteral("Langue"), QString::number(s.language));
+    ini.setValue(kApplication, QStringLiteral("Hauteur"), QString::number(s.height));
+    ini.setValue(kApplication, QStringLiteral("Largeur"), QString::number(s.width));
+    ini.setValue(kCdfc, kPrintCharts, boolText(s.printChartsCdfc));
+    ini.setValue(kTaf, kPrintCharts, boolText(s.printChartsTaf));
+    ini.setValue(kCco, kPrintCharts, boolText(s.printChartsCco));
+    ini.setValue(kPlanning, QStringLiteral("Tâche Début"), dateText(s.taskStart));
+    ini.setValue(kPlanning, QStringLiteral("Tâche Fin"), dateText(s.taskEnd));
+    ini.setValue(kPlanning, QStringLiteral("Couleur"), QString::number(s.colour));
+    ini.setValue(kPlanning, QStringLiteral("Couleur mission"), QString::number(s.missionColour));
+    ini.setValue(kPlanning, QStringLiteral("Texte mission"), boolText(s.missionText));
+    ini.setValue(kForms, QStringLiteral("Dossier"), s.exportFolder);
+    ini.save(G_Code::settingsFilePath());
+}
+
+} // namespace zetan

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace zetan {
+
+// Reads every key of the settings file into G_Code's values; a missing file, key or
+// unreadable value gives the key's default.
+void ReadSettings();
+// Writes every key from G_Code's values; a file that cannot be written loses this
+// run's settings silently.
+void WriteSettings();
+
+} // namespace zetan
