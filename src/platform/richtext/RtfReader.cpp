@@ -1,0 +1,1161 @@
+#include "RtfReader.h"
+
+#include "Windows1252.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+
+namespace zetan {
+
+namespace {
+
+// Twips (1/1440 inch) to the document's pixels (1/96 inch).
+constexpr double kTwipsPerPixel = 15.0;
+// RTF's default size when a text names none: 12 points.
+constexpr int kDefaultHalfPoints = 24;
+
+enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture };
+
+enum class Kw {
+    Unknown,
+    // destinations
+    FontTable,
+    ColorTable,
+    SkipDest,
+    KeepDest,
+    Field,
+    FieldInstruction,
+    FieldResult,
+    Picture,
+    ColourRed,
+    ColourGreen,
+    ColourBlue,
+    // document
+    DefaultFont,
+    // characters
+    Plain,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    Font,
+    FontSize,
+    Foreground,
+    Background,
+    Super,
+    Sub,
+    NoSuperSub,
+    // paragraphs
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    InTable,
+    NestLevel,
+    // text
+    Par,
+    Line,
+    Tab,
+    Special,
+    Unicode,
+    UnicodeSkip,
+    Bin,
+    // tables
+    RowDefaults,
+    CellRight,
+    Cell,
+    Row,
+    // pictures
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicWidth,
+    PicHeight,
+    PicGoalWidth,
+    PicGoalHeight,
+    PicScaleX,
+    PicScaleY,
+};
+
+const QHash<QString, Kw>& keywords() {
+    static const QHash<QString, Kw> table = [] {
+        QHash<QString, Kw> k;
+        k.insert(QStringLiteral("fonttbl"), Kw::FontTable);
+        k.insert(QStringLiteral("colortbl"), Kw::ColorTable);
+        // Destinations whose text never shows in the body.
+        const char* skipped[] = {"stylesheet",
+                                 "info",
+                                 "header",
+                                 "headerl",
+                                 "headerr",
+                                 "headerf",
+                                 "footer",
+                                 "footerl",
+                                 "footerr",
+                                 "footerf",
+                                 "footnote",
+                                 "annotation",
+                                 "listtable",
+                                 "listoverridetable",
+                                 "revtbl",
+                                 "rsidtbl",
+                                 "xmlnstbl",
+                                 "generator",
+                                 "filetbl",
+                                 "private",
+                                 "pn",
+                                 "pntxta",
+                                 "pntxtb",
+                                 "pnseclvl",
+                                 "nonshppict",
+                                 "themedata",
+                                 "colorschememapping",
+                                 "latentstyles",
+                                 "datastore",
+                                 "bkmkstart",
+                                 "bkmkend",
+                                 "objdata",
+                                 "pgdsctbl",
+                                 "template",
+                                 "docvar",
+                                 "userprops",
+                                 "ftnsep",
+                                 "ftnsepc",
+                                 "aftnsep",
+                                 "aftnsepc",
+                                 "mmathPr",
+                                 "atnid",
+                                 "atnauthor",
+                                 "atrfstart",
+                                 "atrfend",
+                                 "xe",
+                                 "tc",
+                                 "txe",
+                                 "shpinst",
+                                 "picprop",
+                                 "blipuid",
+                                 "defchp",
+                                 "defpap",
+                                 "passwordhash",
+                                 "wgrffmtfilter",
+                                 "listpicture",
+                                 "fchars",
+                                 "lchars",
+                                 "background",
+                                 "protusertbl",
+                                 "nesttableprops",
+                                 "author",
+                                 "operator",
+                                 "title",
+                                 "subject",
+                                 "keywords",
+                                 "comment",
+                                 "doccomm",
+                                 "company",
+                                 "category",
+                                 "htmltag",
+                                 "mhtmltag",
+                                 "fldtype",
+                                 "datafield",
+                                 "objclass",
+                                 "objname",
+                                 "formfield",
+                                 "ud",
+                                 "falt",
+                                 "panose",
+                                 "leveltext",
+                                 "levelnumbers",
+                                 "listname",
+                                 "ftncn",
+                                 "aftncn",
+                                 "ftnsepc",
+                                 "aftnsepc",
+                                 "stylesheet",
+                                 "oldcprops",
+                                 "oldpprops",
+                                 "oldsprops",
+                                 "oldtprops",
+                                 "factoidname",
+                                 "pxe",
+                                 "rxe",
+                                 "sp",
+                                 "sn",
+                                 "sv",
+                                 "hlinkbase",
+                                 "svb"};
+        for (const char* word : skipped)
+            k.insert(QString::fromLatin1(word), Kw::SkipDest);
+        // Destinations written as \*\word whose text does show.
+        for (const char* word : {"shppict", "listtext", "pntext", "shprslt", "upr"})
+            k.insert(QString::fromLatin1(word), Kw::KeepDest);
+        k.insert(QStringLiteral("field"), Kw::Field);
+        k.insert(QStringLiteral("fldinst"), Kw::FieldInstruction);
+        k.insert(QStringLiteral("fldrslt"), Kw::FieldResult);
+        k.insert(QStringLiteral("pict"), Kw::Picture);
+        k.insert(QStringLiteral("deff"), Kw::DefaultFont);
+        k.insert(QStringLiteral("red"), Kw::ColourRed);
+        k.insert(QStringLiteral("green"), Kw::ColourGreen);
+        k.insert(QStringLiteral("blue"), Kw::ColourBlue);
+
+        k.insert(QStringLiteral("plain"), Kw::Plain);
+        k.insert(QStringLiteral("b"), Kw::Bold);
+        k.insert(QStringLiteral("i"), Kw::Italic);
+        for (const char* word : {"ul", "uld", "uldb", "uldash", "uldashd", "uldashdd", "ulw",
+                                 "ulth", "ulwave", "ulhwave", "ululdbwave", "ulthd", "ulthdash",
+                                 "ulldash", "ulthldash", "ulthdashd", "ulthdashdd"})
+            k.insert(QString::fromLatin1(word), Kw::Underline);
+        k.insert(QStringLiteral("ulnone"), Kw::UnderlineNone);
+        k.insert(QStringLiteral("strike"), Kw::Strike);
+        k.insert(QStringLiteral("striked"), Kw::Strike);
+        k.insert(QStringLiteral("f"), Kw::Font);
+        k.insert(QStringLiteral("fs"), Kw::FontSize);
+        k.insert(QStringLiteral("cf"), Kw::Foreground);
+        k.insert(QStringLiteral("cb"), Kw::Background);
+        k.insert(QStringLiteral("chcbpat"), Kw::Background);
+        k.insert(QStringLiteral("highlight"), Kw::Background);
+        k.insert(QStringLiteral("super"), Kw::Super);
+        k.insert(QStringLiteral("sub"), Kw::Sub);
+        k.insert(QStringLiteral("nosupersub"), Kw::NoSuperSub);
+
+        k.insert(QStringLiteral("pard"), Kw::Pard);
+        k.insert(QStringLiteral("ql"), Kw::AlignLeft);
+        k.insert(QStringLiteral("qc"), Kw::AlignCenter);
+        k.insert(QStringLiteral("qr"), Kw::AlignRight);
+        k.insert(QStringLiteral("qj"), Kw::AlignJustify);
+        k.insert(QStringLiteral("li"), Kw::LeftIndent);
+        k.insert(QStringLiteral("lin"), Kw::LeftIndent);
+        k.insert(QStringLiteral("ri"), Kw::RightIndent);
+        k.insert(QStringLiteral("rin"), Kw::RightIndent);
+        k.insert(QStringLiteral("fi"), Kw::FirstIndent);
+        k.insert(QStringLiteral("sb"), Kw::SpaceBefore);
+        k.insert(QStringLiteral("sa"), Kw::SpaceAfter);
+        k.insert(QStringLiteral("intbl"), Kw::InTable);
+        k.insert(QStringLiteral("itap"), Kw::NestLevel);
+
+        k.insert(QStringLiteral("par"), Kw::Par);
+        k.insert(QStringLiteral("sect"), Kw::Par);
+        k.insert(QStringLiteral("page"), Kw::Par);
+        k.insert(QStringLiteral("nestrow"), Kw::Par);
+        k.insert(QStringLiteral("line"), Kw::Line);
+        k.insert(QStringLiteral("tab"), Kw::Tab);
+        k.insert(QStringLiteral("nestcell"), Kw::Tab);
+        for (const char* word : {"emdash", "endash", "bullet", "lquote", "rquote", "ldblquote",
+                                 "rdblquote", "emspace", "enspace", "qmspace", "zwj", "zwnj"})
+            k.insert(QString::fromLatin1(word), Kw::Special);
+        k.insert(QStringLiteral("u"), Kw::Unicode);
+        k.insert(QStringLiteral("uc"), Kw::UnicodeSkip);
+        k.insert(QStringLiteral("bin"), Kw::Bin);
+
+        k.insert(QStringLiteral("trowd"), Kw::RowDefaults);
+        k.insert(QStringLiteral("cellx"), Kw::CellRight);
+        k.insert(QStringLiteral("cell"), Kw::Cell);
+        k.insert(QStringLiteral("row"), Kw::Row);
+
+        k.insert(QStringLiteral("pngblip"), Kw::PngBlip);
+        k.insert(QStringLiteral("jpegblip"), Kw::JpegBlip);
+        for (const char* word :
+             {"emfblip", "wmetafile", "macpict", "pmmetafile", "dibitmap", "wbitmap"})
+            k.insert(QString::fromLatin1(word), Kw::OtherBlip);
+        k.insert(QStringLiteral("picw"), Kw::PicWidth);
+        k.insert(QStringLiteral("pich"), Kw::PicHeight);
+        k.insert(QStringLiteral("picwgoal"), Kw::PicGoalWidth);
+        k.insert(QStringLiteral("pichgoal"), Kw::PicGoalHeight);
+        k.insert(QStringLiteral("picscalex"), Kw::PicScaleX);
+        k.insert(QStringLiteral("picscaley"), Kw::PicScaleY);
+        return k;
+    }();
+    return table;
+}
+
+QChar specialCharacter(const QString& word) {
+    static const QHash<QString, QChar> table = {
+        {QStringLiteral("emdash"), QChar(0x2014)},    {QStringLiteral("endash"), QChar(0x2013)},
+        {QStringLiteral("bullet"), QChar(0x2022)},    {QStringLiteral("lquote"), QChar(0x2018)},
+        {QStringLiteral("rquote"), QChar(0x2019)},    {QStringLiteral("ldblquote"), QChar(0x201C)},
+        {QStringLiteral("rdblquote"), QChar(0x201D)}, {QStringLiteral("emspace"), QChar(0x2003)},
+        {QStringLiteral("enspace"), QChar(0x2002)},   {QStringLiteral("qmspace"), QChar(0x2005)},
+        {QStringLiteral("zwj"), QChar(0x200D)},       {QStringLiteral("zwnj"), QChar(0x200C)}};
+    return table.value(word);
+}
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+struct CharProps {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int script = 0; // 1 superscript, -1 subscript
+    int font = -1;  // -1: the document's default font
+    int halfPoints = 0;
+    int foreground = 0; // colour table index, 0 = automatic
+    int background = 0;
+};
+
+struct ParaProps {
+    Qt::Alignment align = Qt::AlignLeft;
+    int leftIndent = 0; // twips
+    int rightIndent = 0;
+    int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    bool inTable = false;
+};
+
+struct State {
+    CharProps chr;
+    ParaProps para;
+    Dest dest = Dest::Text;
+    int unicodeSkip = 1;
+    QString href;
+};
+
+struct Field {
+    int depth = 0;
+    QString instruction;
+};
+
+struct Picture {
+    enum Kind { None, Png, Jpeg, Other };
+    Kind kind = None;
+    QByteArray data;
+    int nibble = -1;
+    int width = 0;
+    int height = 0;
+    int goalWidth = 0; // twips
+    int goalHeight = 0;
+    int scaleX = 100;
+    int scaleY = 100;
+};
+
+// The target of a HYPERLINK field instruction: `HYPERLINK "url" \l "anchor" \o "tip"`.
+QString hyperlinkTarget(const QString& instruction) {
+    const QString text = instruction.trimmed();
+    if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return {};
+    QStringList tokens;
+    QStringList switches;
+    int i = 9;
+    const int n = text.size();
+    while (i < n) {
+        while (i < n && text[i].isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        QString token;
+        bool isSwitch = false;
+        if (text[i] == '"') {
+            ++i;
+            while (i < n && text[i] != '"')
+                token += text[i++];
+            ++i;
+        } else {
+            isSwitch = text[i] == '\\';
+            while (i < n && !text[i].isSpace())
+                token += text[i++];
+        }
+        tokens << token;
+        switches << (isSwitch ? token : QString());
+    }
+    QString url;
+    QString anchor;
+    for (int t = 0; t < tokens.size(); ++t) {
+        if (!switches[t].isEmpty()) {
+            const bool takesArgument = switches[t] == QLatin1String("\\l") ||
+                                       switches[t] == QLatin1String("\\o") ||
+                                       switches[t] == QLatin1String("\\t");
+            if (takesArgument && t + 1 < tokens.size()) {
+                if (switches[t] == QLatin1String("\\l"))
+                    anchor = tokens[t + 1];
+                ++t;
+            }
+        } else if (url.isEmpty()) {
+            url = tokens[t];
+        }
+    }
+    if (!anchor.isEmpty())
+        url += QLatin1Char('#') + anchor;
+    return url;
+}
+
+class Parser {
+public:
+    Parser(const QString& input, bool rawBytes, QTextDocument* document)
+        : in(input), raw(rawBytes), doc(document), cursor(document) {}
+
+    void run();
+
+private:
+    void parseControl();
+    void handleWord(const QString& word, bool hasParam, int param);
+    void addText(QStringView text);
+    void addChar(QChar c) { addText(QStringView(&c, 1)); }
+    void beginGroup();
+    void endGroup();
+    void flush();
+    void paragraph();
+    void endCell();
+    void endRow();
+    void placeContent();
+    void enterTable();
+    void leaveTable();
+    void addPicture();
+    void closeBody();
+    void finish();
+    QTextCharFormat charFormat() const;
+    QTextBlockFormat blockFormat() const;
+    QString fontFamily(int index) const { return fonts.value(index); }
+
+    const QString& in;
+    const bool raw;
+    int pos = 0;
+    QTextDocument* doc;
+    QTextCursor cursor;
+
+    QList<State> stack;
+    State st;
+    bool ignorableNext = false;
+    int skipChars = 0;
+    bool started = false;
+    bool done = false;
+
+    QHash<int, QString> fonts;
+    int defaultFont = 0;
+    int fontEntry = -1;
+    QString fontName;
+
+    QList<QColor> colours;
+    int red = 0, green = 0, blue = 0;
+    bool colourSeen = false;
+
+    QString pending;
+    bool lastWasPar = false;
+
+    QList<Field> fields;
+    Picture picture;
+    int imageCount = 0;
+
+    QTextTable* table = nullptr;
+    int row = 0;
+    int column = 0;
+    bool cellClosed = false;
+    bool rowClosed = false;
+    QList<int> cellRights;
+};
+
+void Parser::run() {
+    const int n = in.size();
+    while (pos < n && !done) {
+        const QChar c = in[pos];
+        switch (c.unicode()) {
+        case '{':
+            ++pos;
+            beginGroup();
+            break;
+        case '}':
+            ++pos;
+            endGroup();
+            break;
+        case '\\':
+            parseControl();
+            break;
+        case '\r':
+        case '\n':
+            ++pos;
+            break;
+        default: {
+            int end = pos;
+            while (end < n) {
+                const char16_t u = in[end].unicode();
+                if (u == '{' || u == '}' || u == '\\' || u == '\r' || u == '\n')
+                    break;
+                ++end;
+            }
+            int from = pos;
+            pos = end;
+            const int skipped = qMin(skipChars, end - from);
+            skipChars -= skipped;
+            from += skipped;
+            if (!started || from >= end)
+                break;
+            // Binary noise and control characters never reach the text.
+            QString chunk;
+            chunk.reserve(end - from);
+            for (int i = from; i < end; ++i) {
+                const QChar ch = in[i];
+                if (ch.unicode() < 0x20 && ch != QLatin1Char('\t'))
+                    continue;
+                chunk += (raw && ch.unicode() >= 0x80 && ch.unicode() <= 0xFF)
+                             ? windows1252ToUnicode(uchar(ch.unicode()))
+                             : ch;
+            }
+            addText(chunk);
+            break;
+        }
+        }
+    }
+    finish();
+}
+
+void Parser::beginGroup() {
+    flush();
+    skipChars = 0;
+    stack.append(st);
+    started = true;
+}
+
+void Parser::endGroup() {
+    flush();
+    skipChars = 0;
+    ignorableNext = false;
+    if (stack.isEmpty())
+        return; // a stray closing brace
+    if (stack.size() == 1) {
+        // The document's own group closes: whatever follows is not text.
+        closeBody();
+        done = true;
+    }
+    const State closed = st;
+    st = stack.takeLast();
+    if (closed.dest == Dest::FontTable && fontEntry >= 0 && !fontName.trimmed().isEmpty()) {
+        fonts.insert(fontEntry, fontName.trimmed());
+        fontName.clear();
+    }
+    if (closed.dest == Dest::Picture && st.dest != Dest::Picture)
+        addPicture();
+    while (!fields.isEmpty() && fields.last().depth > stack.size())
+        fields.removeLast();
+}
+
+void Parser::parseControl() {
+    const int n = in.size();
+    ++pos; // backslash
+    if (pos >= n)
+        return;
+    const QChar c = in[pos];
+    const char16_t u = c.unicode();
+    const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    if (!letter) {
+        ++pos;
+        if (u == '\'') {
+            int value = 0;
+            int digits = 0;
+            while (digits < 2 && pos < n) {
+                const int d = hexDigit(in[pos]);
+                if (d < 0)
+                    break;
+                value = value * 16 + d;
+                ++digits;
+                ++pos;
+            }
+            if (digits == 0)
+                return;
+            if (skipChars > 0) {
+                --skipChars;
+                return;
+            }
+            addChar(windows1252ToUnicode(uchar(value)));
+            return;
+        }
+        if (skipChars > 0) {
+            --skipChars;
+            return;
+        }
+        switch (u) {
+        case '*':
+            ignorableNext = true;
+            break;
+        case '{':
+        case '}':
+        case '\\':
+            addChar(c);
+            break;
+        case '~':
+            addChar(QChar(0x00A0));
+            break;
+        case '-':
+            addChar(QChar(0x00AD));
+            break;
+        case '_':
+            addChar(QChar(0x2011));
+            break;
+        case '\r':
+        case '\n':
+            flush();
+            paragraph();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    const int start = pos;
+    while (pos < n && pos - start < 32) {
+        const char16_t w = in[pos].unicode();
+        if (!((w >= 'a' && w <= 'z') || (w >= 'A' && w <= 'Z')))
+            break;
+        ++pos;
+    }
+    const QString word = in.mid(start, pos - start);
+    bool hasParam = false;
+    bool negative = false;
+    qint64 value = 0;
+    if (pos < n && in[pos] == QLatin1Char('-') && pos + 1 < n && in[pos + 1].isDigit()) {
+        negative = true;
+        ++pos;
+    }
+    int digits = 0;
+    while (pos < n && in[pos].unicode() >= '0' && in[pos].unicode() <= '9') {
+        if (digits < 10)
+            value = value * 10 + (in[pos].unicode() - '0');
+        ++digits;
+        ++pos;
+        hasParam = true;
+    }
+    if (pos < n && in[pos] == QLatin1Char(' '))
+        ++pos; // the delimiter belongs to the control word
+    const int param = int(qBound<qint64>(-2147483647LL, negative ? -value : value, 2147483647LL));
+    if (skipChars > 0 && word != QLatin1String("bin")) {
+        --skipChars;
+        return;
+    }
+    handleWord(word, hasParam, param);
+}
+
+void Parser::handleWord(const QString& word, bool hasParam, int param) {
+    const Kw kw = keywords().value(word, Kw::Unknown);
+    const bool ignorable = ignorableNext;
+    ignorableNext = false;
+
+    // Words that only add text keep the current run going.
+    switch (kw) {
+    case Kw::Unicode: {
+        int code = param;
+        if (code < 0)
+            code += 65536;
+        if (code > 0 && code <= 0xFFFF)
+            addChar(QChar(char16_t(code)));
+        skipChars = st.unicodeSkip;
+        return;
+    }
+    case Kw::Tab:
+        addChar(QLatin1Char('\t'));
+        return;
+    case Kw::Line:
+        addChar(QChar::LineSeparator);
+        return;
+    case Kw::Special:
+        addChar(specialCharacter(word));
+        return;
+    default:
+        break;
+    }
+
+    flush();
+    if (kw == Kw::Bin) {
+        // Raw bytes follow the word: a picture keeps them, everything else skips them.
+        const int count = qBound(0, hasParam ? param : 0, int(in.size()) - pos);
+        if (st.dest == Dest::Picture) {
+            QByteArray bytes = in.mid(pos, count).toLatin1();
+            picture.data.append(bytes);
+        }
+        pos += count;
+        return;
+    }
+    if (st.dest == Dest::Skip)
+        return;
+    if (ignorable && kw != Kw::FieldInstruction && kw != Kw::KeepDest && kw != Kw::Picture) {
+        st.dest = Dest::Skip;
+        return;
+    }
+
+    const bool on = !hasParam || param != 0;
+    switch (kw) {
+    case Kw::Unknown:
+        break;
+    case Kw::FontTable:
+        st.dest = Dest::FontTable;
+        fontEntry = -1;
+        fontName.clear();
+        break;
+    case Kw::ColorTable:
+        st.dest = Dest::ColorTable;
+        colours.clear();
+        colourSeen = false;
+        red = green = blue = 0;
+        break;
+    case Kw::SkipDest:
+        st.dest = Dest::Skip;
+        break;
+    case Kw::KeepDest:
+        break;
+    case Kw::Field:
+        fields.append(Field{int(stack.size()), QString()});
+        break;
+    case Kw::FieldInstruction:
+        st.dest = fields.isEmpty() ? Dest::Skip : Dest::FieldInstruction;
+        break;
+    case Kw::FieldResult:
+        if (st.dest != Dest::Text)
+            break;
+        if (!fields.isEmpty()) {
+            const QString target = hyperlinkTarget(fields.last().instruction);
+            if (!target.isEmpty())
+                st.href = target;
+        }
+        break;
+    case Kw::Picture:
+        if (st.dest != Dest::Text) {
+            st.dest = Dest::Skip;
+            break;
+        }
+        st.dest = Dest::Picture;
+        picture = Picture();
+        break;
+    case Kw::ColourRed:
+    case Kw::ColourGreen:
+    case Kw::ColourBlue:
+        if (st.dest != Dest::ColorTable)
+            break;
+        (kw == Kw::ColourRed ? red : kw == Kw::ColourGreen ? green : blue) = qBound(0, param, 255);
+        colourSeen = true;
+        break;
+    case Kw::DefaultFont:
+        if (st.dest != Dest::Text)
+            break;
+        defaultFont = param;
+        break;
+    case Kw::Font:
+        if (st.dest == Dest::FontTable) {
+            if (fontEntry >= 0 && !fontName.trimmed().isEmpty())
+                fonts.insert(fontEntry, fontName.trimmed());
+            fontEntry = param;
+            fontName.clear();
+        } else {
+            st.chr.font = param;
+        }
+        break;
+    case Kw::Plain:
+        st.chr = CharProps();
+        break;
+    case Kw::Bold:
+        st.chr.bold = on;
+        break;
+    case Kw::Italic:
+        st.chr.italic = on;
+        break;
+    case Kw::Underline:
+        st.chr.underline = on;
+        break;
+    case Kw::UnderlineNone:
+        st.chr.underline = false;
+        break;
+    case Kw::Strike:
+        st.chr.strike = on;
+        break;
+    case Kw::FontSize:
+        st.chr.halfPoints = hasParam && param > 0 && param < 4000 ? param : 0;
+        break;
+    case Kw::Foreground:
+        if (st.dest == Dest::ColorTable)
+            break;
+        st.chr.foreground = qMax(0, param);
+        break;
+    case Kw::Background:
+        st.chr.background = qMax(0, param);
+        break;
+    case Kw::Super:
+        st.chr.script = 1;
+        break;
+    case Kw::Sub:
+        st.chr.script = -1;
+        break;
+    case Kw::NoSuperSub:
+        st.chr.script = 0;
+        break;
+    case Kw::Pard:
+        st.para = ParaProps();
+        break;
+    case Kw::AlignLeft:
+        st.para.align = Qt::AlignLeft;
+        break;
+    case Kw::AlignCenter:
+        st.para.align = Qt::AlignHCenter;
+        break;
+    case Kw::AlignRight:
+        st.para.align = Qt::AlignRight;
+        break;
+    case Kw::AlignJustify:
+        st.para.align = Qt::AlignJustify;
+        break;
+    case Kw::LeftIndent:
+        st.para.leftIndent = param;
+        break;
+    case Kw::RightIndent:
+        st.para.rightIndent = param;
+        break;
+    case Kw::FirstIndent:
+        st.para.firstIndent = param;
+        break;
+    case Kw::SpaceBefore:
+        st.para.spaceBefore = qMax(0, param);
+        break;
+    case Kw::SpaceAfter:
+        st.para.spaceAfter = qMax(0, param);
+        break;
+    case Kw::InTable:
+        st.para.inTable = true;
+        break;
+    case Kw::NestLevel:
+        st.para.inTable = param > 0;
+        break;
+    case Kw::Par:
+        paragraph();
+        break;
+    case Kw::UnicodeSkip:
+        st.unicodeSkip = qBound(0, param, 10);
+        break;
+    case Kw::RowDefaults:
+        cellRights.clear();
+        break;
+    case Kw::CellRight:
+        cellRights.append(param);
+        break;
+    case Kw::Cell:
+        endCell();
+        break;
+    case Kw::Row:
+        endRow();
+        break;
+    case Kw::PngBlip:
+    case Kw::JpegBlip:
+    case Kw::OtherBlip:
+        if (st.dest == Dest::Picture)
+            picture.kind = kw == Kw::PngBlip    ? Picture::Png
+                           : kw == Kw::JpegBlip ? Picture::Jpeg
+                                                : Picture::Other;
+        break;
+    case Kw::PicWidth:
+        picture.width = param;
+        break;
+    case Kw::PicHeight:
+        picture.height = param;
+        break;
+    case Kw::PicGoalWidth:
+        picture.goalWidth = param;
+        break;
+    case Kw::PicGoalHeight:
+        picture.goalHeight = param;
+        break;
+    case Kw::PicScaleX:
+        picture.scaleX = param > 0 ? param : 100;
+        break;
+    case Kw::PicScaleY:
+        picture.scaleY = param > 0 ? param : 100;
+        break;
+    default:
+        break;
+    }
+}
+
+void Parser::addText(QStringView text) {
+    if (!started)
+        return;
+    switch (st.dest) {
+    case Dest::Text:
+        pending += text;
+        break;
+    case Dest::Skip:
+        break;
+    case Dest::FontTable:
+        for (QChar ch : text) {
+            if (ch == QLatin1Char(';')) {
+                if (fontEntry >= 0)
+                    fonts.insert(fontEntry, fontName.trimmed());
+                fontName.clear();
+            } else {
+                fontName += ch;
+            }
+        }
+        break;
+    case Dest::ColorTable:
+        for (QChar ch : text) {
+            if (ch != QLatin1Char(';'))
+                continue;
+            colours.append(colourSeen ? QColor(red, green, blue) : QColor());
+            colourSeen = false;
+            red = green = blue = 0;
+        }
+        break;
+    case Dest::FieldInstruction:
+        if (!fields.isEmpty())
+            fields.last().instruction += text;
+        break;
+    case Dest::Picture:
+        for (QChar ch : text) {
+            const int d = hexDigit(ch);
+            if (d < 0)
+                continue;
+            if (picture.nibble < 0) {
+                picture.nibble = d;
+            } else {
+                picture.data.append(char(picture.nibble * 16 + d));
+                picture.nibble = -1;
+            }
+        }
+        break;
+    }
+}
+
+QTextCharFormat Parser::charFormat() const {
+    QTextCharFormat f;
+    const CharProps& c = st.chr;
+    if (c.font >= 0 && c.font != defaultFont) {
+        const QString family = fontFamily(c.font);
+        if (!family.isEmpty())
+            f.setFontFamilies({family});
+    }
+    if (c.halfPoints > 0 && c.halfPoints != kDefaultHalfPoints)
+        f.setFontPointSize(c.halfPoints / 2.0);
+    if (c.bold)
+        f.setFontWeight(QFont::Bold);
+    if (c.italic)
+        f.setFontItalic(true);
+    if (c.underline)
+        f.setFontUnderline(true);
+    if (c.strike)
+        f.setFontStrikeOut(true);
+    if (c.script != 0)
+        f.setVerticalAlignment(c.script > 0 ? QTextCharFormat::AlignSuperScript
+                                            : QTextCharFormat::AlignSubScript);
+    if (c.foreground > 0 && c.foreground < colours.size() && colours[c.foreground].isValid())
+        f.setForeground(colours[c.foreground]);
+    if (c.background > 0 && c.background < colours.size() && colours[c.background].isValid())
+        f.setBackground(colours[c.background]);
+    if (!st.href.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(st.href);
+    }
+    return f;
+}
+
+QTextBlockFormat Parser::blockFormat() const {
+    QTextBlockFormat f;
+    const ParaProps& p = st.para;
+    f.setAlignment(p.align);
+    if (p.leftIndent != 0)
+        f.setLeftMargin(p.leftIndent / kTwipsPerPixel);
+    if (p.rightIndent != 0)
+        f.setRightMargin(p.rightIndent / kTwipsPerPixel);
+    if (p.firstIndent != 0)
+        f.setTextIndent(p.firstIndent / kTwipsPerPixel);
+    if (p.spaceBefore != 0)
+        f.setTopMargin(p.spaceBefore / kTwipsPerPixel);
+    if (p.spaceAfter != 0)
+        f.setBottomMargin(p.spaceAfter / kTwipsPerPixel);
+    return f;
+}
+
+void Parser::flush() {
+    if (pending.isEmpty())
+        return;
+    placeContent();
+    cursor.insertText(pending, charFormat());
+    pending.clear();
+    lastWasPar = false;
+}
+
+void Parser::placeContent() {
+    if (st.para.inTable)
+        enterTable();
+    else
+        leaveTable();
+}
+
+void Parser::paragraph() {
+    if (st.dest != Dest::Text)
+        return;
+    placeContent();
+    cursor.setBlockFormat(blockFormat());
+    cursor.insertBlock();
+    lastWasPar = true;
+}
+
+void Parser::endCell() {
+    if (st.dest != Dest::Text)
+        return;
+    enterTable();
+    cursor.setBlockFormat(blockFormat());
+    cellClosed = true;
+    lastWasPar = false;
+}
+
+void Parser::endRow() {
+    if (st.dest != Dest::Text || !table)
+        return;
+    rowClosed = true;
+    cellClosed = false;
+}
+
+void Parser::enterTable() {
+    if (!table) {
+        const int columns = qMax(1, int(cellRights.size()));
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setCellSpacing(0);
+        format.setCellPadding(2);
+        QList<QTextLength> widths;
+        int left = 0;
+        for (int right : cellRights) {
+            widths << QTextLength(QTextLength::FixedLength, qMax(1, right - left) / kTwipsPerPixel);
+            left = right;
+        }
+        if (!widths.isEmpty())
+            format.setColumnWidthConstraints(widths);
+        table = cursor.insertTable(1, columns, format);
+        row = 0;
+        column = 0;
+        cellClosed = false;
+        rowClosed = false;
+        cursor = table->cellAt(0, 0).firstCursorPosition();
+        return;
+    }
+    if (rowClosed) {
+        table->appendRows(1);
+        ++row;
+        column = 0;
+        rowClosed = false;
+        cellClosed = false;
+        if (cellRights.size() > table->columns())
+            table->appendColumns(int(cellRights.size()) - table->columns());
+        cursor = table->cellAt(row, 0).firstCursorPosition();
+    } else if (cellClosed) {
+        cellClosed = false;
+        ++column;
+        if (column >= table->columns())
+            table->appendColumns(1);
+        cursor = table->cellAt(row, column).firstCursorPosition();
+    }
+}
+
+void Parser::leaveTable() {
+    if (!table)
+        return;
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    table = nullptr;
+    lastWasPar = false;
+}
+
+void Parser::addPicture() {
+    if (picture.kind != Picture::Png && picture.kind != Picture::Jpeg)
+        return;
+    QImage image;
+    if (!image.loadFromData(picture.data, picture.kind == Picture::Png ? "PNG" : "JPG"))
+        return;
+    picture.data.clear();
+    placeContent();
+    const QString name = QStringLiteral("rtf-image-%1").arg(++imageCount);
+    doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    const double width =
+        picture.goalWidth > 0 ? picture.goalWidth / kTwipsPerPixel : double(image.width());
+    const double height =
+        picture.goalHeight > 0 ? picture.goalHeight / kTwipsPerPixel : double(image.height());
+    format.setWidth(width * picture.scaleX / 100.0);
+    format.setHeight(height * picture.scaleY / 100.0);
+    cursor.insertImage(format);
+    lastWasPar = false;
+}
+
+void Parser::closeBody() {
+    flush();
+    leaveTable();
+    // The final \par of a document closes its last paragraph; it opens none.
+    if (lastWasPar && cursor.block().length() == 1 && cursor.atEnd() &&
+        cursor.block().previous().isValid())
+        cursor.deletePreviousChar();
+    else
+        cursor.setBlockFormat(blockFormat());
+}
+
+void Parser::finish() {
+    // A truncated document may end inside any group: read out what is pending.
+    while (stack.size() > 1)
+        endGroup();
+    if (!done)
+        closeBody();
+
+    QFont font = doc->defaultFont();
+    const QString family = fontFamily(defaultFont);
+    if (!family.isEmpty())
+        font.setFamilies({family});
+    font.setPointSizeF(kDefaultHalfPoints / 2.0);
+    doc->setDefaultFont(font);
+}
+
+bool startsLikeRtf(QStringView text) {
+    int i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    return text.mid(i).startsWith(QLatin1String("{\\rtf"));
+}
+
+} // namespace
+
+bool RtfReader::isRtf(const QString& text) {
+    return startsLikeRtf(text);
+}
+
+bool RtfReader::isRtf(const QByteArray& bytes) {
+    return startsLikeRtf(QString::fromLatin1(bytes.left(64)));
+}
+
+void RtfReader::read(const QString& rtf, QTextDocument* document) {
+    document->clear();
+    if (!isRtf(rtf)) {
+        document->setPlainText(rtf);
+        return;
+    }
+    Parser(rtf, false, document).run();
+}
+
+void RtfReader::read(const QByteArray& rtf, QTextDocument* document) {
+    const QString text = QString::fromLatin1(rtf);
+    document->clear();
+    if (!isRtf(text)) {
+        QString plain;
+        plain.reserve(rtf.size());
+        for (char byte : rtf)
+            plain += windows1252ToUnicode(uchar(byte));
+        document->setPlainText(plain);
+        return;
+    }
+    Parser(text, true, document).run();
+}
+
+} // namespace zetan
