@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DiagramModel.h"
+
+#include <QImage>
+#include <QPainterPath>
+
+class QPainter;
+class QPrinter;
+
+namespace zetan {
+
+// Geometry and drawing of controls, shared by the screen items and the pictures, so
+// that what is exported is what is shown. Coordinates are pixels at zoom 100 %.
+namespace diagram {
+
+// The path a line follows between its two ends.
+QPainterPath linePath(const DiagramModel& model, const DiagramControl& line);
+// The area a control paints (pen, shadow and line label included).
+QRectF controlBounds(const DiagramModel& model, const DiagramControl& control);
+// The area every control paints; empty for an empty drawing.
+QRectF contentBounds(const DiagramModel& model);
+// True when `point` touches the control (inside a block, near a line).
+bool hits(const DiagramModel& model, const DiagramControl& control, const QPointF& point);
+
+// Paints one control. Link points are markers for the editor, never part of pictures.
+void paintControl(QPainter& painter, const DiagramModel& model, const DiagramControl& control,
+                  bool showLinkPoints = false);
+// Paints every control, back to front, in model coordinates.
+void paintDiagram(QPainter& painter, const DiagramModel& model);
+
+// The zoom that makes the content fit `area` with `margin` pixels on each side
+// (between 0.05 and 10; 1 for an empty drawing).
+double fitScale(const DiagramModel& model, const QSizeF& area, int margin);
+
+// A white picture of `size` with the content drawn at `scale` and centred.
+QImage renderCentred(const DiagramModel& model, const QSize& size, double scale = 1.0);
+// A picture trimmed to the content, drawn at `scale`, with `margin` pixels around it.
+QImage renderTrimmed(const DiagramModel& model, int margin, double scale = 1.0);
+// Draws the content on one page: true size when it fits, else shrunk to fit; centred
+// horizontally, at the top. `page` is in the painter's device coordinates.
+void renderPage(QPainter& painter, const QRectF& page, const DiagramModel& model);
+// Prints the drawing on `printer` (one page, inside its margins).
+void printDiagram(QPrinter& printer, const DiagramModel& model);
+
+// Writes a picture ("BMP" or "PNG") safely; throws DiagramError with a French message
+// when the file cannot be written.
+void savePicture(const QImage& image, const QString& path, const char* format);
+
+} // namespace diagram
+} // namespace zetan

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QToolBar>
+
+class QAction;
+class QComboBox;
+class QFontComboBox;
+class QToolButton;
+
+namespace zetan {
+
+class DiagramEditor;
+
+// The toolbar a sheet places above its canvas: actions on the selection (delete, bring to
+// front, send to back, font dialog Ctrl+F, undo, redo) and selectors that apply to it
+// (font, size, text colour, fill colour, gradient, brush, shadow, pen style, colour and
+// width, transparency) and the zoom. Selecting a control shows its looks in the
+// selectors. Sheets add their own actions (print, export, add a link...) with addAction().
+class DiagramToolbar : public QToolBar {
+    Q_OBJECT
+public:
+    explicit DiagramToolbar(DiagramEditor* editor, QWidget* parent = nullptr);
+
+    // Sets the colour the fill selector applies (used by "Copier la couleur du fond").
+    void setFillColour(const QColor& colour);
+    QColor fillColour() const { return m_fill; }
+
+    QAction* deleteAction() const { return m_delete; }
+    QAction* bringToFrontAction() const { return m_front; }
+    QAction* sendToBackAction() const { return m_back; }
+    QAction* fontAction() const { return m_fontDialog; }
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
+
+private:
+    void showControl(int id);
+    void showZoom(double percent);
+    QComboBox* addCombo(const QString& name, const QString& hint, const QStringList& items);
+    QToolButton* addColourButton(const QString& name, const QString& hint, QColor* colour,
+                                 void (DiagramToolbar::*apply)());
+    void applyTextColour();
+    void applyFillColour();
+    void applyPenColour();
+    void refreshSwatches();
+
+    DiagramEditor* m_editor;
+    QAction* m_delete;
+    QAction* m_front;
+    QAction* m_back;
+    QAction* m_fontDialog;
+    QAction* m_undo;
+    QAction* m_redo;
+    QAction* m_shadow;
+    QFontComboBox* m_font;
+    QComboBox* m_size;
+    QComboBox* m_gradient;
+    QComboBox* m_brush;
+    QComboBox* m_penStyle;
+    QComboBox* m_penWidth;
+    QComboBox* m_transparency;
+    QComboBox* m_zoom;
+    QToolButton* m_textColourButton;
+    QToolButton* m_fillButton;
+    QToolButton* m_penColourButton;
+    QColor m_text = Qt::black;
+    QColor m_fill = Qt::white;
+    QColor m_pen = Qt::black;
+};
+
+} // namespace zetan
