@@ -1,0 +1,841 @@
+#include "GridModel.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace zetan {
+
+namespace {
+
+constexpr int InitialColumns = 5;
+constexpr int InitialRows = 5;
+
+struct NumberFormat {
+    QString prefix, suffix;
+    char conversion = 'f';
+    int precision = 2;
+};
+
+// Only one %f/%e/%g conversion with an optional precision is honoured: the format
+// comes from stored grids, so it is read, never handed to printf.
+std::optional<NumberFormat> parseFormat(const QString& format) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^([^%]*)%(?:\\.(\\d{1,2}))?([feEgG])([^%]*)$"));
+    const QRegularExpressionMatch m = pattern.match(format);
+    if (!m.hasMatch())
+        return std::nullopt;
+    NumberFormat f;
+    f.prefix = m.captured(1);
+    f.precision = m.captured(2).isEmpty() ? 6 : m.captured(2).toInt();
+    f.conversion = m.captured(3).at(0).toLatin1();
+    f.suffix = m.captured(4);
+    return f;
+}
+
+QString applyFormat(const QString& format, double value) {
+    NumberFormat f = parseFormat(format).value_or(NumberFormat{});
+    QString digits = QString::number(value, f.conversion, f.precision);
+    // No "-0.00" for a value that rounds to zero.
+    if (digits.startsWith('-') && digits.mid(1) == QString::number(0.0, f.conversion, f.precision))
+        digits = digits.mid(1);
+    return f.prefix + digits + f.suffix;
+}
+
+} // namespace
+
+GridModel::GridModel(QObject* parent) : QObject(parent) {
+    setColumnCount(InitialColumns);
+    setRowCount(InitialRows);
+}
+
+GridModel::~GridModel() = default;
+
+// ---------------------------------------------------------------- cells
+
+const GridModel::Cell* GridModel::cellAt(int col, int row) const {
+    return inGrid(col, row) ? &m_rows[row][col] : nullptr;
+}
+
+GridModel::Cell* GridModel::cellAt(int col, int row) {
+    return inGrid(col, row) ? &m_rows[row][col] : nullptr;
+}
+
+GridModel::Value GridModel::readPlain(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    t.replace(',', '.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (ok && std::isfinite(v))
+        return {Value::Number, v};
+    return {Value::Text, 0};
+}
+
+void GridModel::assignText(Cell& cell, const QString& text) {
+    cell.text = text;
+    if (text.startsWith('=')) {
+        cell.formula = std::make_shared<const Formula>(Formula::compile(text));
+        cell.value = {};
+    } else {
+        cell.formula.reset();
+        cell.value = readPlain(text);
+    }
+}
+
+QString GridModel::text(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    return c ? c->text : QString();
+}
+
+void GridModel::setText(int col, int row, const QString& text) {
+    Cell* c = cellAt(col, row);
+    if (!c || (c->text == text && !c->formula))
+        return;
+    if (c->formula)
+        removeDependencies(col, row, *c->formula);
+    assignText(*c, text);
+    if (c->formula)
+        addDependencies(col, row, *c->formula);
+    if (m_autoRecalc)
+        recalculateFrom(col, row);
+    changed(col, row);
+}
+
+void GridModel::setNumber(int col, int row, double value) {
+    setText(col, row, formatNumber(value));
+}
+
+QString GridModel::displayText(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    if (c && c->formula && m_showFormulas)
+        return c->text;
+    return valueText(col, row);
+}
+
+QString GridModel::valueText(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    if (!c)
+        return {};
+    if (!c->formula)
+        return c->text;
+    switch (c->value.kind) {
+    case Value::Number:
+        return formatNumber(c->value.number);
+    case Value::Error:
+        return QStringLiteral("Error");
+    default:
+        return {};
+    }
+}
+
+bool GridModel::isFormula(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    return c && c->formula;
+}
+
+std::optional<double> GridModel::number(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    if (!c || c->value.kind == Value::Empty)
+        return 0.0;
+    if (c->value.kind == Value::Number)
+        return c->value.number;
+    return std::nullopt;
+}
+
+bool GridModel::hasError(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    return c && c->formula && c->value.kind == Value::Error;
+}
+
+// ---------------------------------------------------------------- looks
+
+QColor GridModel::background(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    return c ? c->background : QColor();
+}
+
+void GridModel::setBackground(int col, int row, const QColor& colour) {
+    if (Cell* c = cellAt(col, row)) {
+        c->background = colour.isValid() ? colour.toRgb() : QColor();
+        changed(col, row);
+    }
+}
+
+void GridModel::setRowBackground(int row, const QColor& colour) {
+    if (row < 0 || row >= rowCount())
+        return;
+    for (int col = 0; col < m_columnCount; ++col)
+        m_rows[row][col].background = colour.isValid() ? colour.toRgb() : QColor();
+    resetSignal();
+}
+
+bool GridModel::isBold(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    return c && c->bold;
+}
+
+void GridModel::setBold(int col, int row, bool bold) {
+    if (Cell* c = cellAt(col, row)) {
+        c->bold = bold;
+        changed(col, row);
+    }
+}
+
+CellAlignment GridModel::alignment(int col, int row) const {
+    const Cell* c = cellAt(col, row);
+    return c ? c->alignment : CellAlignment::Left;
+}
+
+void GridModel::setAlignment(int col, int row, CellAlignment alignment) {
+    if (Cell* c = cellAt(col, row)) {
+        c->alignment = alignment;
+        changed(col, row);
+    }
+}
+
+int GridModel::columnWidth(int col) const {
+    return col >= 0 && col < m_columnCount ? m_columnWidths[col] : m_defaultColumnWidth;
+}
+
+void GridModel::setColumnWidth(int col, int pixels) {
+    if (col < 0 || col >= m_columnCount)
+        return;
+    m_columnWidths[col] = std::max(0, pixels);
+    resetSignal();
+}
+
+int GridModel::rowHeight(int row) const {
+    return row >= 0 && row < rowCount() ? m_rowHeights[row] : m_defaultRowHeight;
+}
+
+void GridModel::setRowHeight(int row, int pixels) {
+    if (row < 0 || row >= rowCount())
+        return;
+    m_rowHeights[row] = std::max(0, pixels);
+    resetSignal();
+}
+
+void GridModel::setDefaultColumnWidth(int pixels) {
+    m_defaultColumnWidth = std::max(0, pixels);
+    std::fill(m_columnWidths.begin(), m_columnWidths.end(), m_defaultColumnWidth);
+    resetSignal();
+}
+
+void GridModel::setDefaultRowHeight(int pixels) {
+    m_defaultRowHeight = std::max(0, pixels);
+    std::fill(m_rowHeights.begin(), m_rowHeights.end(), m_defaultRowHeight);
+    resetSignal();
+}
+
+void GridModel::setFloatFormat(const QString& format) {
+    m_floatFormat = parseFormat(format) ? format : QStringLiteral("%.2f");
+    resetSignal();
+}
+
+void GridModel::setResultFormat(const QString& format) {
+    m_resultFormat = parseFormat(format) ? format : QStringLiteral("%.0f");
+}
+
+QString GridModel::formatNumber(double value) const {
+    return applyFormat(m_floatFormat, value);
+}
+
+void GridModel::setShowFormulas(bool show) {
+    m_showFormulas = show;
+    resetSignal();
+}
+
+void GridModel::setAutoRecalculate(bool on) {
+    m_autoRecalc = on;
+}
+
+// ---------------------------------------------------------------- signals
+
+void GridModel::changed(int col, int row) {
+    if (m_updateDepth == 0)
+        emit cellChanged(col, row);
+}
+
+void GridModel::resetSignal() {
+    if (m_updateDepth == 0)
+        emit gridReset();
+}
+
+void GridModel::beginUpdate() {
+    ++m_updateDepth;
+}
+
+void GridModel::endUpdate() {
+    if (m_updateDepth > 0 && --m_updateDepth == 0)
+        emit gridReset();
+}
+
+// ---------------------------------------------------------------- dependencies
+
+void GridModel::addDependencies(int col, int row, const Formula& f) {
+    const quint64 self = key(col, row);
+    for (const CellRange& r : f.references()) {
+        if (r.col1 == r.col2 && r.row1 == r.row2)
+            m_cellDependents[key(r.col1, r.row1)].push_back(self);
+        else
+            m_rangeDependents.push_back({r, self});
+    }
+}
+
+void GridModel::removeDependencies(int col, int row, const Formula& f) {
+    const quint64 self = key(col, row);
+    bool hasRange = false;
+    for (const CellRange& r : f.references()) {
+        if (r.col1 == r.col2 && r.row1 == r.row2) {
+            auto it = m_cellDependents.find(key(r.col1, r.row1));
+            if (it == m_cellDependents.end())
+                continue;
+            std::vector<quint64>& list = it.value();
+            auto pos = std::find(list.begin(), list.end(), self);
+            if (pos != list.end())
+                list.erase(pos);
+            if (list.empty())
+                m_cellDependents.erase(it);
+        } else {
+            hasRange = true;
+        }
+    }
+    if (hasRange)
+        std::erase_if(m_rangeDependents,
+                      [self](const RangeDependency& d) { return d.dependent == self; });
+}
+
+void GridModel::rebuildDependencies() {
+    m_cellDependents.clear();
+    m_rangeDependents.clear();
+    for (int row = 0; row < rowCount(); ++row)
+        for (int col = 0; col < m_columnCount; ++col)
+            if (const auto& f = m_rows[row][col].formula)
+                addDependencies(col, row, *f);
+}
+
+void GridModel::collectDependents(int col, int row, std::vector<quint64>& out) const {
+    auto it = m_cellDependents.constFind(key(col, row));
+    if (it != m_cellDependents.constEnd())
+        out.insert(out.end(), it->begin(), it->end());
+    for (const RangeDependency& d : m_rangeDependents)
+        if (d.range.contains(col, row))
+            out.push_back(d.dependent);
+}
+
+// ---------------------------------------------------------------- calculation
+
+void GridModel::recalculate() {
+    std::vector<quint64> pending;
+    for (int row = 0; row < rowCount(); ++row)
+        for (int col = 0; col < m_columnCount; ++col) {
+            Cell& c = m_rows[row][col];
+            if (c.formula) {
+                c.state = Pending;
+                pending.push_back(key(col, row));
+            }
+        }
+    evaluatePending(pending);
+    resetSignal();
+}
+
+void GridModel::recalculateFrom(int col, int row) {
+    // Everything that depends on the cell, directly or not, is marked and recomputed.
+    std::vector<quint64> pending;
+    std::vector<quint64> queue{key(col, row)};
+    if (Cell* c = cellAt(col, row); c && c->formula) {
+        c->state = Pending;
+        pending.push_back(queue.front());
+    }
+    std::vector<quint64> dependents;
+    while (!queue.empty()) {
+        const quint64 k = queue.back();
+        queue.pop_back();
+        dependents.clear();
+        collectDependents(keyCol(k), keyRow(k), dependents);
+        for (quint64 d : dependents) {
+            Cell* dc = cellAt(keyCol(d), keyRow(d));
+            if (dc && dc->formula && dc->state != Pending) {
+                dc->state = Pending;
+                pending.push_back(d);
+                queue.push_back(d);
+            }
+        }
+    }
+    std::vector<Value> before;
+    before.reserve(pending.size());
+    for (quint64 k : pending)
+        before.push_back(cellAt(keyCol(k), keyRow(k))->value);
+    evaluatePending(pending);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const int c = keyCol(pending[i]), r = keyRow(pending[i]);
+        if (!(cellAt(c, r)->value == before[i]) && !(c == col && r == row))
+            changed(c, r);
+    }
+}
+
+void GridModel::evaluatePending(const std::vector<quint64>& pending) {
+    // Depth-first over the pending cells with an explicit stack, so that long chains
+    // cannot overflow. A precedent still "Computing" when read is on the current path:
+    // a cycle, which makes every cell of it fail.
+    m_lastEvaluations = 0;
+    std::vector<quint64> stack;
+    for (quint64 start : pending) {
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const quint64 k = stack.back();
+            Cell& c = m_rows[keyRow(k)][keyCol(k)];
+            if (c.state == Done) {
+                stack.pop_back();
+                continue;
+            }
+            if (c.state == Pending) {
+                c.state = Computing;
+                for (const CellRange& r : c.formula->references()) {
+                    const int c2 = std::min(r.col2, m_columnCount - 1);
+                    const int r2 = std::min(r.row2, rowCount() - 1);
+                    for (int y = r.row1; y <= r2; ++y)
+                        for (int x = r.col1; x <= c2; ++x)
+                            if (m_rows[y][x].state == Pending)
+                                stack.push_back(key(x, y));
+                }
+                continue;
+            }
+            c.value = run(*c.formula);
+            c.state = Done;
+            ++m_lastEvaluations;
+            stack.pop_back();
+        }
+    }
+}
+
+GridModel::Value GridModel::run(const Formula& f) const {
+    if (!f.isValid())
+        return {Value::Error, 0};
+    if (f.isEmpty())
+        return {};
+    struct Item {
+        double v;
+        bool error;
+    };
+    std::vector<Item> stack;
+    stack.reserve(8);
+    auto pop = [&stack]() {
+        Item i = stack.back();
+        stack.pop_back();
+        return i;
+    };
+    for (const Formula::Instruction& in : f.program()) {
+        switch (in.op) {
+        case Formula::Op::Number:
+            stack.push_back({in.number, false});
+            break;
+        case Formula::Op::Cell: {
+            const Cell* c = cellAt(in.range.col1, in.range.row1);
+            if (!c || c->value.kind == Value::Empty)
+                stack.push_back({0, c && c->state == Computing});
+            else
+                stack.push_back(
+                    {c->value.number, c->state == Computing || c->value.kind != Value::Number});
+            break;
+        }
+        case Formula::Op::RangeSum: {
+            double sum = 0;
+            bool error = false;
+            const int c2 = std::min(in.range.col2, m_columnCount - 1);
+            const int r2 = std::min(in.range.row2, rowCount() - 1);
+            for (int y = in.range.row1; y <= r2; ++y)
+                for (int x = in.range.col1; x <= c2; ++x) {
+                    const Cell& c = m_rows[y][x];
+                    if (c.state == Computing || (c.formula && c.value.kind == Value::Error))
+                        error = true;
+                    else if (c.value.kind == Value::Number)
+                        sum += c.value.number;
+                }
+            stack.push_back({sum, error});
+            break;
+        }
+        case Formula::Op::Sum: {
+            Item total{0, false};
+            for (int i = 0; i < in.count; ++i) {
+                const Item a = pop();
+                total.v += a.v;
+                total.error = total.error || a.error;
+            }
+            stack.push_back(total);
+            break;
+        }
+        case Formula::Op::Neg:
+            stack.back().v = -stack.back().v;
+            break;
+        default: {
+            const Item b = pop();
+            const Item a = pop();
+            Item r{0, a.error || b.error};
+            switch (in.op) {
+            case Formula::Op::Add:
+                r.v = a.v + b.v;
+                break;
+            case Formula::Op::Sub:
+                r.v = a.v - b.v;
+                break;
+            case Formula::Op::Mul:
+                r.v = a.v * b.v;
+                break;
+            default:
+                if (b.v == 0)
+                    r.error = true;
+                else
+                    r.v = a.v / b.v;
+                break;
+            }
+            stack.push_back(r);
+        }
+        }
+    }
+    const Item result = stack.back();
+    if (result.error || !std::isfinite(result.v))
+        return {Value::Error, 0};
+    return {Value::Number, result.v};
+}
+
+// ---------------------------------------------------------------- structure
+
+void GridModel::setColumnCount(int count) {
+    count = std::max(0, count);
+    for (auto& row : m_rows)
+        row.resize(count);
+    m_columnWidths.resize(count, m_defaultColumnWidth);
+    m_columnCount = count;
+    afterStructureChange();
+}
+
+void GridModel::setRowCount(int count) {
+    count = std::max(0, count);
+    const int old = rowCount();
+    m_rows.resize(count);
+    for (int row = old; row < count; ++row)
+        m_rows[row].resize(m_columnCount);
+    m_rowHeights.resize(count, m_defaultRowHeight);
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (it->first >= count) {
+            it = m_nodes.erase(it);
+        } else {
+            it->second.span = std::min(it->second.span, count - it->first);
+            ++it;
+        }
+    }
+    afterStructureChange();
+}
+
+int GridModel::addColumn() {
+    setColumnCount(m_columnCount + 1);
+    return m_columnCount - 1;
+}
+
+int GridModel::addRow() {
+    setRowCount(rowCount() + 1);
+    return rowCount() - 1;
+}
+
+void GridModel::afterStructureChange() {
+    m_currentColumn = std::clamp(m_currentColumn, 0, std::max(0, m_columnCount - 1));
+    m_currentRow = std::clamp(m_currentRow, 0, std::max(0, rowCount() - 1));
+    m_selection = {m_currentColumn, m_currentRow, m_currentColumn, m_currentRow};
+    rebuildDependencies();
+    if (m_autoRecalc)
+        recalculate();
+    resetSignal();
+}
+
+void GridModel::rewriteFormulas(bool rows, const Formula::IndexMap& map) {
+    for (auto& row : m_rows)
+        for (Cell& c : row)
+            if (c.formula) {
+                const QString moved = Formula::rewrite(c.text, rows, map);
+                if (moved != c.text)
+                    assignText(c, moved);
+            }
+}
+
+void GridModel::insertColumns(int at, int count) {
+    if (count <= 0 || at < 0 || at > m_columnCount)
+        return;
+    for (auto& row : m_rows)
+        row.insert(row.begin() + at, size_t(count), Cell{});
+    m_columnWidths.insert(m_columnWidths.begin() + at, size_t(count), m_defaultColumnWidth);
+    m_columnCount += count;
+    rewriteFormulas(false, [at, count](int i) { return i >= at ? i + count : i; });
+    if (m_currentColumn >= at)
+        m_currentColumn += count;
+    afterStructureChange();
+}
+
+void GridModel::removeColumns(int at, int count) {
+    if (at < 0 || at >= m_columnCount)
+        return;
+    count = std::min(count, m_columnCount - at);
+    if (count <= 0)
+        return;
+    for (auto& row : m_rows)
+        row.erase(row.begin() + at, row.begin() + at + count);
+    m_columnWidths.erase(m_columnWidths.begin() + at, m_columnWidths.begin() + at + count);
+    m_columnCount -= count;
+    rewriteFormulas(false,
+                    [at, count](int i) { return i < at ? i : (i >= at + count ? i - count : -1); });
+    if (m_currentColumn >= at + count)
+        m_currentColumn -= count;
+    afterStructureChange();
+}
+
+void GridModel::insertRows(int at, int count) {
+    insertRowsImpl(at, count, -1);
+}
+
+void GridModel::insertRowsImpl(int at, int count, int growNode) {
+    if (count <= 0 || at < 0 || at > rowCount())
+        return;
+    m_rows.insert(m_rows.begin() + at, size_t(count), std::vector<Cell>(size_t(m_columnCount)));
+    m_rowHeights.insert(m_rowHeights.begin() + at, size_t(count), m_defaultRowHeight);
+    std::map<int, Node> nodes;
+    for (const auto& [row, node] : m_nodes) {
+        Node grown = node;
+        if (row < at && (at < row + node.span || row == growNode))
+            grown.span += count;
+        nodes[row >= at ? row + count : row] = grown;
+    }
+    m_nodes = std::move(nodes);
+    rewriteFormulas(true, [at, count](int i) { return i >= at ? i + count : i; });
+    if (m_currentRow >= at)
+        m_currentRow += count;
+    afterStructureChange();
+}
+
+void GridModel::removeRows(int at, int count) {
+    if (at < 0 || at >= rowCount())
+        return;
+    count = std::min(count, rowCount() - at);
+    if (count <= 0)
+        return;
+    const int end = at + count; // first row kept after the removed block
+    m_rows.erase(m_rows.begin() + at, m_rows.begin() + end);
+    m_rowHeights.erase(m_rowHeights.begin() + at, m_rowHeights.begin() + end);
+    std::map<int, Node> nodes;
+    for (const auto& [row, node] : m_nodes) {
+        if (row >= at && row < end)
+            continue; // the node row itself is gone: its children become plain rows
+        const int first = row + 1, last = row + node.span - 1;
+        const int overlap = std::max(0, std::min(last, end - 1) - std::max(first, at) + 1);
+        Node shrunk = node;
+        shrunk.span -= overlap;
+        nodes[row >= end ? row - count : row] = shrunk;
+    }
+    m_nodes = std::move(nodes);
+    rewriteFormulas(true,
+                    [at, end, count](int i) { return i < at ? i : (i >= end ? i - count : -1); });
+    if (m_currentRow >= end)
+        m_currentRow -= count;
+    afterStructureChange();
+}
+
+void GridModel::moveRow(int from, int to) {
+    const int n = rowCount();
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to)
+        return;
+    auto map = [from, to](int i) {
+        if (i == from)
+            return to;
+        if (from < to && i > from && i <= to)
+            return i - 1;
+        if (to < from && i >= to && i < from)
+            return i + 1;
+        return i;
+    };
+    std::vector<Cell> moving = std::move(m_rows[from]);
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + to, std::move(moving));
+    const int height = m_rowHeights[from];
+    m_rowHeights.erase(m_rowHeights.begin() + from);
+    m_rowHeights.insert(m_rowHeights.begin() + to, height);
+    std::map<int, Node> nodes;
+    for (const auto& [row, node] : m_nodes) {
+        Node moved = node;
+        moved.span = std::min(node.span, n - map(row));
+        nodes[map(row)] = moved;
+    }
+    m_nodes = std::move(nodes);
+    rewriteFormulas(true, map);
+    m_currentRow = map(m_currentRow);
+    afterStructureChange();
+}
+
+void GridModel::clear() {
+    for (auto& row : m_rows)
+        for (Cell& c : row)
+            c = Cell{};
+    m_nodes.clear();
+    m_cellDependents.clear();
+    m_rangeDependents.clear();
+    resetSignal();
+}
+
+void GridModel::setFixedColumnCount(int count) {
+    m_fixedColumns = std::max(0, count);
+    resetSignal();
+}
+
+void GridModel::setFixedRowCount(int count) {
+    m_fixedRows = std::max(0, count);
+    resetSignal();
+}
+
+// ---------------------------------------------------------------- row groups
+
+void GridModel::makeNode(int row, int span) {
+    if (row < 0 || row >= rowCount())
+        return;
+    m_nodes[row] = {std::clamp(span, 1, rowCount() - row), false};
+    resetSignal();
+}
+
+int GridModel::insertChildRow(int nodeRow, int position) {
+    auto it = m_nodes.find(nodeRow);
+    if (it == m_nodes.end())
+        return -1;
+    const int at = nodeRow + std::clamp(position, 1, it->second.span);
+    insertRowsImpl(at, 1, nodeRow);
+    return at;
+}
+
+bool GridModel::removeChildRow(int row) {
+    if (isNode(row) || parentNode(row) < 0)
+        return false;
+    removeRows(row, 1);
+    return true;
+}
+
+bool GridModel::isNode(int row) const {
+    return m_nodes.count(row) > 0;
+}
+
+int GridModel::nodeSpan(int row) const {
+    auto it = m_nodes.find(row);
+    return it == m_nodes.end() ? 0 : it->second.span;
+}
+
+int GridModel::parentNode(int row) const {
+    // The closest node above whose group reaches this row.
+    auto it = m_nodes.lower_bound(row);
+    while (it != m_nodes.begin()) {
+        --it;
+        if (row < it->first + it->second.span)
+            return it->first;
+    }
+    return -1;
+}
+
+bool GridModel::isCollapsed(int nodeRow) const {
+    auto it = m_nodes.find(nodeRow);
+    return it != m_nodes.end() && it->second.collapsed;
+}
+
+void GridModel::setCollapsed(int nodeRow, bool collapsed) {
+    auto it = m_nodes.find(nodeRow);
+    if (it == m_nodes.end() || it->second.collapsed == collapsed)
+        return;
+    it->second.collapsed = collapsed;
+    resetSignal();
+}
+
+void GridModel::expandAll() {
+    for (auto& entry : m_nodes)
+        entry.second.collapsed = false;
+    resetSignal();
+}
+
+bool GridModel::isRowVisible(int row) const {
+    if (row < 0 || row >= rowCount())
+        return false;
+    for (auto it = m_nodes.begin(); it != m_nodes.end() && it->first < row; ++it)
+        if (it->second.collapsed && row < it->first + it->second.span)
+            return false;
+    return true;
+}
+
+int GridModel::visibleRowCount() const {
+    int count = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        count += isRowVisible(row) ? 1 : 0;
+    return count;
+}
+
+int GridModel::realRow(int visible) const {
+    if (visible < 0)
+        return -1;
+    for (int row = 0; row < rowCount(); ++row)
+        if (isRowVisible(row) && visible-- == 0)
+            return row;
+    return -1;
+}
+
+int GridModel::visibleRow(int real) const {
+    if (!isRowVisible(real))
+        return -1;
+    int index = 0;
+    for (int row = 0; row < real; ++row)
+        index += isRowVisible(row) ? 1 : 0;
+    return index;
+}
+
+// ---------------------------------------------------------------- selection and search
+
+void GridModel::setCurrentCell(int col, int row) {
+    if (!inGrid(col, row))
+        return;
+    const bool moved = col != m_currentColumn || row != m_currentRow;
+    m_currentColumn = col;
+    m_currentRow = row;
+    setSelection({col, row, col, row});
+    if (moved)
+        emit currentCellChanged(col, row);
+}
+
+void GridModel::setSelection(const CellRange& range) {
+    CellRange r{std::min(range.col1, range.col2), std::min(range.row1, range.row2),
+                std::max(range.col1, range.col2), std::max(range.row1, range.row2)};
+    r.col1 = std::clamp(r.col1, 0, std::max(0, m_columnCount - 1));
+    r.col2 = std::clamp(r.col2, 0, std::max(0, m_columnCount - 1));
+    r.row1 = std::clamp(r.row1, 0, std::max(0, rowCount() - 1));
+    r.row2 = std::clamp(r.row2, 0, std::max(0, rowCount() - 1));
+    m_selection = r;
+    emit selectionChanged();
+}
+
+int GridModel::selectedCellCount() const {
+    if (m_columnCount == 0 || rowCount() == 0)
+        return 0;
+    return (m_selection.col2 - m_selection.col1 + 1) * (m_selection.row2 - m_selection.row1 + 1);
+}
+
+QPoint GridModel::selectedCell(int index) const {
+    if (index < 0 || index >= selectedCellCount())
+        return {-1, -1};
+    const int width = m_selection.col2 - m_selection.col1 + 1;
+    return {m_selection.col1 + index % width, m_selection.row1 + index / width};
+}
+
+QPoint GridModel::findText(const QString& text, SearchIn where, int index, bool wholeText) const {
+    const int count = where == SearchIn::Column ? rowCount() : m_columnCount;
+    for (int i = 0; i < count; ++i) {
+        const int col = where == SearchIn::Column ? index : i;
+        const int row = where == SearchIn::Column ? i : index;
+        const Cell* c = cellAt(col, row);
+        if (c && (wholeText ? c->text == text : c->text.contains(text)))
+            return {col, row};
+    }
+    return {-1, -1};
+}
+
+} // namespace zetan

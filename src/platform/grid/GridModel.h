@@ -1,0 +1,236 @@
+#pragma once
+
+#include "Formula.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zetan {
+
+// Horizontal alignment of a cell; the numbers are those the sheets store.
+enum class CellAlignment { Left = 0, Right = 1, Centre = 2 };
+
+// Where findText looks: one column or one row.
+enum class SearchIn { Column, Row };
+
+// The spreadsheet grid with no widget inside: cells addressed by column and row from 0,
+// looks, sizes, fixed header counts, row groups, formulas and the saved stream.
+//
+// Formulas: a text beginning "=" is a formula; "G3" names column 7, row 3 (column 1
+// is "A"; after "Z" come "AA", "AB"...). A formula shows "Error" when it cannot be
+// computed (syntax, division by zero, arithmetic on a text, a removed cell, a cycle).
+// With automatic recalculation on, changing a cell recomputes only what depends on it;
+// inserting, removing or moving rows and columns rewrites every reference.
+//
+// Out-of-range coordinates are ignored by setters and read as empty by getters.
+class GridModel : public QObject {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
+
+    // --- size and structure ---
+    int columnCount() const { return m_columnCount; }
+    int rowCount() const { return int(m_rows.size()); }
+    // Growing adds empty cells; shrinking drops the last ones without rewriting formulas.
+    void setColumnCount(int count);
+    void setRowCount(int count);
+    int addColumn(); // returns the new column's index
+    int addRow();
+    void insertColumns(int at, int count = 1);
+    void removeColumns(int at, int count = 1);
+    // Inserting strictly inside a group (below its node, above its last row) grows it.
+    void insertRows(int at, int count = 1);
+    void removeRows(int at, int count = 1);
+    void moveRow(int from, int to);
+    // Empties every cell (texts and looks) and drops the groups; keeps size and sizes.
+    void clear();
+    // Between begin and end no change signal is sent; end sends gridReset once.
+    void beginUpdate();
+    void endUpdate();
+
+    int fixedColumnCount() const { return m_fixedColumns; }
+    int fixedRowCount() const { return m_fixedRows; }
+    void setFixedColumnCount(int count);
+    void setFixedRowCount(int count);
+
+    // --- cells ---
+    QString text(int col, int row) const;
+    void setText(int col, int row, const QString& text);
+    // Writes the number as text through the float format.
+    void setNumber(int col, int row, double value);
+    // What the cell shows: a formula's result through the float format ("Error" when it
+    // fails, empty for "=" alone) unless formulas are shown; otherwise the text.
+    QString displayText(int col, int row) const;
+    // Like displayText, but a formula always gives its result, even when formulas are shown.
+    QString valueText(int col, int row) const;
+    bool isFormula(int col, int row) const;
+    // The cell's value as a number: a formula's result, or a plain text read as a number
+    // (point or comma, surrounding spaces). Empty cells give 0; texts and errors nullopt.
+    std::optional<double> number(int col, int row) const;
+    bool hasError(int col, int row) const;
+
+    // --- looks ---
+    QColor background(int col, int row) const; // invalid colour: none
+    void setBackground(int col, int row, const QColor& colour);
+    void setRowBackground(int row, const QColor& colour);
+    bool isBold(int col, int row) const;
+    void setBold(int col, int row, bool bold);
+    CellAlignment alignment(int col, int row) const;
+    void setAlignment(int col, int row, CellAlignment alignment);
+
+    int columnWidth(int col) const;
+    void setColumnWidth(int col, int pixels);
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int pixels);
+    // Setting a default resizes every existing column (row) and the ones added later.
+    int defaultColumnWidth() const { return m_defaultColumnWidth; }
+    void setDefaultColumnWidth(int pixels);
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    void setDefaultRowHeight(int pixels);
+
+    // printf-like "%.Nf" formats (also e and g); anything else falls back to "%.2f".
+    QString floatFormat() const { return m_floatFormat; }
+    void setFloatFormat(const QString& format);
+    QString resultFormat() const { return m_resultFormat; }
+    void setResultFormat(const QString& format);
+    QString formatNumber(double value) const;
+
+    // --- calculation ---
+    bool autoRecalculate() const { return m_autoRecalc; }
+    // Switching on does not compute by itself: call recalculate() afterwards.
+    void setAutoRecalculate(bool on);
+    void recalculate();
+    bool showFormulas() const { return m_showFormulas; }
+    void setShowFormulas(bool show);
+    // How many formulas the last recalculation evaluated (for tests and benchmarks).
+    int lastEvaluationCount() const { return m_lastEvaluations; }
+
+    // --- row groups: a node row followed by its child rows ---
+    // Makes `row` a node whose group spans `span` rows, itself included.
+    void makeNode(int row, int span = 1);
+    // Inserts an empty child row at `position` (1 = just below the node, span = after the
+    // last child) and grows the group; returns the new row's index, -1 if not a node.
+    int insertChildRow(int nodeRow, int position);
+    // Removes a child row and shrinks its group; false (nothing done) for a node or a
+    // row outside any group.
+    bool removeChildRow(int row);
+    bool isNode(int row) const;
+    int nodeSpan(int row) const;   // 0 when the row is not a node
+    int parentNode(int row) const; // the node whose group holds this child row, or -1
+    bool isCollapsed(int nodeRow) const;
+    void setCollapsed(int nodeRow, bool collapsed);
+    void expandAll();
+    bool isRowVisible(int row) const;
+    int visibleRowCount() const;
+    // Real index of the n-th visible row (-1 past the end), and the reverse (-1 if hidden).
+    int realRow(int visibleRow) const;
+    int visibleRow(int realRow) const;
+
+    // --- current cell and selection (kept in the model so that sheets read them) ---
+    int currentColumn() const { return m_currentColumn; }
+    int currentRow() const { return m_currentRow; }
+    void setCurrentCell(int col, int row);
+    // The selected rectangle (the current cell alone when nothing wider is selected).
+    CellRange selection() const { return m_selection; }
+    void setSelection(const CellRange& range);
+    int selectedCellCount() const;
+    QPoint selectedCell(int index) const; // x = column, y = row
+
+    // First cell whose text equals `text` (whole) or contains it; (-1, -1) when none.
+    QPoint findText(const QString& text, SearchIn where, int index, bool wholeText) const;
+
+    // --- saved form: versioned text, stored unchanged by the callers ---
+    QByteArray save() const;
+    // Replaces the grid with a saved one and recalculates. A damaged, truncated or
+    // unknown stream leaves the grid unchanged, returns false and gives a French message.
+    bool load(const QByteArray& data, QString* error = nullptr);
+
+signals:
+    // One cell's text, look or value changed.
+    void cellChanged(int col, int row);
+    // Anything may have changed (structure, sizes, groups, many values).
+    void gridReset();
+    void currentCellChanged(int col, int row);
+    void selectionChanged();
+
+private:
+    struct Value {
+        enum Kind : quint8 { Empty, Number, Text, Error };
+        Kind kind = Empty;
+        double number = 0;
+        bool operator==(const Value& o) const { return kind == o.kind && number == o.number; }
+    };
+    enum State : quint8 { Done, Pending, Computing };
+    struct Cell {
+        QString text;
+        QColor background;
+        bool bold = false;
+        CellAlignment alignment = CellAlignment::Left;
+        std::shared_ptr<const Formula> formula;
+        Value value;
+        State state = Done;
+    };
+    struct Node {
+        int span = 1;
+        bool collapsed = false;
+    };
+    struct RangeDependency {
+        CellRange range;
+        quint64 dependent;
+    };
+    static quint64 key(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
+    static int keyCol(quint64 k) { return int(k & 0xffffffffu); }
+    static int keyRow(quint64 k) { return int(k >> 32); }
+    bool inGrid(int col, int row) const {
+        return col >= 0 && row >= 0 && col < m_columnCount && row < rowCount();
+    }
+    const Cell* cellAt(int col, int row) const;
+    Cell* cellAt(int col, int row);
+    static Value readPlain(const QString& text);
+    void assignText(Cell& cell, const QString& text);
+    void addDependencies(int col, int row, const Formula& f);
+    void removeDependencies(int col, int row, const Formula& f);
+    void rebuildDependencies();
+    void collectDependents(int col, int row, std::vector<quint64>& out) const;
+    void recalculateFrom(int col, int row);
+    void evaluatePending(const std::vector<quint64>& pending);
+    Value run(const Formula& f) const;
+    void rewriteFormulas(bool rows, const Formula::IndexMap& map);
+    void afterStructureChange();
+    void changed(int col, int row);
+    void resetSignal();
+    void insertRowsImpl(int at, int count, int growNode);
+
+    std::vector<std::vector<Cell>> m_rows;
+    int m_columnCount = 0;
+    std::vector<int> m_columnWidths;
+    std::vector<int> m_rowHeights;
+    int m_defaultColumnWidth = 64;
+    int m_defaultRowHeight = 22;
+    int m_fixedColumns = 1;
+    int m_fixedRows = 1;
+    std::map<int, Node> m_nodes;
+    QString m_floatFormat = QStringLiteral("%.2f");
+    QString m_resultFormat = QStringLiteral("%.0f");
+    bool m_autoRecalc = true;
+    bool m_showFormulas = false;
+    int m_updateDepth = 0;
+    int m_lastEvaluations = 0;
+    int m_currentColumn = 1;
+    int m_currentRow = 1;
+    CellRange m_selection{1, 1, 1, 1};
+
+    QHash<quint64, std::vector<quint64>> m_cellDependents;
+    std::vector<RangeDependency> m_rangeDependents;
+};
+
+} // namespace zetan

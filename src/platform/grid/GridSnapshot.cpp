@@ -1,0 +1,139 @@
+#include "GridSnapshot.h"
+
+#include "GridModel.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QSaveFile>
+#include <cmath>
+
+namespace zetan {
+
+namespace {
+
+const QColor LightGrey(211, 211, 211);
+constexpr int MaxChars = 30;
+constexpr int TextInset = 2;
+
+// Halves to even, as the picture sizes require (std::nearbyint in the default mode).
+int scaled(int size, double scale) {
+    return int(std::nearbyint(size * scale));
+}
+
+// Tahoma is not a free font: use it when the Wine copy is installed, else the nearest.
+QFont snapshotFont(bool bold) {
+    static const bool registered = [] {
+        const QString wine = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+        if (QFile::exists(wine))
+            QFontDatabase::addApplicationFont(wine);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    font.setBold(bold);
+    return font;
+}
+
+QImage blankPicture(const GridModel& grid, double scale) {
+    int width = 0, height = 0;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        width += scaled(grid.columnWidth(c), scale);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        height += scaled(grid.rowHeight(r), scale);
+    QImage image(width + 1, height + 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void drawCell(QPainter& p, const QRect& rect, const QColor& fill, const QString& text, bool bold,
+              Qt::Alignment align) {
+    p.fillRect(rect, fill);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect);
+    p.setFont(snapshotFont(bold));
+    p.drawText(rect.adjusted(TextInset, 0, -TextInset, 0), align | Qt::AlignVCenter, text);
+}
+
+Qt::Alignment horizontal(CellAlignment a) {
+    switch (a) {
+    case CellAlignment::Right:
+        return Qt::AlignRight;
+    case CellAlignment::Centre:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+bool writePng(const QImage& image, const QString& fileName) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, "PNG"))
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
+QImage spreadGridImage(const GridModel& grid, double scale) {
+    QImage image = blankPicture(grid, scale);
+    QPainter p(&image);
+    int x = 0;
+    for (int c = 1; c < grid.columnCount(); ++c) {
+        const int w = scaled(grid.columnWidth(c), scale);
+        int y = 0;
+        if (grid.rowCount() > 1) {
+            const int h = scaled(grid.rowHeight(1), scale);
+            drawCell(p, QRect(x, y, w, h), LightGrey, grid.text(c, 1), true, Qt::AlignHCenter);
+            y += h;
+        }
+        for (int r = 2; r < grid.rowCount(); ++r) {
+            const int h = scaled(grid.rowHeight(r), scale);
+            const QString text = grid.valueText(c, r);
+            const QColor bg = grid.background(c, r);
+            drawCell(p, QRect(x, y, w, h), bg.isValid() ? bg : QColor(Qt::white), text,
+                     grid.isBold(c, r), Qt::AlignHCenter);
+            y += h;
+        }
+        x += w;
+    }
+    return image;
+}
+
+bool SpreadGridSnapshot(const QString& fileName, const GridModel& grid, double scale) {
+    return writePng(spreadGridImage(grid, scale), fileName);
+}
+
+QImage plainGridImage(const GridModel& grid, double scale) {
+    QImage image = blankPicture(grid, scale);
+    QPainter p(&image);
+    int x = 0;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const int w = scaled(grid.columnWidth(c), scale);
+        int y = 0;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            const int h = scaled(grid.rowHeight(r), scale);
+            QString text = grid.displayText(c, r);
+            if (text.size() > MaxChars)
+                text = text.left(MaxChars) + QStringLiteral("...");
+            const bool bold = grid.isBold(c, r);
+            QColor fill = bold ? LightGrey : grid.background(c, r);
+            if (!fill.isValid())
+                fill = Qt::white;
+            drawCell(p, QRect(x, y, w, h), fill, text, bold, horizontal(grid.alignment(c, r)));
+            y += h;
+        }
+        x += w;
+    }
+    return image;
+}
+
+bool GridSnapshot(const QString& fileName, const GridModel& grid, double scale) {
+    return writePng(plainGridImage(grid, scale), fileName);
+}
+
+} // namespace zetan

@@ -1,0 +1,286 @@
+// The saved form of a grid: UTF-8 text, one record per line, fields separated by tabs,
+// ending with a checksum line so that a damaged or cut copy is refused.
+#include "GridModel.h"
+
+#include <QList>
+
+namespace zetan {
+
+namespace {
+
+const QByteArray Magic = "zetan-grid";
+constexpr int Version = 1;
+// Limits that no real grid reaches; they keep a damaged size from eating the memory.
+constexpr qint64 MaxColumns = 16384;
+constexpr qint64 MaxRows = 1000000;
+constexpr qint64 MaxCells = 20000000;
+
+quint32 fnv1a(const char* data, qsizetype size) {
+    quint32 hash = 2166136261u;
+    for (qsizetype i = 0; i < size; ++i) {
+        hash ^= quint8(data[i]);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+QString escape(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == '\\')
+            out += QLatin1String("\\\\");
+        else if (c == '\t')
+            out += QLatin1String("\\t");
+        else if (c == '\n')
+            out += QLatin1String("\\n");
+        else if (c == '\r')
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool unescape(const QString& text, QString& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i >= text.size())
+            return false;
+        switch (text[i].unicode()) {
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+QString colourText(const QColor& c) {
+    return c.isValid() ? c.name(QColor::HexRgb) : "-";
+}
+
+struct Damaged {
+    QString message;
+};
+
+int toInt(const QByteArray& field, qint64 min, qint64 max, int line) {
+    bool ok = false;
+    const qint64 v = field.toLongLong(&ok);
+    if (!ok || v < min || v > max)
+        throw Damaged{QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(line)};
+    return int(v);
+}
+
+} // namespace
+
+QByteArray GridModel::save() const {
+    QByteArray out;
+    out.reserve(64 + rowCount() * m_columnCount * 8);
+    auto line = [&out](const QString& text) {
+        out += text.toUtf8();
+        out += '\n';
+    };
+    line(QString::fromLatin1(Magic) + '\t' + QString::number(Version));
+    line(QStringLiteral("size\t%1\t%2").arg(m_columnCount).arg(rowCount()));
+    line(QStringLiteral("fixed\t%1\t%2").arg(m_fixedColumns).arg(m_fixedRows));
+    line(QStringLiteral("defaults\t%1\t%2").arg(m_defaultColumnWidth).arg(m_defaultRowHeight));
+    line(QStringLiteral("formats\t%1\t%2").arg(escape(m_floatFormat), escape(m_resultFormat)));
+    line(QStringLiteral("calc\t%1\t%2").arg(int(m_autoRecalc)).arg(int(m_showFormulas)));
+    QStringList widths{QStringLiteral("widths")};
+    for (int w : m_columnWidths)
+        widths << QString::number(w);
+    line(widths.join('\t'));
+    QStringList heights{QStringLiteral("heights")};
+    for (int h : m_rowHeights)
+        heights << QString::number(h);
+    line(heights.join('\t'));
+    for (const auto& [row, node] : m_nodes)
+        line(QStringLiteral("node\t%1\t%2\t%3").arg(row).arg(node.span).arg(int(node.collapsed)));
+    for (int row = 0; row < rowCount(); ++row)
+        for (int col = 0; col < m_columnCount; ++col) {
+            const Cell& c = m_rows[row][col];
+            if (c.text.isEmpty() && !c.background.isValid() && !c.bold &&
+                c.alignment == CellAlignment::Left)
+                continue;
+            line(QStringLiteral("cell\t%1\t%2\t%3\t%4\t%5\t")
+                     .arg(col)
+                     .arg(row)
+                     .arg(colourText(c.background))
+                     .arg(int(c.bold))
+                     .arg(int(c.alignment)) +
+                 escape(c.text));
+        }
+    const quint32 sum = fnv1a(out.constData(), out.size());
+    line(QStringLiteral("end\t%1").arg(sum, 8, 16, QLatin1Char('0')));
+    return out;
+}
+
+bool GridModel::load(const QByteArray& data, QString* error) {
+    const QString incomplete = QStringLiteral("La grille enregistrée est incomplète.");
+    try {
+        if (data.isEmpty())
+            throw Damaged{QStringLiteral("La grille enregistrée est vide.")};
+        // Header first, so that a foreign content or a newer version gets its own message.
+        const qsizetype firstEnd = data.indexOf('\n');
+        const QList<QByteArray> header =
+            data.left(firstEnd < 0 ? data.size() : firstEnd).split('\t');
+        if (header.size() != 2 || header[0] != Magic)
+            throw Damaged{QStringLiteral("Le contenu enregistré n'est pas une grille.")};
+        if (header[1] != QByteArray::number(Version))
+            throw Damaged{
+                QStringLiteral("La grille a été enregistrée dans une version inconnue (%1).")
+                    .arg(QString::fromUtf8(header[1].left(20)))};
+        // The checksum line closes the stream.
+        if (!data.endsWith('\n'))
+            throw Damaged{incomplete};
+        const qsizetype lastStart = data.lastIndexOf('\n', data.size() - 2) + 1;
+        const QByteArray last = data.mid(lastStart, data.size() - 1 - lastStart);
+        if (!last.startsWith("end\t"))
+            throw Damaged{incomplete};
+        bool ok = false;
+        const quint32 expected = last.mid(4).toUInt(&ok, 16);
+        if (!ok || fnv1a(data.constData(), lastStart) != expected)
+            throw Damaged{QStringLiteral("La grille enregistrée est endommagée.")};
+
+        // Everything is read into fresh structures; the grid changes only at the end.
+        const QList<QByteArray> lines = data.left(lastStart).split('\n');
+        int columns = -1, rows = -1;
+        int fixedColumns = 1, fixedRows = 1, defaultWidth = 64, defaultHeight = 22;
+        QString floatFormat = QStringLiteral("%.2f"), resultFormat = QStringLiteral("%.0f");
+        bool autoRecalc = true, showFormulas = false;
+        std::vector<int> widths, heights;
+        std::map<int, Node> nodes;
+        std::vector<std::vector<Cell>> cells;
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray& raw = lines[i];
+            const int lineNo = i + 1;
+            if (raw.isEmpty())
+                continue;
+            const QList<QByteArray> f = raw.split('\t');
+            const QByteArray& kind = f[0];
+            auto fail = [lineNo]() {
+                throw Damaged{
+                    QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(lineNo)};
+            };
+            auto need = [&](qsizetype count) {
+                if (f.size() != count)
+                    fail();
+            };
+            auto requireSize = [&]() {
+                if (columns < 0)
+                    fail();
+            };
+            if (kind == "size") {
+                need(3);
+                columns = toInt(f[1], 0, MaxColumns, lineNo);
+                rows = toInt(f[2], 0, MaxRows, lineNo);
+                if (qint64(columns) * rows > MaxCells)
+                    fail();
+                cells.assign(size_t(rows), std::vector<Cell>(size_t(columns)));
+                widths.assign(size_t(columns), 64);
+                heights.assign(size_t(rows), 22);
+            } else if (kind == "fixed") {
+                need(3);
+                fixedColumns = toInt(f[1], 0, MaxColumns, lineNo);
+                fixedRows = toInt(f[2], 0, MaxRows, lineNo);
+            } else if (kind == "defaults") {
+                need(3);
+                defaultWidth = toInt(f[1], 0, 100000, lineNo);
+                defaultHeight = toInt(f[2], 0, 100000, lineNo);
+            } else if (kind == "formats") {
+                need(3);
+                if (!unescape(QString::fromUtf8(f[1]), floatFormat) ||
+                    !unescape(QString::fromUtf8(f[2]), resultFormat))
+                    fail();
+            } else if (kind == "calc") {
+                need(3);
+                autoRecalc = toInt(f[1], 0, 1, lineNo) == 1;
+                showFormulas = toInt(f[2], 0, 1, lineNo) == 1;
+            } else if (kind == "widths") {
+                requireSize();
+                need(columns + 1);
+                for (int c = 0; c < columns; ++c)
+                    widths[c] = toInt(f[c + 1], 0, 100000, lineNo);
+            } else if (kind == "heights") {
+                requireSize();
+                need(rows + 1);
+                for (int r = 0; r < rows; ++r)
+                    heights[r] = toInt(f[r + 1], 0, 100000, lineNo);
+            } else if (kind == "node") {
+                requireSize();
+                need(4);
+                const int row = toInt(f[1], 0, rows - 1, lineNo);
+                const int span = toInt(f[2], 1, rows - row, lineNo);
+                nodes[row] = {span, toInt(f[3], 0, 1, lineNo) == 1};
+            } else if (kind == "cell") {
+                requireSize();
+                need(7);
+                const int col = toInt(f[1], 0, columns - 1, lineNo);
+                const int row = toInt(f[2], 0, rows - 1, lineNo);
+                Cell& c = cells[row][col];
+                if (f[3] != "-") {
+                    c.background = QColor(QString::fromLatin1(f[3]));
+                    if (!c.background.isValid() || f[3].size() != 7)
+                        fail();
+                }
+                c.bold = toInt(f[4], 0, 1, lineNo) == 1;
+                c.alignment = CellAlignment(toInt(f[5], 0, 2, lineNo));
+                QString text;
+                if (!unescape(QString::fromUtf8(f[6]), text))
+                    fail();
+                assignText(c, text);
+            } else {
+                fail();
+            }
+        }
+        if (columns < 0)
+            throw Damaged{incomplete};
+
+        m_rows = std::move(cells);
+        m_columnCount = columns;
+        m_columnWidths = std::move(widths);
+        m_rowHeights = std::move(heights);
+        m_nodes = std::move(nodes);
+        m_fixedColumns = fixedColumns;
+        m_fixedRows = fixedRows;
+        m_defaultColumnWidth = defaultWidth;
+        m_defaultRowHeight = defaultHeight;
+        m_floatFormat = floatFormat;
+        m_resultFormat = resultFormat;
+        m_autoRecalc = autoRecalc;
+        m_showFormulas = showFormulas;
+    } catch (const Damaged& d) {
+        if (error)
+            *error = d.message;
+        return false;
+    }
+    m_currentColumn = std::max(0, std::min(1, m_columnCount - 1));
+    m_currentRow = std::max(0, std::min(1, rowCount() - 1));
+    m_selection = {m_currentColumn, m_currentRow, m_currentColumn, m_currentRow};
+    // Values are not stored: compute them now, whatever the recalculation mode.
+    ++m_updateDepth;
+    rebuildDependencies();
+    recalculate();
+    --m_updateDepth;
+    resetSignal();
+    return true;
+}
+
+} // namespace zetan

@@ -1,0 +1,509 @@
+#include "GridView.h"
+
+#include "GridModel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace zetan {
+
+namespace {
+
+constexpr int BorderGrip = 3; // pixels either side of a border that start a resize
+constexpr int BoxSize = 9;
+constexpr int TextInset = 3;
+constexpr int MinSize = 4;
+
+Qt::Alignment horizontal(CellAlignment a) {
+    switch (a) {
+    case CellAlignment::Right:
+        return Qt::AlignRight;
+    case CellAlignment::Centre:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+} // namespace
+
+GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setAccessibleName(tr("Grille"));
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    m_editor = new QLineEdit(viewport());
+    m_editor->setAccessibleName(tr("Contenu de la cellule"));
+    m_editor->setFrame(false);
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
+        commitEditor();
+        moveCurrent(0, 1, false);
+    });
+}
+
+GridView::~GridView() = default;
+
+void GridView::setModel(GridModel* model) {
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    cancelEditor();
+    m_model = model;
+    if (m_model) {
+        connect(m_model, &GridModel::cellChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(m_model, &GridModel::gridReset, this, [this] {
+            rebuildRows();
+            viewport()->update();
+        });
+        connect(m_model, &GridModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(m_model, &GridModel::destroyed, this, [this] { rebuildRows(); });
+    }
+    rebuildRows();
+    viewport()->update();
+}
+
+void GridView::rebuildRows() {
+    m_visibleRows.clear();
+    if (m_model)
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            if (m_model->isRowVisible(row))
+                m_visibleRows.push_back(row);
+    updateScrollBars();
+}
+
+void GridView::updateScrollBars() {
+    if (!m_model) {
+        horizontalScrollBar()->setRange(0, 0);
+        verticalScrollBar()->setRange(0, 0);
+        return;
+    }
+    const int fixedCols = std::min(m_model->fixedColumnCount(), m_model->columnCount());
+    horizontalScrollBar()->setRange(0, std::max(0, m_model->columnCount() - fixedCols - 1));
+    const int fixedRows = m_model->fixedRowCount();
+    const int scrollable = int(std::count_if(m_visibleRows.begin(), m_visibleRows.end(),
+                                             [fixedRows](int r) { return r >= fixedRows; }));
+    verticalScrollBar()->setRange(0, std::max(0, scrollable - 1));
+    verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / 22));
+    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width() / 64));
+}
+
+std::vector<GridView::Span> GridView::shownColumns() const {
+    std::vector<Span> spans;
+    if (!m_model)
+        return spans;
+    const int count = m_model->columnCount();
+    const int fixed = std::min(m_model->fixedColumnCount(), count);
+    int x = 0;
+    for (int c = 0; c < fixed; ++c) {
+        spans.push_back({c, x, m_model->columnWidth(c)});
+        x += m_model->columnWidth(c);
+    }
+    for (int c = fixed + horizontalScrollBar()->value(); c < count && x < viewport()->width();
+         ++c) {
+        spans.push_back({c, x, m_model->columnWidth(c)});
+        x += m_model->columnWidth(c);
+    }
+    return spans;
+}
+
+std::vector<GridView::Span> GridView::shownRows() const {
+    std::vector<Span> spans;
+    if (!m_model)
+        return spans;
+    const int fixed = m_model->fixedRowCount();
+    int y = 0;
+    int skip = verticalScrollBar()->value();
+    for (int row : m_visibleRows) {
+        if (row >= fixed && skip > 0) {
+            --skip;
+            continue;
+        }
+        if (y >= viewport()->height() && row >= fixed)
+            break;
+        spans.push_back({row, y, m_model->rowHeight(row)});
+        y += m_model->rowHeight(row);
+    }
+    return spans;
+}
+
+QRect GridView::cellRect(int col, int row) const {
+    QRect rect;
+    for (const Span& c : shownColumns())
+        if (c.index == col)
+            rect.setX(c.pos), rect.setWidth(c.size);
+    if (rect.width() <= 0)
+        return {};
+    for (const Span& r : shownRows())
+        if (r.index == row)
+            return QRect(rect.x(), r.pos, rect.width(), r.size);
+    return {};
+}
+
+QPoint GridView::cellAt(const QPoint& pos) const {
+    int col = -1, row = -1;
+    for (const Span& c : shownColumns())
+        if (pos.x() >= c.pos && pos.x() < c.pos + c.size)
+            col = c.index;
+    for (const Span& r : shownRows())
+        if (pos.y() >= r.pos && pos.y() < r.pos + r.size)
+            row = r.index;
+    if (col < 0 || row < 0)
+        return {-1, -1};
+    return {col, row};
+}
+
+QRect GridView::expandBox(const QRect& cell) const {
+    return QRect(cell.x() + 3, cell.y() + (cell.height() - BoxSize) / 2, BoxSize, BoxSize);
+}
+
+void GridView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), palette().base());
+    if (!m_model)
+        return;
+    const std::vector<Span> cols = shownColumns();
+    const std::vector<Span> rows = shownRows();
+    const CellRange sel = m_model->selection();
+    const QColor header = palette().button().color();
+    const QColor lines(200, 200, 200);
+    QFont regular = font();
+    QFont bold = font();
+    bold.setBold(true);
+    for (const Span& r : rows) {
+        for (const Span& c : cols) {
+            const QRect rect(c.pos, r.pos, c.size, r.size);
+            const bool fixed =
+                c.index < m_model->fixedColumnCount() || r.index < m_model->fixedRowCount();
+            QColor fill = m_model->background(c.index, r.index);
+            if (!fill.isValid())
+                fill = fixed ? header : palette().base().color();
+            if (!fixed && sel.contains(c.index, r.index) && m_model->selectedCellCount() > 1)
+                fill = QColor::fromRgbF(fill.redF() * 0.75, fill.greenF() * 0.8, fill.blueF());
+            p.fillRect(rect, fill);
+            p.setPen(lines);
+            p.drawLine(rect.topRight(), rect.bottomRight());
+            p.drawLine(rect.bottomLeft(), rect.bottomRight());
+            QRect textRect = rect.adjusted(TextInset, 0, -TextInset, 0);
+            if (c.index == 0 && m_model->isNode(r.index)) {
+                const QRect box = expandBox(rect);
+                p.setPen(palette().text().color());
+                p.drawRect(box);
+                p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+                if (m_model->isCollapsed(r.index))
+                    p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+                textRect.setLeft(box.right() + TextInset);
+            }
+            p.setFont(m_model->isBold(c.index, r.index) ? bold : regular);
+            p.setPen(m_model->hasError(c.index, r.index) ? QColor(Qt::red)
+                                                         : palette().text().color());
+            p.drawText(textRect,
+                       horizontal(m_model->alignment(c.index, r.index)) | Qt::AlignVCenter,
+                       m_model->displayText(c.index, r.index));
+        }
+    }
+    const QRect current = cellRect(m_model->currentColumn(), m_model->currentRow());
+    if (current.isValid()) {
+        p.setPen(QPen(palette().highlight().color(), 2));
+        p.drawRect(current.adjusted(1, 1, -1, -1));
+    }
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void GridView::scrollContentsBy(int, int) {
+    if (isEditing())
+        commitEditor();
+    viewport()->update();
+}
+
+int GridView::columnBorderAt(const QPoint& pos) const {
+    // Borders are grabbed in the fixed rows, as in every spreadsheet.
+    if (!m_model || cellAt(pos).y() < 0 || cellAt(pos).y() >= m_model->fixedRowCount())
+        return -1;
+    for (const Span& c : shownColumns())
+        if (std::abs(pos.x() - (c.pos + c.size)) <= BorderGrip)
+            return c.index;
+    return -1;
+}
+
+int GridView::rowBorderAt(const QPoint& pos) const {
+    if (!m_model || cellAt(pos).x() < 0 || cellAt(pos).x() >= m_model->fixedColumnCount())
+        return -1;
+    for (const Span& r : shownRows())
+        if (std::abs(pos.y() - (r.pos + r.size)) <= BorderGrip)
+            return r.index;
+    return -1;
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    if (!m_model || event->button() != Qt::LeftButton)
+        return;
+    if (isEditing())
+        commitEditor();
+    const QPoint pos = event->position().toPoint();
+    if (int col = columnBorderAt(pos); col >= 0) {
+        m_drag = Drag::ResizeColumn;
+        m_dragIndex = col;
+        m_dragStart = pos.x();
+        m_dragOriginalSize = m_model->columnWidth(col);
+        return;
+    }
+    if (int row = rowBorderAt(pos); row >= 0) {
+        m_drag = Drag::ResizeRow;
+        m_dragIndex = row;
+        m_dragStart = pos.y();
+        m_dragOriginalSize = m_model->rowHeight(row);
+        return;
+    }
+    const QPoint cell = cellAt(pos);
+    if (cell.x() < 0)
+        return;
+    if (cell.x() == 0 && m_model->isNode(cell.y()) &&
+        expandBox(cellRect(0, cell.y())).adjusted(-2, -2, 2, 2).contains(pos)) {
+        m_model->setCollapsed(cell.y(), !m_model->isCollapsed(cell.y()));
+        return;
+    }
+    if (cell.x() < m_model->fixedColumnCount() && cell.y() >= m_model->fixedRowCount()) {
+        m_drag = Drag::MoveRow;
+        m_dragIndex = cell.y();
+        return;
+    }
+    m_drag = Drag::Select;
+    select(cell.x(), cell.y(), event->modifiers() & Qt::ShiftModifier);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_model)
+        return;
+    const QPoint pos = event->position().toPoint();
+    switch (m_drag) {
+    case Drag::ResizeColumn:
+        m_model->setColumnWidth(m_dragIndex,
+                                std::max(MinSize, m_dragOriginalSize + pos.x() - m_dragStart));
+        return;
+    case Drag::ResizeRow:
+        m_model->setRowHeight(m_dragIndex,
+                              std::max(MinSize, m_dragOriginalSize + pos.y() - m_dragStart));
+        return;
+    case Drag::Select: {
+        const QPoint cell = cellAt(pos);
+        if (cell.x() >= 0)
+            select(cell.x(), cell.y(), true);
+        return;
+    }
+    case Drag::MoveRow:
+        return;
+    case Drag::None:
+        break;
+    }
+    if (columnBorderAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else if (rowBorderAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitVCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_model && m_drag == Drag::MoveRow) {
+        const QPoint cell = cellAt(event->position().toPoint());
+        if (cell.y() >= m_model->fixedRowCount() && cell.y() != m_dragIndex)
+            m_model->moveRow(m_dragIndex, cell.y());
+    }
+    m_drag = Drag::None;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!m_model)
+        return;
+    const QPoint cell = cellAt(event->position().toPoint());
+    if (cell.x() >= m_model->fixedColumnCount() && cell.y() >= m_model->fixedRowCount()) {
+        select(cell.x(), cell.y(), false);
+        editCurrentCell();
+    }
+}
+
+void GridView::select(int col, int row, bool extend) {
+    if (extend) {
+        m_model->setSelection({m_anchor.x(), m_anchor.y(), col, row});
+        return;
+    }
+    m_anchor = {col, row};
+    m_model->setCurrentCell(col, row);
+    scrollToCell(col, row);
+    viewport()->update();
+    emit cellSelected(col, row);
+}
+
+void GridView::moveCurrent(int dCol, int dRow, bool extend) {
+    if (!m_model || m_model->columnCount() == 0 || m_visibleRows.empty())
+        return;
+    const CellRange sel = m_model->selection();
+    int col = extend ? (sel.col1 == m_anchor.x() ? sel.col2 : sel.col1) : m_model->currentColumn();
+    int row = extend ? (sel.row1 == m_anchor.y() ? sel.row2 : sel.row1) : m_model->currentRow();
+    col = std::clamp(col + dCol, std::min(m_model->fixedColumnCount(), m_model->columnCount() - 1),
+                     m_model->columnCount() - 1);
+    // Vertical moves walk the visible rows, so collapsed children are skipped.
+    auto it = std::find(m_visibleRows.begin(), m_visibleRows.end(), row);
+    int index = it == m_visibleRows.end() ? 0 : int(it - m_visibleRows.begin());
+    index = std::clamp(index + dRow, 0, int(m_visibleRows.size()) - 1);
+    row = std::max(m_visibleRows[size_t(index)],
+                   std::min(m_model->fixedRowCount(), m_model->rowCount() - 1));
+    select(col, row, extend);
+    scrollToCell(col, row);
+}
+
+void GridView::scrollToCell(int col, int row) {
+    if (!m_model)
+        return;
+    if (col >= m_model->fixedColumnCount()) {
+        const int index = col - m_model->fixedColumnCount();
+        if (index < horizontalScrollBar()->value())
+            horizontalScrollBar()->setValue(index);
+        else
+            while (cellRect(col, m_model->currentRow()).isEmpty() &&
+                   horizontalScrollBar()->value() < index)
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
+    }
+    if (row >= m_model->fixedRowCount()) {
+        int index = 0;
+        for (int r : m_visibleRows)
+            if (r >= m_model->fixedRowCount() && r < row)
+                ++index;
+        if (index < verticalScrollBar()->value()) {
+            verticalScrollBar()->setValue(index);
+        } else {
+            while (verticalScrollBar()->value() < index) {
+                const QRect rect = cellRect(std::max(0, col), row);
+                if (rect.isValid() && rect.bottom() < viewport()->height())
+                    break;
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+            }
+        }
+    }
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (!m_model)
+        return;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return moveCurrent(-1, 0, shift);
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+        return moveCurrent(1, 0, shift && event->key() != Qt::Key_Tab);
+    case Qt::Key_Up:
+        return moveCurrent(0, -1, shift);
+    case Qt::Key_Down:
+        return moveCurrent(0, 1, shift);
+    case Qt::Key_PageDown:
+        return moveCurrent(0, verticalScrollBar()->pageStep(), shift);
+    case Qt::Key_PageUp:
+        return moveCurrent(0, -verticalScrollBar()->pageStep(), shift);
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return editCurrentCell();
+    case Qt::Key_Delete: {
+        const int count = m_model->selectedCellCount();
+        for (int i = 0; i < count; ++i) {
+            const QPoint cell = m_model->selectedCell(i);
+            if (!m_model->text(cell.x(), cell.y()).isEmpty()) {
+                m_model->setText(cell.x(), cell.y(), QString());
+                emit cellEdited(cell.x(), cell.y());
+            }
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        startEditing(typed, false);
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool GridView::isEditing() const {
+    return m_editor->isVisible();
+}
+
+void GridView::editCurrentCell() {
+    if (m_model)
+        startEditing(m_model->text(m_model->currentColumn(), m_model->currentRow()), true);
+}
+
+void GridView::startEditing(const QString& initial, bool selectAll) {
+    const int col = m_model->currentColumn(), row = m_model->currentRow();
+    if (col < m_model->fixedColumnCount() || row < m_model->fixedRowCount())
+        return;
+    scrollToCell(col, row);
+    const QRect rect = cellRect(col, row);
+    if (!rect.isValid())
+        return;
+    m_editCol = col;
+    m_editRow = row;
+    m_editor->setGeometry(rect.adjusted(1, 1, -1, -1));
+    m_editor->setText(initial);
+    m_editor->show();
+    m_editor->setFocus();
+    if (selectAll)
+        m_editor->selectAll();
+    else
+        m_editor->end(false);
+}
+
+void GridView::commitEditor() {
+    if (!isEditing() || !m_model)
+        return;
+    const int col = m_editCol, row = m_editRow;
+    const QString text = m_editor->text();
+    m_editor->hide();
+    setFocus();
+    if (m_model->text(col, row) != text) {
+        m_model->setText(col, row, text);
+        emit cellEdited(col, row);
+    }
+}
+
+void GridView::cancelEditor() {
+    if (m_editor && m_editor->isVisible()) {
+        m_editor->hide();
+        setFocus();
+    }
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                cancelEditor();
+                return true;
+            }
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                key->key() == Qt::Key_Tab) {
+                commitEditor();
+                if (key->key() == Qt::Key_Tab)
+                    moveCurrent(1, 0, false);
+                else
+                    moveCurrent(0, key->key() == Qt::Key_Up ? -1 : 1, false);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && isEditing()) {
+            commitEditor();
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+} // namespace zetan

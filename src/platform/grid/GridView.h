@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <vector>
+
+class QLineEdit;
+
+namespace zetan {
+
+class GridModel;
+
+// The widget over a GridModel: fixed rows and columns stay in place while the rest
+// scrolls; cells are edited in place (double click, F2, Enter or typing); mouse and
+// Shift select a range; dragging a border in the fixed row or column resizes, dragging
+// a row by its fixed column moves it; node rows carry an expand/collapse box in
+// column 0. Results are shown, formulas only when the model is asked to.
+class GridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget* parent = nullptr);
+    ~GridView() override;
+
+    void setModel(GridModel* model);
+    GridModel* model() const { return m_model; }
+
+    bool isEditing() const;
+    // Starts editing the current cell (the text it holds, formula included).
+    void editCurrentCell();
+    // Where a cell is drawn in viewport coordinates; empty when it is not shown.
+    QRect cellRect(int col, int row) const;
+    // The cell under a viewport point as (column, row); (-1, -1) when none.
+    QPoint cellAt(const QPoint& pos) const;
+    // Scrolls so that the cell is shown.
+    void scrollToCell(int col, int row);
+
+signals:
+    // The user made a cell current (click, keyboard).
+    void cellSelected(int col, int row);
+    // The user changed a cell's text (edit committed, Delete on the selection).
+    void cellEdited(int col, int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Span {
+        int index;
+        int pos;
+        int size;
+    };
+    enum class Drag { None, Select, ResizeColumn, ResizeRow, MoveRow };
+
+    std::vector<Span> shownColumns() const;
+    std::vector<Span> shownRows() const;
+    QRect expandBox(const QRect& cell) const;
+    int columnBorderAt(const QPoint& pos) const;
+    int rowBorderAt(const QPoint& pos) const;
+    void rebuildRows();
+    void updateScrollBars();
+    void moveCurrent(int dCol, int dRow, bool extend);
+    void select(int col, int row, bool extend);
+    void commitEditor();
+    void cancelEditor();
+    void startEditing(const QString& initial, bool selectAll);
+
+    QPointer<GridModel> m_model;
+    std::vector<int> m_visibleRows; // real indexes of the rows not hidden by a group
+    QLineEdit* m_editor = nullptr;
+    int m_editCol = -1, m_editRow = -1;
+    QPoint m_anchor{1, 1};
+    Drag m_drag = Drag::None;
+    int m_dragIndex = -1;
+    int m_dragStart = 0;
+    int m_dragOriginalSize = 0;
+};
+
+} // namespace zetan
