@@ -29,13 +29,20 @@ bool readBool(const IniFile& ini, const QString& section, const QString& key, bo
     return ok ? value != 0 : fallback;
 }
 
+// The user's short date format, with the year in four digits so that no century is lost.
+QString dateFormat() {
+    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!format.contains("yyyy"))
+        format.replace("yy", "yyyy");
+    return format;
+}
+
 QDate readDate(const IniFile& ini, const QString& section, const QString& key, QDate fallback) {
-    const QDate date =
-        QLocale::system().toDate(ini.value(section, key), QLocale::ShortFormat);
+    const QDate date = QLocale::system().toDate(ini.value(section, key), dateFormat());
     return date.isValid() ? date : fallback;
 }
 
-QString dateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+QString dateText(const QDate& date) { return QLocale::system().toString(date, dateFormat()); }
 QString boolText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 } // namespace
 

@@ -1,0 +1,153 @@
+// The settings file: defaults, exact section and key names, round trip, bad values.
+#include "G_Code.h"
+#include "IniFile.h"
+#include "Settings.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zetan;
+
+class TestSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+
+    void writeIni(const QByteArray& text) {
+        QFile f(G_Code::settingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QString iniText() {
+        QFile f(G_Code::settingsFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private slots:
+    void init() {
+        G_Code::setApplicationFolder(tmp.path());
+        G_Code::setSettingsFileName("zetan.ini");
+        QFile::remove(G_Code::settingsFilePath());
+        G_Code::Settings = SettingsValues();
+        G_Code::StudyPath = "ancienne valeur";
+    }
+
+    void defaultsWithoutAFile() {
+        ReadSettings();
+        const SettingsValues& s = G_Code::Settings;
+        QCOMPARE(G_Code::StudyPath, QString());
+        QCOMPARE(s.language, 1);
+        QCOMPARE(s.width, 1114);
+        QCOMPARE(s.height, 740);
+        QVERIFY(s.printChartsCdfc && s.printChartsTaf && s.printChartsCco);
+        QCOMPARE(s.taskStart, QDate::currentDate());
+        QCOMPARE(s.taskEnd, QDate::currentDate().addDays(1));
+        QCOMPARE(s.colour, 0);
+        QCOMPARE(s.missionColour, 0);
+        QVERIFY(s.missionText);
+        QCOMPARE(s.exportFolder, tmp.path() + "/Documents");
+    }
+
+    void writtenFileKeepsTheExactNames() {
+        ReadSettings();
+        G_Code::StudyPath = "/études/café.abs";
+        G_Code::Settings.width = 1300;
+        G_Code::Settings.printChartsTaf = false;
+        WriteSettings();
+        const QString text = iniText();
+        QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+        if (!format.contains("yyyy"))
+            format.replace("yy", "yyyy");
+        const QString today = QLocale::system().toString(QDate::currentDate(), format);
+        QVERIFY(today.contains(QString::number(QDate::currentDate().year())));
+        for (const QString& expected :
+             {QString("[Base projet]\nChemin=/études/café.abs\n"),
+              QString("[Application]\nLangue=1\nHauteur=740\nLargeur=1300\n"),
+              QString("[Cahier des charges]\nImprimer les graphiques=1\n"),
+              QString("[Taf]\nImprimer les graphiques=0\n"),
+              QString("[Cco]\nImprimer les graphiques=1\n"),
+              QString("[Planning]\nTâche Début=" + today + "\n"),
+              QString("Couleur=0\nCouleur mission=0\nTexte mission=1\n"),
+              QString("[Fiches projet]\nDossier=" + tmp.path() + "/Documents\n")})
+            QVERIFY2(text.contains(expected), qPrintable(text));
+    }
+
+    void roundTrip() {
+        ReadSettings();
+        SettingsValues& s = G_Code::Settings;
+        G_Code::StudyPath = "/tmp/étude 1.abs";
+        s.language = 3;
+        s.height = 600;
+        s.width = 900;
+        s.printChartsCdfc = false;
+        s.printChartsCco = false;
+        s.taskStart = QDate(2026, 3, 1);
+        s.taskEnd = QDate(2026, 4, 15);
+        s.colour = 255;
+        s.missionColour = 65280;
+        s.missionText = false;
+        s.exportFolder = "/tmp/fiches";
+        const SettingsValues written = s;
+        WriteSettings();
+        G_Code::Settings = SettingsValues();
+        G_Code::StudyPath.clear();
+        ReadSettings();
+        QCOMPARE(G_Code::StudyPath, QString("/tmp/étude 1.abs"));
+        QCOMPARE(s.language, written.language);
+        QCOMPARE(s.height, written.height);
+        QCOMPARE(s.width, written.width);
+        QCOMPARE(s.printChartsCdfc, false);
+        QCOMPARE(s.printChartsTaf, true);
+        QCOMPARE(s.printChartsCco, false);
+        QCOMPARE(s.taskStart, written.taskStart);
+        QCOMPARE(s.taskEnd, written.taskEnd);
+        QCOMPARE(s.colour, 255);
+        QCOMPARE(s.missionColour, 65280);
+        QCOMPARE(s.missionText, false);
+        QCOMPARE(s.exportFolder, QString("/tmp/fiches"));
+    }
+
+    void unreadableValuesGiveTheirDefaults() {
+        writeIni("[Application]\nLangue=deux\nHauteur=\nLargeur=12px\n"
+                 "[Taf]\nImprimer les graphiques=oui\n"
+                 "[Cco]\nImprimer les graphiques=7\n"
+                 "[Planning]\nTâche Début=31/02/99x\nCouleur=rouge\n"
+                 "ligne sans signe égal\n");
+        ReadSettings();
+        const SettingsValues& s = G_Code::Settings;
+        QCOMPARE(s.language, 1);
+        QCOMPARE(s.height, 740);
+        QCOMPARE(s.width, 1114);
+        QCOMPARE(s.printChartsTaf, true);
+        QCOMPARE(s.printChartsCco, true); // any non-zero integer reads as true
+        QCOMPARE(s.taskStart, QDate::currentDate());
+        QCOMPARE(s.colour, 0);
+    }
+
+    void otherKeysSurviveAWrite() {
+        writeIni("[Base projet]\nChemin=/a.abs\n[Autre]\nclé=valeur\n");
+        ReadSettings();
+        WriteSettings();
+        QVERIFY(iniText().contains("[Autre]\nclé=valeur\n"));
+    }
+
+    void unwritableFileLosesTheRunSilently() {
+        G_Code::setApplicationFolder(tmp.path() + "/dossier-inexistant");
+        ReadSettings();
+        G_Code::Settings.width = 1000;
+        WriteSettings(); // no crash, no message, no file
+        QVERIFY(!QFile::exists(G_Code::settingsFilePath()));
+    }
+
+    void iniFileParsing() {
+        IniFile ini;
+        ini.fromText(QString::fromUtf8("\xEF\xBB\xBF[A b]\r\n k = v = w \r\n;commentaire\n[A B]\nk2=x\n"));
+        QCOMPARE(ini.value("A b", "k"), QString("v = w"));
+        QCOMPARE(ini.value("a b", "K2"), QString("x"));
+        QVERIFY(!ini.contains("A b", "commentaire"));
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"

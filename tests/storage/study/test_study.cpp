@@ -1,0 +1,422 @@
+// Study files: creation, opening, upgrade of old files, refusal of files that are not
+// studies, and the parameter file.
+#include "Datas_dmd.h"
+#include "G_Code.h"
+#include "Schema.h"
+#include "ScriptedPrompts.h"
+#include "StudyFixtures.h"
+#include "StudyLifecycle.h"
+#include "StudyUpgrade.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zetan;
+using namespace zetan::testing;
+
+class TestStudy : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    TdmdDatas* datas = nullptr;
+
+    QString path(const QString& name) const { return tmp.filePath(name); }
+
+    QString makeOldStudy(const QString& name, const QString& extraSql = {}) {
+        const QString file = path(name);
+        QFile::remove(file);
+        QString error;
+        if (!makeDatabase(file, readFixture("storage/old_study.sql") + extraSql, &error))
+            qWarning() << error;
+        return file;
+    }
+
+    QString makeNewStudy(const QString& name) {
+        ScriptedPrompts prompts;
+        const QString file = path(name);
+        if (!NewStudy(file))
+            qWarning() << prompts.notices();
+        return file;
+    }
+
+    QStringList upgradeStatements(const QString& file) {
+        QStringList executed;
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "upgrade-log");
+            db.setDatabaseName(file);
+            db.open();
+            if (!upgradeStudy(db, &error, &executed))
+                qWarning() << error;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("upgrade-log");
+        return executed;
+    }
+
+    int runCli(const QStringList& args, QString* err = nullptr) {
+        QProcess cli;
+        cli.start(QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli"), args);
+        cli.waitForFinished(60000);
+        if (err)
+            *err = QString::fromUtf8(cli.readAllStandardError());
+        return cli.exitCode();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(tmp.isValid());
+        G_Code::setApplicationFolder(tmp.path());
+        datas = new TdmdDatas(this);
+    }
+
+    void init() {
+        datas->closeStudy();
+        G_Code::StudyOpen = false;
+        G_Code::StudyPath.clear();
+    }
+
+    void createdStudyHasTheWholeSchema() {
+        const QString file = makeNewStudy("complete.abs");
+        QVERIFY(G_Code::StudyOpen);
+        QCOMPARE(G_Code::StudyPath, file);
+
+        const auto tables = queryFile(file, "SELECT name FROM sqlite_master WHERE type='table' "
+                                            "AND name NOT LIKE 'sqlite_%'");
+        QCOMPARE(tables.size(), 26);
+        for (const TableDef& t : schema::studyTables()) {
+            const auto columns =
+                queryFile(file, QStringLiteral("SELECT name, type, dflt_value FROM "
+                                               "pragma_table_info('%1') ORDER BY cid")
+                                    .arg(t.name));
+            QCOMPARE(columns.size(), t.columns.size());
+            for (int i = 0; i < t.columns.size(); ++i) {
+                const ColumnDef& c = t.columns[i];
+                QCOMPARE(columns[i][0].toString(), c.name);
+                const QString type = schema::sqliteType(c);
+                // The key's declared type is INTEGER; the rest of its definition is a constraint.
+                QCOMPARE(columns[i][1].toString(),
+                         c.type == ColumnType::AutoInc ? QString("INTEGER") : type);
+                const QString expectedDefault =
+                    c.defaultValue.isEmpty() ? QString()
+                    : c.defaultValue == "False" ? QString("0")
+                                                : c.defaultValue;
+                QCOMPARE(columns[i][2].toString(), expectedDefault);
+            }
+            for (const IndexDef& index : t.indexes) {
+                const auto found = queryFile(
+                    file, QStringLiteral("SELECT \"unique\" FROM pragma_index_list('%1') "
+                                         "WHERE name = '%2'")
+                              .arg(t.name, schema::sqliteIndexName(t.name, index.name)));
+                QVERIFY2(found.size() == 1, qPrintable(t.name + " " + index.name));
+                QCOMPARE(found[0][0].toInt() == 1, index.unique);
+            }
+        }
+        // Filled by the upgrade that follows creation.
+        QCOMPARE(queryFile(file, "SELECT PL_GANTT_LG, PL_HISTO_HT, PL_GRILLE FROM Planning"),
+                 (QList<QVariantList>{{300, 60, 0}}));
+        QVERIFY(queryFile(file, "SELECT * FROM Version").isEmpty());
+    }
+
+    void reopeningACurrentStudyChangesNothing() {
+        const QString file = makeNewStudy("current.abs");
+        datas->closeStudy();
+        QCOMPARE(upgradeStatements(file), QStringList());
+        QCOMPARE(upgradeStatements(file), QStringList());
+    }
+
+    void automaticKeysAreNeverReused() {
+        const QString file = makeNewStudy("keys.abs");
+        Dataset& milieu = datas->tblMilieu;
+        milieu.append();
+        milieu.setValue("MI_NOM", "A");
+        QVERIFY(milieu.post());
+        milieu.append();
+        milieu.setValue("MI_NOM", "B");
+        QVERIFY(milieu.post());
+        const qint64 last = milieu.value("MI_COMPTEUR").toLongLong();
+        QVERIFY(milieu.remove());
+        milieu.append();
+        milieu.setValue("MI_NOM", "C");
+        QVERIFY(milieu.post());
+        QVERIFY(milieu.value("MI_COMPTEUR").toLongLong() > last);
+    }
+
+    void oldStudyIsBroughtUpToDate() {
+        const QString file = makeOldStudy("old.abs");
+        G_Code::StudyPath = file;
+        ScriptedPrompts prompts;
+        QVERIFY(OpenAndUpgradeStudy());
+        QVERIFY(G_Code::StudyOpen);
+        QVERIFY(prompts.shown.isEmpty());
+        datas->closeStudy();
+
+        QCOMPARE(missingSchemaParts(file), QStringList());
+
+        // Rows kept, sub-assemblies numbered in stored order, new columns at their defaults.
+        QCOMPARE(queryFile(file, "SELECT SE_NOM, SE_NUMERO, SE_COUT FROM SousEnsemble ORDER BY rowid"),
+                 (QList<QVariantList>{{"Réservoir", 1, 12.5}, {"Carafe", 2, 8}, {"Bloc chauffant", 3, 21.25}}));
+        QCOMPARE(queryFile(file, "SELECT OB_TEXTE, OB_TC_MANUEL FROM Objet"),
+                 (QList<QVariantList>{{"Cafetière", 0}}));
+        QCOMPARE(queryFile(file, "SELECT FE_NUMERO, FE_NOM FROM Fonction ORDER BY FE_NUMERO").size(), 2);
+        QCOMPARE(queryFile(file, "SELECT TA_NOM FROM Taf"), (QList<QVariantList>{{"TAF initial"}}));
+
+        // A second opening neither renumbers nor adds anything.
+        queryFile(file, "UPDATE SousEnsemble SET SE_NUMERO = 10 * SE_NUMERO");
+        QCOMPARE(upgradeStatements(file), QStringList());
+        QCOMPARE(queryFile(file, "SELECT SE_NUMERO FROM SousEnsemble ORDER BY rowid"),
+                 (QList<QVariantList>{{10}, {20}, {30}}));
+    }
+
+    void planningHoldsOneRowWhateverTheOpenings() {
+        const QString file = makeOldStudy("planning.abs");
+        G_Code::StudyPath = file;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(OpenAndUpgradeStudy());
+            datas->closeStudy();
+        }
+        QCOMPARE(queryFile(file, "SELECT PL_GANTT_LG, PL_HISTO_HT, PL_GRILLE FROM Planning"),
+                 (QList<QVariantList>{{300, 60, 0}}));
+    }
+
+    void filesThatAreNotStudiesAreRefusedUntouched_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("texte") << QByteArray("Ceci n'est pas une étude.\n") << QString();
+        QTest::newRow("octets au hasard") << QByteArray("\x00\x13\xff\xfeSQLite\x01\x02", 12)
+                                          << QString();
+        QTest::newRow("fichier vide") << QByteArray() << QString();
+        QTest::newRow("autre base SQLite") << QByteArray()
+                                           << QString("CREATE TABLE Clients (id INTEGER);\n"
+                                                      "INSERT INTO Clients VALUES (1);\n");
+        QTest::newRow("en-tête SQLite tronqué")
+            << QByteArray("SQLite format 3\0\x10\x00", 18) << QString();
+    }
+
+    void filesThatAreNotStudiesAreRefusedUntouched() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, sql);
+        // A study is open before: it must stay open.
+        const QString good = makeNewStudy("kept.abs");
+        QVERIFY(G_Code::StudyOpen);
+
+        const QString bad = path(QStringLiteral("refus-%1.abs").arg(QTest::currentDataTag()));
+        QFile::remove(bad);
+        if (sql.isEmpty()) {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        } else {
+            QVERIFY(makeDatabase(bad, sql));
+        }
+        const QByteArray before = fileDigest(bad);
+
+        ScriptedPrompts prompts;
+        QVERIFY(!OpenStudy(bad));
+        QCOMPARE(fileDigest(bad), before);
+        QVERIFY(!QFile::exists(bad + "-journal"));
+        QCOMPARE(prompts.notices().size(), 1);
+        QVERIFY2(prompts.lastNotice().contains(bad), qPrintable(prompts.lastNotice()));
+        QVERIFY(prompts.lastNotice().contains("n'est pas une étude Zetan"));
+        QVERIFY(G_Code::StudyOpen);
+        QCOMPARE(G_Code::StudyPath, good);
+        QVERIFY(datas->tblObjet.isActive());
+        QCOMPARE(datas->projectDb().databaseName(), good);
+    }
+
+    void refusedAtStartTheStudyStaysClosed() {
+        const QString bad = path("demarrage.abs");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("pas une base");
+        f.close();
+        G_Code::StudyPath = bad;
+        ScriptedPrompts prompts;
+        QVERIFY(!OpenAndUpgradeStudy());
+        QVERIFY(!G_Code::StudyOpen);
+        QCOMPARE(prompts.notices().size(), 1);
+    }
+
+    void missingStudyFileIsSilent() {
+        G_Code::StudyPath = path("disparue.abs");
+        ScriptedPrompts prompts;
+        QVERIFY(!OpenAndUpgradeStudy());
+        QVERIFY(!G_Code::StudyOpen);
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(G_Code::StudyPath, path("disparue.abs"));
+    }
+
+    void failedUpgradeLeavesTheFileAsItWas() {
+        // An object already named like the order-number index makes step 15 fail after
+        // the earlier steps have changed the file.
+        const QString file = makeOldStudy(
+            "echec.abs", "\nCREATE VIEW SousEnsemble_IDX_NUMERO AS SELECT 1;\n");
+        const QByteArray before = fileDigest(file);
+        G_Code::StudyPath = file;
+        ScriptedPrompts prompts;
+        QVERIFY(!OpenAndUpgradeStudy());
+        QVERIFY(!G_Code::StudyOpen);
+        QCOMPARE(fileDigest(file), before);
+        QVERIFY(prompts.lastNotice().startsWith("La mise à jour de l'étude " + file));
+        QVERIFY(!queryFile(file, "SELECT name FROM sqlite_master WHERE name = 'Changement'")
+                     .size());
+    }
+
+    void newStudyNames_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("created");
+        QTest::newRow("sans extension") << "Nouveau" << "Nouveau.abs";
+        QTest::newRow("autre extension") << "etude.txt" << "etude.abs";
+        QTest::newRow("deux points") << "v1.2.doc" << "v1.2.abs";
+        QTest::newRow("majuscules") << "ETUDE.ABS" << "ETUDE.abs";
+    }
+
+    void newStudyNames() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, created);
+        // A file under the chosen name with another extension is not deleted.
+        QFile other(path(chosen));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("autre document");
+        other.close();
+        const bool sameFile = path(chosen) == path(created);
+
+        ScriptedPrompts prompts;
+        prompts.file(path(chosen));
+        if (sameFile)
+            prompts.yes();
+        QVERIFY(NewStudyCommand(false));
+        QCOMPARE(G_Code::StudyPath, path(created));
+        QCOMPARE(G_Code::caption(), "Zetan - " + path(created));
+        QVERIFY(missingSchemaParts(path(created)).isEmpty());
+        if (!sameFile) {
+            QFile kept(path(chosen));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("autre document"));
+        }
+        QVERIFY(prompts.allAnswersUsed());
+        QFile::remove(path(chosen));
+        datas->closeStudy();
+        QFile::remove(path(created));
+    }
+
+    void replacingAnExistingStudyAsksFirst() {
+        const QString file = makeNewStudy("existante.abs");
+        datas->tblMilieu.append();
+        datas->tblMilieu.setValue("MI_NOM", "Utilisateur");
+        QVERIFY(datas->tblMilieu.post());
+        datas->closeStudy();
+        const QByteArray before = fileDigest(file);
+
+        ScriptedPrompts prompts;
+        prompts.file(file).no();
+        QVERIFY(!NewStudyCommand(false));
+        QCOMPARE(fileDigest(file), before);
+        QVERIFY(prompts.shown.last().text.contains("existe déjà"));
+
+        prompts.clear();
+        prompts.file(file).yes();
+        QVERIFY(NewStudyCommand(false));
+        QVERIFY(datas->tblMilieu.isEmpty());
+    }
+
+    void commandsRefuseWhileSheetsAreOpen() {
+        ScriptedPrompts prompts;
+        QVERIFY(!NewStudyCommand(true));
+        QVERIFY(!OpenStudyCommand(true));
+        QCOMPARE(prompts.notices(),
+                 (QStringList{"Veuillez fermer tous les onglets pour créer un nouveau projet !",
+                              "Veuillez fermer tous les onglets pour ouvrir un projet !"}));
+        QCOMPARE(prompts.unexpected, 0);
+    }
+
+    void openStudyCommandWritesTheSettings() {
+        const QString file = makeNewStudy("ouverte.abs");
+        datas->closeStudy();
+        G_Code::StudyOpen = false;
+        QFile::remove(G_Code::settingsFilePath());
+        ScriptedPrompts prompts;
+        prompts.file(file);
+        QVERIFY(OpenStudyCommand(false));
+        QVERIFY(G_Code::StudyOpen);
+        QFile ini(G_Code::settingsFilePath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(ini.readAll()).contains("[Base projet]\nChemin=" + file));
+
+        prompts.clear();
+        prompts.cancel();
+        QVERIFY(!OpenStudyCommand(false));
+        QCOMPARE(G_Code::StudyPath, file);
+    }
+
+    void parameterFile() {
+        // Missing: the message names the file, the caller ends the program.
+        ScriptedPrompts prompts;
+        QDir(tmp.path()).mkpath("Datas");
+        QFile::remove(path("Datas/Parametres.abs"));
+        QVERIFY(!OpenParameterFile());
+        QCOMPARE(prompts.lastNotice(),
+                 "Le fichier " + QDir::toNativeSeparators(path("Datas/Parametres.abs")) +
+                     " est manquant, l'application va se terminer !");
+
+        // Present without its explanation row: the row is added once.
+        QVERIFY(QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs"),
+                            path("Datas/Parametres.abs")));
+        QFile::setPermissions(path("Datas/Parametres.abs"),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        queryFile(path("Datas/Parametres.abs"), "DELETE FROM Explication");
+        QVERIFY(OpenParameterFile());
+        QVERIFY(OpenParameterFile());
+        QCOMPARE(datas->tblExplication.recordCount(), 1);
+        QVERIFY(datas->tblVerbeCategorie.isActive());
+        QVERIFY(datas->tblVerbe.isActive());
+        QVERIFY(datas->tblPresentation.isActive());
+        datas->closeParameters();
+    }
+
+    void shippedParameterFileHoldsTheVocabularyAndTexts() {
+        const QString file = QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs");
+        QVERIFY(queryFile(file, "SELECT COUNT(*) FROM Verbe_Categorie")[0][0].toInt() >= 8);
+        QVERIFY(queryFile(file, "SELECT COUNT(DISTINCT VE_NOM) FROM Verbe")[0][0].toInt() >= 150);
+        // Every verb belongs to a category and every category has verbs.
+        QCOMPARE(queryFile(file, "SELECT COUNT(*) FROM Verbe WHERE VE_CATEGORIE NOT IN "
+                                 "(SELECT VC_COMPTEUR FROM Verbe_Categorie)")[0][0].toInt(), 0);
+        QCOMPARE(queryFile(file, "SELECT COUNT(*) FROM Verbe_Categorie WHERE VC_COMPTEUR NOT IN "
+                                 "(SELECT VE_CATEGORIE FROM Verbe)")[0][0].toInt(), 0);
+        const auto texts = queryFile(file, "SELECT * FROM Explication");
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0].size(), 7);
+        for (const QVariant& t : texts[0])
+            QVERIFY(t.toString().startsWith("{\\rtf1") && t.toString().size() > 500);
+        const auto chapters = queryFile(file, "SELECT * FROM Presentation");
+        QCOMPARE(chapters.size(), 1);
+        QCOMPARE(chapters[0].size(), 3);
+        for (const QVariant& t : chapters[0])
+            QVERIFY(t.toString().startsWith("{\\rtf1"));
+    }
+
+    void commandLine() {
+        const QString file = path("cli.abs");
+        QFile::remove(file);
+        QCOMPARE(runCli({"new", file}), 0);
+        QCOMPARE(runCli({"check", file}), 0);
+
+        const QString old = makeOldStudy("cli-old.abs");
+        QString err;
+        QCOMPARE(runCli({"check", old}, &err), 1);
+        QVERIFY(err.contains("Changement"));
+        QCOMPARE(runCli({"open", old}), 0);
+        QCOMPARE(runCli({"check", old}), 0);
+
+        QCOMPARE(runCli({"check", QStringLiteral(ZETAN_TEST_DATA "/storage/old_study.sql")}, &err), 1);
+        QVERIFY(err.contains("n'est pas une étude Zetan"));
+        QCOMPARE(runCli({"check"}), 2);
+        QCOMPARE(runCli({"new", "a", "b"}), 2);
+        QCOMPARE(runCli({"inconnu"}), 2);
+    }
+};
+
+QTEST_MAIN(TestStudy)
+#include "test_study.moc"
