@@ -63,7 +63,7 @@ inline void buildCostTable(GridModel& grid, int functions, const QList<double>& 
         grid.makeNode(s, 1);
         const int p = grid.insertChildRow(s, 1);
         grid.setText(1, p, QStringLiteral("  Pourcentage"));
-        grid.setText(6, p, QStringLiteral("=SUM(G%1:%2%1)").arg(p).arg(last));
+        grid.setText(6, p, "=SUM(G" + QString::number(p) + ":" + last + QString::number(p) + ")");
         const int q = grid.insertChildRow(s, 2);
         grid.setText(1, q, QStringLiteral("  Coût"));
         grid.setNumber(2, q, cost);
