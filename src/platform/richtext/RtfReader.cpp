@@ -570,13 +570,12 @@ void Parser::parseControl() {
                 ++digits;
                 ++pos;
             }
-            if (digits == 0)
-                return;
             if (skipChars > 0) {
                 --skipChars;
                 return;
             }
-            addChar(windows1252ToUnicode(uchar(value)));
+            if (digits == 2 && (value >= 0x20 || value == '\t'))
+                addChar(windows1252ToUnicode(uchar(value)));
             return;
         }
         if (skipChars > 0) {
@@ -655,7 +654,7 @@ void Parser::handleWord(const QString& word, bool hasParam, int param) {
         int code = param;
         if (code < 0)
             code += 65536;
-        if (code > 0 && code <= 0xFFFF)
+        if ((code >= 0x20 || code == '\t') && code <= 0xFFFF)
             addChar(QChar(char16_t(code)));
         skipChars = st.unicodeSkip;
         return;
