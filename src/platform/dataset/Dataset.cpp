@@ -382,7 +382,9 @@ bool Dataset::setValue(const QString& field, const QVariant& newValue) {
     }
     if (!isEditing() && !edit())
         return false;
-    buffer[c] = newValue;
+    // An empty text is stored as null, so that "is not null" finds the named rows only.
+    const bool emptyText = newValue.typeId() == QMetaType::QString && newValue.toString().isEmpty();
+    buffer[c] = emptyText ? QVariant() : newValue;
     modified[c] = true;
     if (currentState == State::Insert)
         rows[insertedAt] = buffer;

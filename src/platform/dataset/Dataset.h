@@ -76,7 +76,7 @@ public:
     bool remove();
 
     // Fields of the current row (the edit buffer while editing). Setting a field in
-    // browse state starts editing the current row.
+    // browse state starts editing the current row; an empty text is stored as null.
     QVariant value(const QString& field) const;
     bool setValue(const QString& field, const QVariant& value);
     QVariant valueAt(int index, const QString& field) const;

@@ -151,6 +151,12 @@ private slots:
         QVERIFY(verbs.post());
         QCOMPARE(verbs.value("VE_NOTE").toInt(), 5);
         QVERIFY(verbs.value("VE_NOM").isNull());
+        // An empty text is a null name, as the readers of names expect.
+        verbs.setValue("VE_NOM", QString("x"));
+        QVERIFY(verbs.post());
+        verbs.setValue("VE_NOM", QString(""));
+        QVERIFY(verbs.post());
+        QVERIFY(verbs.value("VE_NOM").isNull());
     }
 
     void movingWhileEditingPostsFirst_data() {
