@@ -1,8 +1,15 @@
 #include "G_Code.h"
 
+#include "Dataset.h"
+#include "FieldBindings.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <cmath>
 
 namespace zetan::G_Code {
 
@@ -16,6 +23,7 @@ SettingsValues Settings;
 namespace {
 QString folder;
 QString iniName;
+std::function<void()> sheetCloser;
 } // namespace
 
 void setApplicationFolder(const QString& newFolder) {
@@ -31,7 +39,9 @@ QString applicationFolder() {
     return folder;
 }
 
-void setSettingsFileName(const QString& fileName) { iniName = fileName; }
+void setSettingsFileName(const QString& fileName) {
+    iniName = fileName;
+}
 
 QString settingsFilePath() {
     QString name = iniName;
@@ -48,6 +58,116 @@ QString caption() {
     if (StudyOpen && !StudyPath.isEmpty())
         return AppName + " - " + StudyPath;
     return AppName;
+}
+
+void PostIfEditing(Dataset& table) {
+    if (table.isEditing())
+        table.post();
+}
+
+void setActiveSheetCloser(std::function<void()> closer) {
+    sheetCloser = std::move(closer);
+}
+
+void CloseActiveSheet() {
+    if (sheetCloser)
+        sheetCloser();
+}
+
+namespace {
+// Exchanges the order numbers of the current row and its neighbour (-1 previous, +1 next).
+void exchangeWithNeighbour(Dataset& table, const QString& keyField, const QString& numberField,
+                           int direction) {
+    PostIfEditing(table);
+    const int at = table.currentIndex();
+    if (at < 0 || at + direction < 0 || at + direction >= table.recordCount())
+        return;
+    const QVariant key = table.value(keyField);
+    const QVariant a = table.value(numberField);
+    if (!(direction < 0 ? table.prior() : table.next()))
+        return;
+    const QVariant b = table.value(numberField);
+    if (!table.edit() || !table.setValue(numberField, a) || !table.post())
+        return;
+    if (table.locate(keyField, key) && table.edit()) {
+        table.setValue(numberField, b);
+        table.post();
+    }
+}
+} // namespace
+
+void MoveNumberedRowUp(Dataset& table, const QString& keyField, const QString& numberField) {
+    exchangeWithNeighbour(table, keyField, numberField, -1);
+}
+
+void MoveNumberedRowDown(Dataset& table, const QString& keyField, const QString& numberField) {
+    exchangeWithNeighbour(table, keyField, numberField, +1);
+}
+
+QString ExtractField(int n, const QString& text, const QString& delimiters) {
+    QString field;
+    int counted = 0;
+    for (const QChar ch : text) {
+        if (counted >= n)
+            break;
+        const bool delimiter = ch.unicode() <= 255 && delimiters.contains(ch);
+        if (delimiter)
+            ++counted;
+        else if (counted == n - 1)
+            field += ch;
+    }
+    return field;
+}
+
+long double RoundDecimals(int n, long double value) {
+    if (value == 0)
+        return 0;
+    const float p = std::pow(10.0f, static_cast<float>(n));
+    const long double scale = p;
+    if (value > 0)
+        return std::trunc(value * scale + 0.5L) / scale;
+    return -(std::trunc(-value * scale + 0.5L) / scale);
+}
+
+QString DropLastChars(const QString& text, int n) {
+    if (n <= 0)
+        return text;
+    if (n >= text.size())
+        return QString();
+    return text.left(text.size() - n);
+}
+
+namespace {
+// The binding of an edit writes the column; a value equal to the shown one would not
+// reach it, so write through the link as well.
+void writeZeroToColumn(QWidget* edit) {
+    if (auto* link = edit->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly))
+        link->write(0);
+}
+} // namespace
+
+void ZeroIfBlank(QAbstractSpinBox* edit) {
+    if (!edit)
+        return;
+    QString shown = edit->text();
+    if (auto* spin = qobject_cast<QSpinBox*>(edit))
+        shown = spin->cleanText();
+    else if (auto* number = qobject_cast<QDoubleSpinBox*>(edit))
+        shown = number->cleanText();
+    if (!shown.isEmpty())
+        return;
+    if (auto* spin = qobject_cast<QSpinBox*>(edit))
+        spin->setValue(0);
+    else if (auto* number = qobject_cast<QDoubleSpinBox*>(edit))
+        number->setValue(0);
+    writeZeroToColumn(edit);
+}
+
+void ZeroIfBlank(QLineEdit* edit) {
+    if (!edit || !edit->text().isEmpty())
+        return;
+    edit->setText(QStringLiteral("0"));
+    writeZeroToColumn(edit);
 }
 
 } // namespace zetan::G_Code

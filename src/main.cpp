@@ -1,15 +1,14 @@
-// Start-up: parameter file, settings, last study, then the main window.
+// Start-up: one running instance, the data module, the main window and its creation step.
+#include "AppIcons.h"
 #include "Datas_dmd.h"
 #include "G_Code.h"
-#include "Settings.h"
-#include "StudyLifecycle.h"
+#include "Main_frm.h"
+#include "SheetAreas.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMainWindow>
 #include <QTranslator>
 
 using namespace zetan;
@@ -17,7 +16,9 @@ using namespace zetan;
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(G_Code::AppName);
+    QApplication::setApplicationDisplayName(G_Code::AppName);
     QApplication::setApplicationVersion(QStringLiteral(ZETAN_VERSION));
+    QApplication::setWindowIcon(zetanIcon());
 
     // Qt's own texts in French: "Oui", "Non", "Annuler".
     QTranslator qtFrench;
@@ -25,30 +26,21 @@ int main(int argc, char* argv[]) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtFrench);
 
+    // A second start brings the running window to the front and ends.
+    SingleInstance instance;
+    if (instance.anotherIsRunning())
+        return 0;
+
     G_Code::setApplicationFolder(QCoreApplication::applicationDirPath());
-    QDir::setCurrent(G_Code::applicationFolder());
     TdmdDatas datas;
-    if (!OpenParameterFile())
+    registerAllSheets();
+
+    TfrmMain window;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     &TfrmMain::bringToFront);
+    if (!window.formCreate())
         return 1;
-    ReadSettings();
-    OpenAndUpgradeStudy();
-
-    QDir(G_Code::TempFolder).removeRecursively();
-    QDir().mkpath(G_Code::TempFolder);
-    QDir().mkpath(G_Code::DocumentsFolder);
-
-    QMainWindow window;
-    window.setWindowTitle(G_Code::caption());
-    auto* label = new QLabel(QStringLiteral("Veuillez ouvrir ou créer une étude"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    label->setVisible(!G_Code::StudyOpen);
-    window.setCentralWidget(label);
-    window.resize(G_Code::Settings.width, G_Code::Settings.height);
     window.show();
-    const int result = app.exec();
-
-    G_Code::Settings.height = window.height();
-    G_Code::Settings.width = window.width();
-    WriteSettings();
-    return result;
+    // Closing the window stores its size and writes the settings file.
+    return app.exec();
 }

@@ -1,0 +1,340 @@
+#include "Main_frm.h"
+
+#include "ActionTable.h"
+#include "AppIcons.h"
+#include "ButtonBar.h"
+#include "DesktopServices.h"
+#include "G_Code.h"
+#include "OutilsBase_frm.h"
+#include "ScreenCopy.h"
+#include "Settings.h"
+#include "SheetRegistry.h"
+#include "StudyLifecycle.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zetan {
+
+namespace {
+constexpr int kDesignedWidth = 1114;
+constexpr int kDesignedHeight = 740;
+constexpr int kLeftPanelWidth = 185;
+constexpr int kVersionPanelWidth = 250;
+constexpr int kSmallestSide = 300;
+const QString kNoStudyText = QStringLiteral("Veuillez ouvrir ou créer une étude");
+const QString kComments = QStringLiteral("Analyse fonctionnelle et analyse de la valeur");
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(G_Code::AppName);
+    setWindowIcon(zetanIcon());
+    createActions();
+    createMenu();
+
+    workspaceTabs = new QTabWidget;
+    workspaceTabs->setObjectName(QStringLiteral("pgcMain"));
+    workspaceTabs->setDocumentMode(true);
+    workspaceTabs->addTab(createSummaryTab(), themeIcon("go-home"), QStringLiteral("Sommaire"));
+    sheets = new Workspace(workspaceTabs, this);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("splMain"));
+    splitter->addWidget(createLeftPanel());
+    splitter->addWidget(workspaceTabs);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kLeftPanelWidth, kDesignedWidth - kLeftPanelWidth});
+    setCentralWidget(splitter);
+    createStatusBar();
+
+    resize(kDesignedWidth, kDesignedHeight);
+    updateActions();
+    // Key preview and hint routing see the events before the controls do.
+    qApp->installEventFilter(this);
+}
+
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+}
+
+void TfrmMain::createActions() {
+    for (const ActionInfo& info : actionTable()) {
+        auto* a = new QAction(themeIcon(info.icon), info.caption, this);
+        a->setObjectName(info.name);
+        a->setStatusTip(info.hint);
+        a->setToolTip(info.hint.isEmpty() ? info.caption : info.hint);
+        actions.insert(info.name, a);
+        const QString name = info.name;
+        if (name == actNouveau)
+            connect(a, &QAction::triggered, this, &TfrmMain::newStudy);
+        else if (name == actOuvrir)
+            connect(a, &QAction::triggered, this, &TfrmMain::openStudy);
+        else if (name == actQuitter)
+            connect(a, &QAction::triggered, this, &QWidget::close);
+        else
+            connect(a, &QAction::triggered, this, [this, name] { runSheetAction(name); });
+    }
+    const QString copyHint = QStringLiteral("Effectue une copie écran dans le presse-papier");
+    actCopieEcran = new QAction(themeIcon("camera-photo"), copyHint, this);
+    actCopieEcran->setObjectName(QStringLiteral("actCopieEcran"));
+    actCopieEcran->setStatusTip(copyHint);
+    connect(actCopieEcran, &QAction::triggered, this, &TfrmMain::copyScreen);
+}
+
+void TfrmMain::createMenu() {
+    for (const ActionGroup& group : mainMenu()) {
+        QMenu* menu = menuBar()->addMenu(group.title);
+        for (const QString& name : group.actions) {
+            if (name == QLatin1String("-"))
+                menu->addSeparator();
+            else
+                menu->addAction(actions.value(name));
+        }
+    }
+}
+
+QToolButton* TfrmMain::iconButton(QAction* a, const QString& name) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setDefaultAction(a);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(28, 28));
+    button->setToolTip(a->statusTip());
+    button->setAccessibleName(a->statusTip());
+    return button;
+}
+
+QWidget* TfrmMain::createLeftPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("pnlGauche"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    buttonBar = new ButtonBar;
+    buttonBar->setObjectName(QStringLiteral("btgMain"));
+    for (const ActionGroup& group : buttonGroups()) {
+        QList<QAction*> groupActions;
+        for (const QString& name : group.actions)
+            groupActions << actions.value(name);
+        buttonBar->addGroup(group.title, groupActions);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(buttonBar);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroll, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(iconButton(actions.value(actQuitter), QStringLiteral("btnQuitter")));
+    row->addWidget(iconButton(actCopieEcran, QStringLiteral("btnCopieEcran")));
+    row->addWidget(iconButton(actions.value(actOuvrir), QStringLiteral("btnOuvrir")));
+    row->addWidget(iconButton(actions.value(actNouveau), QStringLiteral("btnNouveau")));
+    layout->addLayout(row);
+    return panel;
+}
+
+QWidget* TfrmMain::createSummaryTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsSommaire"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(2);
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setPixmap(zetanLogo(520));
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setAccessibleName(G_Code::AppName);
+    layout->addWidget(logo);
+    layout->addSpacing(24);
+    lblEtude = new QLabel(kNoStudyText);
+    lblEtude->setObjectName(QStringLiteral("lblEtude"));
+    lblEtude->setAlignment(Qt::AlignCenter);
+    QFont large = lblEtude->font();
+    large.setPointSize(large.pointSize() + 4);
+    lblEtude->setFont(large);
+    layout->addWidget(lblEtude);
+    layout->addStretch(3);
+    return page;
+}
+
+void TfrmMain::createStatusBar() {
+    pnlVersion = new QLabel;
+    pnlVersion->setObjectName(QStringLiteral("pnlVersion"));
+    pnlVersion->setFixedWidth(kVersionPanelWidth);
+    pnlVersion->setAlignment(Qt::AlignCenter);
+    pnlHint = new QLabel;
+    pnlHint->setObjectName(QStringLiteral("pnlAide"));
+    statusBar()->addWidget(pnlVersion);
+    statusBar()->addWidget(pnlHint, 1);
+}
+
+QString TfrmMain::versionText() {
+    return QStringLiteral("Version ") + QStringLiteral(ZETAN_VERSION) + " - " + kComments;
+}
+
+bool TfrmMain::formCreate() {
+    pnlVersion->setText(versionText());
+    QDir::setCurrent(G_Code::applicationFolder());
+    if (!OpenParameterFile())
+        return false;
+    ReadSettings();
+    OpenAndUpgradeStudy();
+    showStudy();
+    // Temp holds only this run's pictures: empty it at every start.
+    QDir(G_Code::TempFolder).removeRecursively();
+    QDir().mkpath(G_Code::TempFolder);
+    QDir().mkpath(G_Code::DocumentsFolder);
+    return true;
+}
+
+void TfrmMain::updateActions() {
+    const SheetRegistry& registry = SheetRegistry::instance();
+    for (const ActionInfo& info : actionTable()) {
+        if (info.name == actNouveau || info.name == actOuvrir || info.name == actQuitter)
+            continue;
+        actions.value(info.name)->setEnabled(registry.contains(info.name));
+    }
+}
+
+void TfrmMain::showStudy() {
+    setWindowTitle(G_Code::caption());
+    lblEtude->setVisible(!G_Code::StudyOpen);
+}
+
+void TfrmMain::newStudy() {
+    if (NewStudyCommand(sheets->hasSheetTabs()))
+        showStudy();
+}
+
+void TfrmMain::openStudy() {
+    if (OpenStudyCommand(sheets->hasSheetTabs()))
+        showStudy();
+}
+
+void TfrmMain::runSheetAction(const QString& name) {
+    const ActionInfo* info = findAction(name);
+    const SheetEntry* entry = SheetRegistry::instance().find(name);
+    if (!info || !entry)
+        return;
+    sheets->openSheet(SheetRequest{entry->sheetName, entry->create, info->tabCaption,
+                                   themeIcon(info->icon), info->needsStudy});
+}
+
+void TfrmMain::openDatabaseTool() {
+    sheets->openSheet(SheetRequest{
+        QStringLiteral("frmOutilsBase"), [](QWidget* tab) { return new TfrmOutilsBase(tab); },
+        QStringLiteral("Base de données"), themeIcon("drive-harddisk"), false});
+}
+
+void TfrmMain::copyScreen() {
+    copyScreenToClipboard(this);
+}
+
+void TfrmMain::openProgramFolder() {
+    desktop().openFolder(G_Code::applicationFolder());
+}
+
+void TfrmMain::bringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TfrmMain::windowKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_F10:
+        // The key's usual effect still follows.
+        copyScreen();
+        return false;
+    case Qt::Key_F12:
+        openProgramFolder();
+        return true;
+    case Qt::Key_B:
+        if (modifiers == (Qt::ControlModifier | Qt::AltModifier)) {
+            openDatabaseTool();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool mine = widget && widget->window() == this;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyRelease:
+        lastKeyPress = nullptr;
+        break;
+    case QEvent::KeyPress:
+        // A key press not handled by a control travels up to its parents: act once.
+        if (mine && event != lastKeyPress) {
+            lastKeyPress = event;
+            if (windowKey(static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+        }
+        break;
+    case QEvent::Enter:
+        if (mine)
+            pnlHint->setText(widget->statusTip().isEmpty() ? widget->toolTip()
+                                                           : widget->statusTip());
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        pnlHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    if (!sizeApplied) {
+        sizeApplied = true;
+        // A damaged settings file must not give a window too small to find.
+        resize(qMax(G_Code::Settings.width, kSmallestSide),
+               qMax(G_Code::Settings.height, kSmallestSide));
+        if (QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    G_Code::Settings.height = height();
+    G_Code::Settings.width = width();
+    WriteSettings();
+    event->accept();
+}
+
+} // namespace zetan

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+
+namespace zetan {
+
+class ButtonBar;
+class Workspace;
+
+// The main window: menu, button bar, workspace of sheet tabs, status bar, the start
+// and end of the program and the window-wide keys. Which sheet an action opens comes
+// from the SheetRegistry; the window holds no code of its own per sheet.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The creation step: version, working folder, parameter file, settings, last study,
+    // Temp emptied and Documents created. False when the program must end (no
+    // parameter file).
+    bool formCreate();
+
+    QAction* action(const QString& name) const { return actions.value(name); }
+    QTabWidget* pgcMain() const { return workspaceTabs; }
+    Workspace* workspace() const { return sheets; }
+    QLabel* studyLabel() const { return lblEtude; }
+    QLabel* versionPanel() const { return pnlVersion; }
+    QLabel* hintPanel() const { return pnlHint; }
+
+    // Enables the actions whose sheet is registered (call after registering sheets).
+    void updateActions();
+    // Caption and "Sommaire" label after the study changed.
+    void showStudy();
+
+    // Commands.
+    void newStudy();
+    void openStudy();
+    void runSheetAction(const QString& name);
+    void openDatabaseTool();
+    void copyScreen();
+    void openProgramFolder();
+    // Brings the window to the front (a second start asked for it).
+    void bringToFront();
+
+    // "Version 1.0.0 - …"
+    static QString versionText();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenu();
+    QWidget* createLeftPanel();
+    QWidget* createSummaryTab();
+    void createStatusBar();
+    QToolButton* iconButton(QAction* action, const QString& name);
+    // The window-wide keys; true when the key is handled.
+    bool windowKey(QKeyEvent* key);
+
+    QHash<QString, QAction*> actions;
+    QAction* actCopieEcran = nullptr;
+    ButtonBar* buttonBar = nullptr;
+    QTabWidget* workspaceTabs = nullptr;
+    Workspace* sheets = nullptr;
+    QLabel* lblEtude = nullptr;
+    QLabel* pnlVersion = nullptr;
+    QLabel* pnlHint = nullptr;
+    bool sizeApplied = false;
+    QEvent* lastKeyPress = nullptr;
+};
+
+} // namespace zetan

@@ -1,0 +1,109 @@
+#include "ActionTable.h"
+
+namespace zetan {
+
+namespace {
+constexpr bool study = true;
+constexpr bool anyTime = false;
+} // namespace
+
+const std::vector<ActionInfo>& actionTable() {
+    static const std::vector<ActionInfo> table = {
+        {"actPresentation", "Présentation", "", "Présentation", anyTime, "x-office-presentation"},
+        {"actIdeeDepart", "Idée de départ", "", "Idée de départ", anyTime, "help-faq"},
+        {"actAnalyse", "Analyse de l'écosystème", "", "Analyse de l'écosystème", anyTime,
+         "web-browser"},
+        {"actDiagnostic", "Diagnostic de la situation actuelle", "",
+         "Diagnostic situation actuelle", anyTime, "system-search"},
+        {"actActeur", "Acteurs et enjeux", "", "Acteurs et enjeux", anyTime, "system-users"},
+        {"actProcessus", "Processus", "", "Processus", anyTime, "system-run"},
+        {"actObjet", "Objet de l'étude", "", "Objet de l'étude", study, "package-x-generic"},
+        {"actEditionObjet", "Edition", "", "Edition objet de l'étude", anyTime,
+         "x-office-document"},
+        {"actContexte", "Contexte", "Définition du contexte de l'étude", "Contexte", study,
+         "x-office-drawing"},
+        {"actListeFonction", "Fonctions", "Affiche la liste des fonctions", "Fonctions", study,
+         "applications-engineering"},
+        {"actArbre", "Arbres fonctionnels", "Affiche la liste des arbres fonctionnels",
+         "Liste arbres fonctionnels", study, "format-indent-more"},
+        {"actTriCroise", "Tri croisé", "", "Tri croisé", anyTime, "view-sort-descending"},
+        {"actCritere", "Critères", "Affiche la liste des critères par fonction", "Critères", study,
+         "emblem-default"},
+        {"actFamilleCritere", "Familles de critères", "Affiche la liste des familles de critères",
+         "Familles de critères", study, "folder"},
+        {"actCaracterisation", "Caractérisation",
+         "Affiche les grilles de caractérisation des fonctions", "Liste grilles", study,
+         "x-office-spreadsheet"},
+        {"actEditionCdfc", "Edition cdfc", "", "Edition cahier des charges", anyTime,
+         "x-office-document"},
+        {"actSousEnsemble", "Sous-ensembles", "Affiche la liste des sous-ensembles",
+         "Sous-ensembles", anyTime, "emblem-system"},
+        {"actTaf", "TAF", "Affiche la liste des TAF", "Liste des TAF", anyTime,
+         "accessories-calculator"},
+        {"actEditionTaf", "Edition TAF", "", "Edition compte rendu analyse de la Valeur", anyTime,
+         "x-office-document"},
+        {"actSousEnsembleCco", "Sous-ensembles", "Affiche la liste des sous-ensembles",
+         "Sous-ensembles CCO", anyTime, "emblem-system"},
+        {"actListeCco", "Tableaux CCO", "Affiche la liste des tableaux CCO", "Tableaux CCO",
+         anyTime, "x-office-spreadsheet-template"},
+        {"actEditionCco", "Edition CCO", "", "Edition compte rendu CCO", anyTime,
+         "x-office-document"},
+        {"actChangement", "Grilles de changement", "Affiche les grilles du projet de changement",
+         "Liste grilles changement", study, "software-update-available"},
+        {"actListeVerbe", "Verbes d'actions", "Affiche la liste des verbes d'actions",
+         "Verbes d'actions", anyTime, "accessories-dictionary"},
+        {"actExplication", "Textes explicatifs",
+         "Affiche la fenêtre de saisie des textes explicatifs", "Textes explicatifs", anyTime,
+         "help-contents"},
+        {"actSaisiePresentation", "Présentation", "", "Présentation", anyTime,
+         "x-office-presentation"},
+        {actNouveau, "Nouveau projet...", "Crée un nouveau projet", "", anyTime, "document-new"},
+        {actOuvrir, "Ouvrir un projet...", "Ouvre un projet existant", "", anyTime,
+         "document-open"},
+        {actQuitter, "Quitter", "Quitte l'application", "", anyTime, "application-exit"},
+    };
+    return table;
+}
+
+const ActionInfo* findAction(const QString& name) {
+    for (const ActionInfo& action : actionTable())
+        if (action.name == name)
+            return &action;
+    return nullptr;
+}
+
+const std::vector<ActionGroup>& mainMenu() {
+    static const std::vector<ActionGroup> menus = {
+        {"Fichier", {actOuvrir, actNouveau, "-", actQuitter}},
+        {"Accueil", {"actPresentation"}},
+        {"Analyse préliminaire",
+         {"actIdeeDepart", "actAnalyse", "actDiagnostic", "actActeur", "actProcessus", "actObjet",
+          "-", "actEditionObjet"}},
+        {"Analyse fonctionnelle",
+         {"actContexte", "actListeFonction", "actArbre", "actTriCroise", "actCritere",
+          "actFamilleCritere", "actCaracterisation"}},
+        {"Analyse de la valeur", {"actSousEnsemble", "actTaf", "actEditionTaf"}},
+        {"Conception à coût objectif", {"actSousEnsembleCco", "actListeCco", "actEditionCco"}},
+        {"Pilotage du changement", {"actChangement"}},
+        {"Paramètres", {"actListeVerbe", "actExplication", "actSaisiePresentation"}},
+    };
+    return menus;
+}
+
+const std::vector<ActionGroup>& buttonGroups() {
+    static const std::vector<ActionGroup> groups = {
+        {"Accueil", {"actPresentation"}},
+        {"Analyse préliminaire",
+         {"actIdeeDepart", "actAnalyse", "actDiagnostic", "actActeur", "actProcessus", "actObjet",
+          "actEditionObjet"}},
+        {"Analyse fonctionnelle",
+         {"actContexte", "actListeFonction", "actArbre", "actTriCroise", "actCritere",
+          "actFamilleCritere", "actCaracterisation", "actEditionCdfc"}},
+        {"Analyse de la valeur", {"actSousEnsemble", "actTaf", "actEditionTaf"}},
+        {"Conception à coût objectif", {"actSousEnsembleCco", "actListeCco", "actEditionCco"}},
+        {"Pilotage du changement", {"actChangement"}},
+    };
+    return groups;
+}
+
+} // namespace zetan

@@ -1,0 +1,110 @@
+#include "AppIcons.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+namespace zetan {
+
+namespace {
+void chooseIconTheme() {
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor"))
+        return;
+    for (const QString& path : QIcon::themeSearchPaths())
+        if (QDir(path + "/Adwaita").exists()) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+            return;
+        }
+}
+
+// The "Z" mark of the logo, drawn in `box`.
+void drawMark(QPainter& p, const QRectF& box) {
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, QColor(40, 110, 190));
+    fill.setColorAt(1, QColor(20, 60, 120));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, box.width() * 0.18, box.width() * 0.18);
+
+    const qreal m = box.width() * 0.24;
+    const QRectF in = box.adjusted(m, m, -m, -m);
+    QPainterPath z;
+    z.moveTo(in.topLeft());
+    z.lineTo(in.topRight());
+    z.lineTo(in.bottomLeft());
+    z.lineTo(in.bottomRight());
+    QPen pen(QColor(255, 214, 90), box.width() * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(z);
+}
+} // namespace
+
+QIcon themeIcon(const QString& name) {
+    chooseIconTheme();
+    QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull())
+        return icon;
+    return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+}
+
+QByteArray iconPng(const QString& name, int size) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    themeIcon(name).pixmap(size, size).save(&buffer, "PNG");
+    return bytes;
+}
+
+QPixmap zetanLogo(int width) {
+    const int height = width * 3 / 8;
+    QPixmap logo(width, height);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal side = height * 0.9;
+    drawMark(p, QRectF(height * 0.05, height * 0.05, side, side));
+
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(int(height * 0.42));
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(30, 70, 130));
+    const QRectF textBox(side + height * 0.25, 0, width - side - height * 0.25, height * 0.62);
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Zetan"));
+
+    QFont subtitle(QStringLiteral("DejaVu Sans"));
+    subtitle.setPixelSize(qMax(8, int(height * 0.095)));
+    p.setFont(subtitle);
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(QRectF(textBox.left(), height * 0.66, textBox.width(), height * 0.3),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("Analyse fonctionnelle et analyse de la valeur"));
+    return logo;
+}
+
+QIcon zetanIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 64, 128}) {
+        QPixmap mark(size, size);
+        mark.fill(Qt::transparent);
+        QPainter p(&mark);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawMark(p, QRectF(0, 0, size, size));
+        p.end();
+        icon.addPixmap(mark);
+    }
+    return icon;
+}
+
+} // namespace zetan

@@ -1,0 +1,67 @@
+#include "Sheet.h"
+
+#include "G_Code.h"
+
+#include <QPointer>
+#include <QTabWidget>
+
+namespace zetan {
+
+namespace {
+SheetHost* currentHost = nullptr;
+
+// The tab page of the workspace that holds `sheet`, and the tab control itself.
+QTabWidget* owningTabs(QWidget* sheet, QWidget** page) {
+    for (QWidget* w = sheet; w; w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        QWidget* stack = parent ? parent->parentWidget() : nullptr;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack); tabs && tabs->indexOf(w) >= 0) {
+            *page = w;
+            return tabs;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+SheetHost* sheetHost() {
+    return currentHost;
+}
+void setSheetHost(SheetHost* host) {
+    currentHost = host;
+}
+
+Sheet::Sheet(QWidget* parent) : QWidget(parent) {}
+
+void Sheet::closeSheet() {
+    if (closing)
+        return;
+    closing = true;
+    formClose();
+    emit closed();
+    // The sheet's own tab is the one to go, even when another tab is in front.
+    QWidget* page = nullptr;
+    if (QTabWidget* tabs = owningTabs(this, &page))
+        tabs->setCurrentWidget(page);
+    G_Code::CloseActiveSheet();
+}
+
+QWidget* openEditorSheet(QWidget* list, const SheetRequest& request) {
+    if (!currentHost)
+        return nullptr;
+    QWidget* editor = currentHost->openSheet(request);
+    if (!editor || !list)
+        return editor;
+    list->setEnabled(false);
+    QPointer<QWidget> guardedList(list);
+    auto enableList = [guardedList] {
+        if (guardedList)
+            guardedList->setEnabled(true);
+    };
+    QObject::connect(editor, &QObject::destroyed, list, enableList);
+    if (auto* sheet = qobject_cast<Sheet*>(editor))
+        QObject::connect(sheet, &Sheet::closed, list, enableList);
+    return editor;
+}
+
+} // namespace zetan

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace zetan {
+
+// Builds a sheet inside `parent` (the tab that will own it).
+using SheetFactory = std::function<QWidget*(QWidget* parent)>;
+
+// What the workspace needs to open a sheet as one of its tabs.
+struct SheetRequest {
+    QString name;            // the sheet's component name ("frmIdeeDepart"); one sheet per name
+    SheetFactory create;     // called only when no sheet of that name is open
+    QString caption;         // tab caption when the sheet sets no window title of its own
+    QIcon icon;              // tab icon
+    bool needsStudy = false; // refuse with "Veuillez ouvrir une étude !" while no study is open
+};
+
+// Base of the sheets docked in the workspace. A sheet leaves through its own buttons:
+// "Valider", "Annuler" and "Fermer" call closeSheet() once the sheet's work is done.
+//
+//     void TfrmListeVerbe::btnFermerClick() { closeSheet(); }
+//
+// closeSheet() runs the sheet's own close step (formClose), emits closed() — which
+// clears the workspace's reference to it, so that its action builds a fresh sheet next
+// time — and then runs G_Code::CloseActiveSheet(), which destroys the sheet's tab.
+class Sheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit Sheet(QWidget* parent = nullptr);
+
+    void closeSheet();
+    bool isClosing() const { return closing; }
+
+signals:
+    // The sheet is leaving the workspace (a list that opened it re-enables itself).
+    void closed();
+
+protected:
+    // The sheet's own close step (FormClose): release what it holds.
+    virtual void formClose() {}
+
+private:
+    bool closing = false;
+};
+
+// The workspace that hosts the sheets (the main window's tab control). Sheets use it to
+// open another sheet in its own tab, such as a list opening its editor.
+class SheetHost {
+public:
+    virtual ~SheetHost() = default;
+    // The OpenSheet steps: study check, bring an open sheet of that name to the front,
+    // or create it in a new tab. Returns the sheet, or nullptr when refused.
+    virtual QWidget* openSheet(const SheetRequest& request) = 0;
+    // The open sheet of that name, or nullptr.
+    virtual QWidget* findSheet(const QString& name) const = 0;
+};
+
+// The host in use (the running main window's workspace), or nullptr.
+SheetHost* sheetHost();
+void setSheetHost(SheetHost* host);
+
+// Opens `request` as its own tab and keeps `list` disabled until that sheet closes.
+// Returns the editor sheet, or nullptr when no host is installed or it refused.
+QWidget* openEditorSheet(QWidget* list, const SheetRequest& request);
+
+} // namespace zetan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace zetan {
+
+// Keeps one running instance per user: the first process listens on a local socket; a
+// later one finds it, asks it to come to the front and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& key = defaultKey(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when another instance answered (it has been asked to come to the front);
+    // otherwise this process starts listening and becomes the running instance.
+    bool anotherIsRunning();
+
+    static QString defaultKey();
+
+signals:
+    // A later start asked this instance to come to the front.
+    void activationRequested();
+
+private:
+    bool listen();
+
+    QString key;
+    QLocalServer* server = nullptr;
+};
+
+} // namespace zetan

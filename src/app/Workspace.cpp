@@ -1,0 +1,108 @@
+#include "Workspace.h"
+
+#include "G_Code.h"
+#include "Prompts.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zetan {
+
+Workspace::Workspace(QTabWidget* tabs, QObject* parent) : QObject(parent), tabControl(tabs) {
+    setSheetHost(this);
+    G_Code::setActiveSheetCloser([this] { closeActiveSheet(); });
+}
+
+Workspace::~Workspace() {
+    if (sheetHost() == this) {
+        setSheetHost(nullptr);
+        G_Code::setActiveSheetCloser(nullptr);
+    }
+}
+
+QWidget* Workspace::tabOf(const QWidget* sheet) const {
+    if (!sheet)
+        return nullptr;
+    for (int i = 1; i < tabControl->count(); ++i)
+        if (tabControl->widget(i)->isAncestorOf(sheet))
+            return tabControl->widget(i);
+    return nullptr;
+}
+
+QWidget* Workspace::findSheet(const QString& name) const {
+    QWidget* sheet = sheets.value(name);
+    // A sheet whose tab has left the workspace is gone, even before it is destroyed.
+    if (!sheet || !tabOf(sheet))
+        return nullptr;
+    if (auto* s = qobject_cast<Sheet*>(sheet); s && s->isClosing())
+        return nullptr;
+    return sheet;
+}
+
+QWidget* Workspace::openSheet(const SheetRequest& request) {
+    if (request.needsStudy && !G_Code::StudyOpen) {
+        prompts().message(QStringLiteral("Veuillez ouvrir une étude !"));
+        return nullptr;
+    }
+    if (QWidget* open = findSheet(request.name)) {
+        tabControl->setCurrentWidget(tabOf(open));
+        return open;
+    }
+    if (!request.create)
+        return nullptr;
+
+    auto* page = new QWidget;
+    page->setObjectName("ts" + request.name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int index = tabControl->addTab(page, request.icon, request.caption);
+
+    QWidget* sheet = request.create(page);
+    if (!sheet) {
+        // A sheet that could not be built leaves no empty tab behind.
+        tabControl->removeTab(index);
+        delete page;
+        return nullptr;
+    }
+    if (sheet->objectName().isEmpty())
+        sheet->setObjectName(request.name);
+    if (sheet->windowTitle().isEmpty())
+        sheet->setWindowTitle(request.caption);
+    sheet->setParent(page, Qt::Widget);
+    layout->addWidget(sheet);
+    sheet->setVisible(true);
+    page->setObjectName("ts" + sheet->objectName());
+    tabControl->setTabText(index, sheet->windowTitle());
+    tabControl->setTabToolTip(index, sheet->windowTitle());
+    sheets.insert(request.name, sheet);
+    if (auto* s = qobject_cast<Sheet*>(sheet))
+        connect(s, &Sheet::closed, this, [this, name = request.name, s] {
+            if (sheets.value(name) == s)
+                sheets.remove(name);
+        });
+    tabControl->setCurrentIndex(index);
+    emit sheetOpened(sheet);
+    return sheet;
+}
+
+void Workspace::closeActiveSheet() {
+    tabControl->setVisible(false);
+    const int index = tabControl->currentIndex();
+    // "Sommaire" is not a sheet and always stays.
+    if (index > 0) {
+        QWidget* page = tabControl->widget(index);
+        tabControl->removeTab(index);
+        page->hide();
+        // The sheet may be running the click that closes it: destroy it once that returns.
+        page->deleteLater();
+    }
+    tabControl->setCurrentIndex(tabControl->count() - 1);
+    tabControl->setVisible(true);
+}
+
+bool Workspace::hasSheetTabs() const {
+    return tabControl->count() > 1;
+}
+
+} // namespace zetan
