@@ -126,12 +126,13 @@ void drawText(QPainter& p, const DiagramControl& c, const QRectF& box) {
     p.drawText(box, c.text.text, option);
 }
 
+// The label of a line sits on its middle, wrapped within labelWidth.
 QRectF labelBox(const DiagramModel& model, const DiagramControl& line) {
     const QPointF middle = linePath(model, line).pointAtPercent(0.5);
     const QFontMetricsF metrics(qfont(line.font));
     const QRectF text = metrics.boundingRect(QRectF(0, 0, labelWidth, 1e6),
                                              Qt::TextWordWrap | Qt::AlignHCenter, line.text.text);
-    const QSizeF size(labelWidth, text.height() + 2);
+    const QSizeF size(text.width() + 4, text.height() + 2);
     return QRectF(middle - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
@@ -215,7 +216,7 @@ QRectF controlBounds(const DiagramModel& model, const DiagramControl& c) {
         return r;
     }
     const double half = c.pen.width / 2.0 + 1;
-    QRectF r = linePath(model, c).controlPointRect().adjusted(-half, -half, half, half);
+    QRectF r = linePath(model, c).boundingRect().adjusted(-half, -half, half, half);
     if (!c.text.text.isEmpty())
         r = r.united(labelBox(model, c));
     return r;
@@ -251,10 +252,7 @@ bool hits(const DiagramModel& model, const DiagramControl& c, const QPointF& poi
     stroker.setWidth(std::max(8, c.pen.width + 4));
     if (stroker.createStroke(linePath(model, c)).contains(point))
         return true;
-    return !c.text.text.isEmpty() && labelBox(model, c).contains(point) &&
-           QFontMetricsF(qfont(c.font))
-               .boundingRect(labelBox(model, c), Qt::AlignCenter | Qt::TextWordWrap, c.text.text)
-               .contains(point);
+    return !c.text.text.isEmpty() && labelBox(model, c).contains(point);
 }
 
 void paintControl(QPainter& p, const DiagramModel& model, const DiagramControl& c,
@@ -266,6 +264,9 @@ void paintControl(QPainter& p, const DiagramModel& model, const DiagramControl& 
         p.setPen(qpen(c.pen));
         p.setBrush(Qt::NoBrush);
         p.drawPath(linePath(model, c));
+        // A white ground keeps the label readable over its own line.
+        if (!c.text.text.isEmpty())
+            p.fillRect(labelBox(model, c), Qt::white);
         DiagramControl label = c;
         label.text.hAlign = HAlign::Centre;
         label.text.vAlign = VAlign::Centre;

@@ -1,0 +1,242 @@
+// Pictures of a drawing: fit, centred and trimmed exports, page rendering, the CLI.
+#include "DiagramDocument.h"
+#include "DiagramPainter.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zetan;
+
+namespace {
+
+// The box around every pixel that is not white.
+QRect inkBounds(const QImage& image) {
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                r = r.united(QRect(x, y, 1, 1));
+    return r;
+}
+
+// A black filled block without text: its ink is exactly its rectangle plus half the pen.
+void addSolidBlock(DiagramDocument& doc, const QRectF& rect) {
+    DiagramControl c = DiagramControl::block(rect);
+    c.fill = Qt::black;
+    c.pen = {Qt::black, 2, false};
+    doc.insert(c);
+}
+
+QString cli() {
+    return QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli");
+}
+
+} // namespace
+
+class TestDiagramPicture : public QObject {
+    Q_OBJECT
+private slots:
+    void centredPictureHasContentInTheMiddle();
+    void trimmedPictureKeepsTheMargin_data();
+    void trimmedPictureKeepsTheMargin();
+    void fitScaleUsesTheMargin();
+    void emptyDrawingGivesBlankPictures();
+    void bmpAndPngReadBack_data();
+    void bmpAndPngReadBack();
+    void unwritablePictureIsAFrenchError();
+    void pageShrinksLargeDrawingsOnly();
+    void printsToPdf();
+    void cliWritesTheFittedPicture();
+    void cliRefusesDamagedTextsAndBadArguments_data();
+    void cliRefusesDamagedTextsAndBadArguments();
+};
+
+void TestDiagramPicture::centredPictureHasContentInTheMiddle() {
+    DiagramDocument doc;
+    addSolidBlock(doc, QRectF(500, 700, 100, 50));
+    const QImage image = diagram::renderCentred(doc.model(), QSize(400, 300), 1.0);
+    QCOMPARE(image.size(), QSize(400, 300));
+    const QRect ink = inkBounds(image);
+    QVERIFY2(
+        std::abs(ink.center().x() - 200) <= 1 && std::abs(ink.center().y() - 150) <= 1,
+        qPrintable(QStringLiteral("ink at %1,%2").arg(ink.center().x()).arg(ink.center().y())));
+    QVERIFY(std::abs(ink.width() - 102) <= 2); // block + pen, at scale 1
+
+    // Twice the scale, twice the ink, still centred.
+    const QRect zoomed = inkBounds(diagram::renderCentred(doc.model(), QSize(400, 300), 2.0));
+    QVERIFY(std::abs(zoomed.width() - 204) <= 3);
+    QVERIFY(std::abs(zoomed.center().x() - 200) <= 1);
+}
+
+void TestDiagramPicture::trimmedPictureKeepsTheMargin_data() {
+    QTest::addColumn<int>("margin");
+    QTest::newRow("no margin") << 0;
+    QTest::newRow("tree export") << 3;
+    QTest::newRow("wide") << 20;
+}
+
+void TestDiagramPicture::trimmedPictureKeepsTheMargin() {
+    QFETCH(int, margin);
+    DiagramDocument doc;
+    addSolidBlock(doc, QRectF(300, 200, 100, 50));
+    addSolidBlock(doc, QRectF(600, 400, 50, 50));
+    const QImage image = diagram::renderTrimmed(doc.model(), margin);
+    // Content spans 299..651 by 199..451 (pen of 2 around the blocks).
+    QCOMPARE(image.size(), QSize(352 + 2 * margin, 252 + 2 * margin));
+    const QRect ink = inkBounds(image);
+    QVERIFY(std::abs(ink.left() - margin) <= 1);
+    QVERIFY(std::abs(ink.top() - margin) <= 1);
+    QVERIFY(std::abs(image.width() - 1 - ink.right() - margin) <= 1);
+}
+
+void TestDiagramPicture::fitScaleUsesTheMargin() {
+    DiagramDocument doc;
+    addSolidBlock(doc, QRectF(0, 0, 998, 198)); // 1000 x 200 with the pen
+    QCOMPARE(diagram::fitScale(doc.model(), QSizeF(504, 600), 2), 0.5);
+    QCOMPARE(diagram::fitScale(doc.model(), QSizeF(4004, 404), 2), 2.0);
+    // Fitted then centred: the content touches the margin on its long side.
+    const double scale = diagram::fitScale(doc.model(), QSizeF(504, 300), 2);
+    const QRect ink = inkBounds(diagram::renderCentred(doc.model(), QSize(504, 300), scale));
+    QVERIFY(std::abs(ink.left() - 2) <= 1);
+    QVERIFY(std::abs(ink.right() - 501) <= 1);
+}
+
+void TestDiagramPicture::emptyDrawingGivesBlankPictures() {
+    DiagramDocument doc;
+    QCOMPARE(diagram::fitScale(doc.model(), QSizeF(500, 500), 2), 1.0);
+    QVERIFY(inkBounds(diagram::renderCentred(doc.model(), QSize(50, 40))).isNull());
+    QVERIFY(inkBounds(diagram::renderTrimmed(doc.model(), 3)).isNull());
+}
+
+void TestDiagramPicture::bmpAndPngReadBack_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("bmp") << QByteArray("BMP");
+    QTest::newRow("png") << QByteArray("PNG");
+}
+
+void TestDiagramPicture::bmpAndPngReadBack() {
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    DiagramDocument doc;
+    DiagramControl c = DiagramControl::block(QRectF(10, 10, 250, 100));
+    c.text.text = QStringLiteral("QUI\nSaisissez votre texte...");
+    c.fill = QColor(255, 230, 128);
+    doc.insert(c);
+    const QString path = dir.filePath(QStringLiteral("Idee_Depart.") + format.toLower());
+    const QImage image = diagram::renderCentred(doc.model(), QSize(320, 200), 1.0);
+    diagram::savePicture(image, path, format.constData());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(4);
+    QVERIFY(format == "BMP" ? head.startsWith("BM") : head.startsWith("\x89PNG"));
+    QImage back(path);
+    QCOMPARE(back.size(), QSize(320, 200));
+    QCOMPARE(back.pixelColor(160, 100), QColor(255, 230, 128)); // the block's fill
+}
+
+void TestDiagramPicture::unwritablePictureIsAFrenchError() {
+    QTemporaryDir dir;
+    DiagramDocument doc;
+    const QString path = dir.filePath(QStringLiteral("absent/Diagramme.bmp"));
+    try {
+        diagram::savePicture(QImage(10, 10, QImage::Format_RGB32), path, "BMP");
+        QFAIL("no error");
+    } catch (const DiagramError& e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Impossible d'enregistrer l'image « Diagramme.bmp »."));
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestDiagramPicture::pageShrinksLargeDrawingsOnly() {
+    // An A4 page at 96 dpi inside 10 mm margins.
+    QImage page(794, 1123, QImage::Format_RGB32);
+    const QRectF inside(38, 38, 718, 1047);
+
+    DiagramDocument small;
+    addSolidBlock(small, QRectF(400, 400, 198, 98));
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        diagram::renderPage(p, inside, small.model());
+    }
+    QRect ink = inkBounds(page);
+    QVERIFY(std::abs(ink.width() - 200) <= 2); // true size
+    QVERIFY(std::abs(ink.top() - 38) <= 1);    // at the top of the page
+    QVERIFY(std::abs(ink.center().x() - 397) <= 1);
+
+    DiagramDocument large;
+    addSolidBlock(large, QRectF(0, 0, 2998, 498));
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        diagram::renderPage(p, inside, large.model());
+    }
+    ink = inkBounds(page);
+    QVERIFY(inside.adjusted(-1, -1, 1, 1).contains(QRectF(ink)));
+    QVERIFY(ink.width() >= 716);
+}
+
+void TestDiagramPicture::printsToPdf() {
+    QTemporaryDir dir;
+    DiagramDocument doc;
+    addSolidBlock(doc, QRectF(0, 0, 300, 100));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("dessin.pdf")));
+    diagram::printDiagram(printer, doc.model());
+    QFile pdf(printer.outputFileName());
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+void TestDiagramPicture::cliWritesTheFittedPicture() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("Pieuvre.png"));
+    QProcess run;
+    run.start(cli(), {QStringLiteral("diagram"), QStringLiteral("png"),
+                      QStringLiteral(ZETAN_TEST_DATA "/diagram/interaction.txt"), out});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 0);
+    const QImage image(out);
+    QCOMPARE(image.size(), QSize(1024, 768));
+    const QRect ink = inkBounds(image.convertToFormat(QImage::Format_RGB32));
+    // Fitted with a margin of 2: the drawing fills one direction of the picture.
+    QVERIFY(ink.left() <= 4 || ink.top() <= 4);
+    QVERIFY(std::abs(ink.center().x() - 512) <= 2);
+}
+
+void TestDiagramPicture::cliRefusesDamagedTextsAndBadArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString damaged = QStringLiteral(ZETAN_TEST_DATA "/diagram/tronque.txt");
+    QTest::newRow("damaged") << QStringList{"png", damaged, "out.png"} << 1 << "illisible";
+    QTest::newRow("missing") << QStringList{"png", "absent.txt", "out.png"} << 1
+                             << "Impossible de lire";
+    QTest::newRow("no output") << QStringList{"png", damaged} << 2 << "Usage";
+    QTest::newRow("unknown verb") << QStringList{"svg", damaged, "out.svg"} << 2 << "Usage";
+    QTest::newRow("bad size") << QStringList{"png", damaged, "out.png", "0", "x"} << 2 << "Usage";
+}
+
+void TestDiagramPicture::cliRefusesDamagedTextsAndBadArguments() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QProcess run;
+    run.setWorkingDirectory(dir.path());
+    run.start(cli(), QStringList{QStringLiteral("diagram")} + args);
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), exitCode);
+    QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains(message));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.png"))));
+}
+
+QTEST_MAIN(TestDiagramPicture)
+#include "tst_diagram_picture.moc"
