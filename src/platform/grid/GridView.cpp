@@ -39,10 +39,6 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     m_editor->setFrame(false);
     m_editor->hide();
     m_editor->installEventFilter(this);
-    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
-        commitEditor();
-        moveCurrent(0, 1, false);
-    });
 }
 
 GridView::~GridView() = default;
@@ -490,7 +486,10 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
                 cancelEditor();
                 return true;
             }
-            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+            // Handled here: the line edit would pass Enter on to the grid, which would
+            // open the editor again.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
                 key->key() == Qt::Key_Tab) {
                 commitEditor();
                 if (key->key() == Qt::Key_Tab)

@@ -1,8 +1,105 @@
+// zetan-cli grid: the formula texts the cost and characterisation tables write, computed
+// from CSV; the workbook command; refusals.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
-class TestGridcli : public QObject {
-    Q_OBJECT
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out, err;
 };
 
-QTEST_MAIN(TestGridcli)
+Run cli(const QStringList& args) {
+    // A runtime folder of its own keeps Qt's start-up notice out of stderr.
+    static QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(ZETAN_BUILD_DIR "/zetan-cli", QStringList{"grid"} + args);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString fixture(const QString& name) {
+    return QStringLiteral(ZETAN_TEST_DATA "/grid/") + name;
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestGridCli : public QObject {
+    Q_OBJECT
+private slots:
+    void evaluates_data();
+    void evaluates();
+    void writesAWorkbook();
+    void refuses_data();
+    void refuses();
+};
+
+void TestGridCli::evaluates_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("function-cost table") << "taf";
+    QTest::newRow("cost-target table") << "cco";
+    QTest::newRow("characterisation grid") << "caracterisation";
+    QTest::newRow("more than twenty functions") << "vingt-quatre";
+    QTest::newRow("errors") << "erreurs";
+}
+
+void TestGridCli::evaluates() {
+    QFETCH(QString, name);
+    const Run run = cli({"eval", fixture(name + ".csv")});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, readText(fixture(name + ".expected.csv")));
+}
+
+void TestGridCli::writesAWorkbook() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("taf.xlsx");
+    const Run run = cli({"xlsx", fixture("taf.csv"), out});
+    QCOMPARE(run.code, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("PK"));
+}
+
+void TestGridCli::refuses_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << QStringList{"eval", "/nonexistent/grille.csv"} << 1
+                                  << "Impossible de lire le fichier /nonexistent/grille.csv.";
+    QTest::newRow("unwritable workbook")
+        << QStringList{"xlsx", fixture("taf.csv"), "/nonexistent/taf.xlsx"} << 1
+        << "Impossible d'écrire le fichier /nonexistent/taf.xlsx.";
+    QTest::newRow("no verb") << QStringList{} << 2 << "Usage :";
+    QTest::newRow("unknown verb") << QStringList{"sum", "a.csv"} << 2 << "Usage :";
+    QTest::newRow("missing output") << QStringList{"xlsx", fixture("taf.csv")} << 2 << "Usage :";
+}
+
+void TestGridCli::refuses() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const Run run = cli(args);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestGridCli)
 #include "test_grid_cli.moc"

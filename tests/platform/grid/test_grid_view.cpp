@@ -1,8 +1,191 @@
+// The grid widget driven offscreen as a user would: clicks, typing, borders, groups.
+#include "GridTestUtil.h"
+#include "GridView.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
-class TestGridview : public QObject {
-    Q_OBJECT
+using namespace zetan;
+using namespace zetan::test;
+
+namespace {
+
+struct Fixture {
+    GridModel grid;
+    GridView view;
+    Fixture(int cols = 8, int rows = 40) {
+        grid.setColumnCount(cols);
+        grid.setRowCount(rows);
+        view.setModel(&grid);
+        view.resize(400, 300);
+        view.show();
+    }
+    QWidget* port() { return view.viewport(); }
+    QPoint centre(int col, int row) { return view.cellRect(col, row).center(); }
+    QLineEdit* editor() { return view.findChild<QLineEdit*>(); }
+    // The first key opens the editor; the rest go to it, as the focus would send them.
+    void type(const QString& text) {
+        QTest::keyClicks(&view, text.left(1));
+        QTest::keyClicks(editor(), text.mid(1));
+    }
+    void click(int col, int row, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(port(), Qt::LeftButton, mods, centre(col, row));
+    }
 };
 
-QTEST_MAIN(TestGridview)
+} // namespace
+
+class TestGridView : public QObject {
+    Q_OBJECT
+private slots:
+    void fixedRowsAndColumnsStayInPlace();
+    void editsInPlace();
+    void escapeCancelsEditing();
+    void selectsARange();
+    void deleteClearsTheSelection();
+    void collapsesAGroup();
+    void resizesAColumnWithTheMouse();
+    void movesARowByItsHeader();
+    void controlsHaveNames();
+};
+
+void TestGridView::fixedRowsAndColumnsStayInPlace() {
+    Fixture f(30, 60);
+    f.grid.setFixedRowCount(2);
+    QCOMPARE(f.view.cellRect(3, 2).top(), 2 * 22);
+    f.view.verticalScrollBar()->setValue(10);
+    f.view.horizontalScrollBar()->setValue(5);
+    QCOMPARE(f.view.cellRect(0, 0).topLeft(), QPoint(0, 0));
+    QCOMPARE(f.view.cellRect(0, 1).top(), 22);
+    QVERIFY(f.view.cellRect(3, 2).isEmpty()); // scrolled away
+    // The first scrolled row sits right under the fixed ones, the first scrolled column
+    // right after column 0.
+    QCOMPARE(f.view.cellRect(6, 12).topLeft(), QPoint(f.grid.columnWidth(0), 2 * 22));
+    QCOMPARE(f.view.cellAt(QPoint(1, 1)), QPoint(0, 0));
+}
+
+void TestGridView::editsInPlace() {
+    Fixture f;
+    fill(f.grid, {"A1:4"});
+    QSignalSpy selected(&f.view, &GridView::cellSelected);
+    QSignalSpy edited(&f.view, &GridView::cellEdited);
+    f.click(2, 3);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.last(), (QList<QVariant>{2, 3}));
+    QCOMPARE(f.grid.currentColumn(), 2);
+    QCOMPARE(f.grid.currentRow(), 3);
+    f.type("=A1*2");
+    QVERIFY(f.view.isEditing());
+    QTest::keyClick(f.editor(), Qt::Key_Return);
+    QVERIFY(!f.view.isEditing());
+    QCOMPARE(textOf(f.grid, "B3"), "=A1*2");
+    QCOMPARE(shown(f.grid, "B3"), "8.00");
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.last(), (QList<QVariant>{2, 3}));
+    QCOMPARE(f.grid.currentRow(), 4); // Enter moves down
+
+    // Editing an existing formula starts from its text, not its result.
+    f.click(2, 3);
+    QTest::keyClick(&f.view, Qt::Key_F2);
+    QCOMPARE(f.editor()->text(), "=A1*2");
+}
+
+void TestGridView::escapeCancelsEditing() {
+    Fixture f;
+    fill(f.grid, {"B2:avant"});
+    QSignalSpy edited(&f.view, &GridView::cellEdited);
+    f.click(2, 2);
+    f.type("nouveau");
+    QTest::keyClick(f.editor(), Qt::Key_Escape);
+    QVERIFY(!f.view.isEditing());
+    QCOMPARE(textOf(f.grid, "B2"), "avant");
+    QCOMPARE(edited.count(), 0);
+}
+
+void TestGridView::selectsARange() {
+    Fixture f;
+    f.click(1, 2);
+    f.click(3, 4, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selectedCellCount(), 9);
+    QCOMPARE(f.grid.selectedCell(0), QPoint(1, 2));
+    QCOMPARE(f.grid.selectedCell(8), QPoint(3, 4));
+    QTest::keyClick(&f.view, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(f.grid.selectedCellCount(), 12);
+    f.click(2, 2);
+    QCOMPARE(f.grid.selectedCellCount(), 1);
+}
+
+void TestGridView::deleteClearsTheSelection() {
+    Fixture f;
+    fill(f.grid, {"A1:1", "B1:2", "C1:3", "D1:=SUM(A1:C1)"});
+    QSignalSpy edited(&f.view, &GridView::cellEdited);
+    f.click(1, 1);
+    f.click(2, 1, Qt::ShiftModifier);
+    QTest::keyClick(&f.view, Qt::Key_Delete);
+    QCOMPARE(textOf(f.grid, "A1"), QString());
+    QCOMPARE(textOf(f.grid, "B1"), QString());
+    QCOMPARE(shown(f.grid, "D1"), "3.00");
+    QCOMPARE(edited.count(), 2);
+}
+
+void TestGridView::collapsesAGroup() {
+    Fixture f;
+    f.grid.makeNode(3, 3);
+    fill(f.grid, {"A6:after"});
+    const QRect node = f.view.cellRect(0, 3);
+    QVERIFY(!f.view.cellRect(1, 4).isEmpty());
+    // The box sits at the left of column 0.
+    QTest::mouseClick(f.port(), Qt::LeftButton, {}, QPoint(node.left() + 7, node.center().y()));
+    QVERIFY(f.grid.isCollapsed(3));
+    QVERIFY(f.view.cellRect(1, 4).isEmpty());
+    QVERIFY(f.view.cellRect(1, 5).isEmpty());
+    QCOMPARE(f.view.cellRect(1, 6).top(), node.bottom() + 1);
+    // The keyboard skips the hidden children.
+    f.click(1, 3);
+    QTest::keyClick(&f.view, Qt::Key_Down);
+    QCOMPARE(f.grid.currentRow(), 6);
+    QTest::mouseClick(f.port(), Qt::LeftButton, {}, QPoint(node.left() + 7, node.center().y()));
+    QVERIFY(!f.grid.isCollapsed(3));
+}
+
+void TestGridView::resizesAColumnWithTheMouse() {
+    Fixture f;
+    const int before = f.grid.columnWidth(2);
+    const QRect header = f.view.cellRect(2, 0);
+    const QPoint border(header.right() + 1, header.center().y());
+    QTest::mousePress(f.port(), Qt::LeftButton, {}, border);
+    QTest::mouseMove(f.port(), border + QPoint(40, 0));
+    QTest::mouseRelease(f.port(), Qt::LeftButton, {}, border + QPoint(40, 0));
+    QCOMPARE(f.grid.columnWidth(2), before + 40);
+
+    const QRect rowHeader = f.view.cellRect(0, 3);
+    const QPoint rowBorder(rowHeader.center().x(), rowHeader.bottom() + 1);
+    QTest::mousePress(f.port(), Qt::LeftButton, {}, rowBorder);
+    QTest::mouseMove(f.port(), rowBorder + QPoint(0, 10));
+    QTest::mouseRelease(f.port(), Qt::LeftButton, {}, rowBorder + QPoint(0, 10));
+    QCOMPARE(f.grid.rowHeight(3), 32);
+}
+
+void TestGridView::movesARowByItsHeader() {
+    Fixture f;
+    fill(f.grid, {"A2:deux", "A5:cinq", "B7:=A2"});
+    const QPoint from = f.centre(0, 2);
+    const QPoint to = f.centre(0, 5);
+    QTest::mousePress(f.port(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(f.port(), to);
+    QTest::mouseRelease(f.port(), Qt::LeftButton, {}, to);
+    QCOMPARE(textOf(f.grid, "A5"), "deux");
+    QCOMPARE(textOf(f.grid, "A4"), "cinq");
+    QCOMPARE(textOf(f.grid, "B7"), "=A5");
+}
+
+void TestGridView::controlsHaveNames() {
+    Fixture f;
+    QVERIFY(!f.view.accessibleName().isEmpty());
+    QVERIFY(!f.editor()->accessibleName().isEmpty());
+}
+
+QTEST_MAIN(TestGridView)
 #include "test_grid_view.moc"

@@ -1,0 +1,79 @@
+// A grid of 2,000 rows by 30 columns where every row ends in the SUM of its cells and
+// every column has a total: full recalculation, a one-cell change, saving and loading.
+#include "GridModel.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace zetan;
+
+namespace {
+
+constexpr int Rows = 2000;
+constexpr int Columns = 30;
+
+void buildGrid(GridModel& grid) {
+    grid.beginUpdate();
+    grid.setAutoRecalculate(false);
+    grid.setColumnCount(Columns + 2); // column 0, the data, the row sums
+    grid.setRowCount(Rows + 2);       // row 0, the data, the totals
+    const int sumCol = Columns + 1;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Columns; ++c)
+            grid.setText(c, r, QString::number((r * 7 + c) % 100));
+        grid.setText(sumCol, r, "=SUM(" + cellName(1, r) + ":" + cellName(Columns, r) + ")");
+    }
+    for (int c = 1; c <= sumCol; ++c)
+        grid.setText(c, Rows + 1, "=SUM(" + cellName(c, 1) + ":" + cellName(c, Rows) + ")");
+    grid.setAutoRecalculate(true);
+    grid.recalculate();
+    grid.endUpdate();
+}
+
+void FullRecalculation(benchmark::State& state) {
+    GridModel grid;
+    buildGrid(grid);
+    for (auto _ : state)
+        grid.recalculate();
+}
+BENCHMARK(FullRecalculation)->Unit(benchmark::kMillisecond);
+
+void OneCellChange(benchmark::State& state) {
+    GridModel grid;
+    buildGrid(grid);
+    int i = 0;
+    for (auto _ : state) {
+        grid.setText(1 + i % Columns, 1 + (i * 37) % Rows, QString::number(i % 50));
+        ++i;
+    }
+    state.counters["evaluated"] = grid.lastEvaluationCount();
+}
+BENCHMARK(OneCellChange)->Unit(benchmark::kMicrosecond);
+
+void StreamSave(benchmark::State& state) {
+    GridModel grid;
+    buildGrid(grid);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid.save());
+}
+BENCHMARK(StreamSave)->Unit(benchmark::kMillisecond);
+
+void StreamLoad(benchmark::State& state) {
+    GridModel source;
+    buildGrid(source);
+    const QByteArray saved = source.save();
+    GridModel grid;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid.load(saved));
+}
+BENCHMARK(StreamLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
