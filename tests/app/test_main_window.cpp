@@ -1,0 +1,557 @@
+// The main window driven offscreen: actions, workspace tabs, start and end, window keys.
+#include "ActionTable.h"
+#include "Datas_dmd.h"
+#include "G_Code.h"
+#include "Main_frm.h"
+#include "ScriptedPrompts.h"
+#include "Settings.h"
+#include "SheetRegistry.h"
+#include "SingleInstance.h"
+#include "StudyLifecycle.h"
+#include "Workspace.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace zetan;
+
+namespace {
+// A sheet standing for the real ones: counts how often it is built and leaves through
+// its "Fermer" button.
+class FakeSheet : public Sheet {
+public:
+    explicit FakeSheet(QWidget* parent) : Sheet(parent) {
+        ++created;
+        auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+        close->setObjectName(QStringLiteral("btnFermer"));
+        connect(close, &QPushButton::clicked, this, &Sheet::closeSheet);
+    }
+    static inline int created = 0;
+};
+
+QString readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void processDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuAndButtonBarFollowTheTable();
+    void actionsWithoutSheetAreDisabled();
+    void actionRunTwiceOpensOneTab();
+    void sharedSheetBetweenTwoActions();
+    void closedSheetIsBuiltAgain();
+    void sheetClosesItsOwnTab();
+    void closeActiveSheetKeepsSommaire();
+    void editorSheetKeepsListDisabled();
+    void studyActionsNeedAStudy_data();
+    void studyActionsNeedAStudy();
+    void studyCommandsRefusedWhileSheetOpen_data();
+    void studyCommandsRefusedWhileSheetOpen();
+    void captionAndLabelFollowTheStudy();
+    void startReopensLastStudy_data();
+    void startReopensLastStudy();
+    void missingParameterFileEndsStart();
+    void tempEmptiedAndDocumentsKept();
+    void settingsWrittenOnClose();
+    void savedSizeAppliedWhenShown();
+    void databaseToolKey_data();
+    void databaseToolKey();
+    void databaseToolKeyTwiceOneTab();
+    void f12OpensProgramFolder();
+    void f10CopiesScreen();
+    void hintsGoToStatusBar();
+    void secondInstanceAsksFirstToShow();
+
+private:
+    QString folder() const { return dir->path(); }
+    // A window after its creation step.
+    std::unique_ptr<TfrmMain> startWindow();
+    void createStudy(const QString& path);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<RecordingDesktop> desktopDouble;
+};
+
+void TestMainWindow::initTestCase() {
+    G_Code::setSettingsFileName(QStringLiteral("zetan.ini"));
+    dmdDatas();
+}
+
+void TestMainWindow::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir().mkpath(folder() + "/Datas"));
+    QVERIFY(QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs"),
+                        folder() + "/Datas/Parametres.abs"));
+    G_Code::setApplicationFolder(folder());
+    G_Code::StudyPath.clear();
+    G_Code::StudyOpen = false;
+    G_Code::Settings = SettingsValues{};
+    dmdDatas().closeStudy();
+    prompts = std::make_unique<ScriptedPrompts>();
+    desktopDouble = std::make_unique<RecordingDesktop>();
+    FakeSheet::created = 0;
+    SheetRegistry& registry = SheetRegistry::instance();
+    registry.clear();
+    registerSheet<FakeSheet>("actTriCroise", "frmTriCroise");
+    registerSheet<FakeSheet>("actContexte", "frmSaisieContexte");
+    registerSheet<FakeSheet>("actPresentation", "frmSaisiePresentation");
+    registerSheet<FakeSheet>("actSaisiePresentation", "frmSaisiePresentation");
+}
+
+void TestMainWindow::cleanup() {
+    processDeferredDeletes();
+    dmdDatas().closeStudy();
+    dmdDatas().closeParameters();
+    desktopDouble.reset();
+    prompts.reset();
+    QDir::setCurrent(QDir::tempPath());
+    dir.reset();
+}
+
+std::unique_ptr<TfrmMain> TestMainWindow::startWindow() {
+    auto window = std::make_unique<TfrmMain>();
+    if (!window->formCreate())
+        return nullptr;
+    return window;
+}
+
+void TestMainWindow::createStudy(const QString& path) {
+    QVERIFY(OpenParameterFile());
+    QVERIFY(NewStudy(path));
+}
+
+void TestMainWindow::menuAndButtonBarFollowTheTable() {
+    TfrmMain window;
+    const QList<QStringList> expected = {
+        {"Fichier", "Ouvrir un projet...", "Nouveau projet...", "-", "Quitter"},
+        {"Accueil", "Présentation"},
+        {"Analyse préliminaire", "Idée de départ", "Analyse de l'écosystème",
+         "Diagnostic de la situation actuelle", "Acteurs et enjeux", "Processus",
+         "Objet de l'étude", "-", "Edition"},
+        {"Analyse fonctionnelle", "Contexte", "Fonctions", "Arbres fonctionnels", "Tri croisé",
+         "Critères", "Familles de critères", "Caractérisation"},
+        {"Analyse de la valeur", "Sous-ensembles", "TAF", "Edition TAF"},
+        {"Conception à coût objectif", "Sous-ensembles", "Tableaux CCO", "Edition CCO"},
+        {"Pilotage du changement", "Grilles de changement"},
+        {"Paramètres", "Verbes d'actions", "Textes explicatifs", "Présentation"},
+    };
+    QList<QStringList> menus;
+    for (QAction* menu : window.menuBar()->actions()) {
+        QStringList items{menu->text()};
+        for (QAction* item : menu->menu()->actions())
+            items << (item->isSeparator() ? "-" : item->text());
+        menus << items;
+    }
+    QCOMPARE(menus, expected);
+
+    // Every action is reachable from the menu or the button bar.
+    QSet<QAction*> reachable;
+    for (QAction* menu : window.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            reachable << item;
+    for (QToolButton* button : window.findChildren<QToolButton*>()) {
+        if (button->objectName().startsWith("qt_"))
+            continue; // Qt's own menu bar extension
+        if (button->defaultAction())
+            reachable << button->defaultAction();
+        QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+    }
+    for (const ActionInfo& info : actionTable())
+        QVERIFY2(reachable.contains(window.action(info.name)), qPrintable(info.name));
+    QVERIFY(window.findChild<QToolButton*>("btnEditionCdfc"));
+    QVERIFY(window.findChild<QToolButton*>("btnCopieEcran"));
+    QCOMPARE(window.pgcMain()->tabText(0), QString("Sommaire"));
+}
+
+void TestMainWindow::actionsWithoutSheetAreDisabled() {
+    TfrmMain window;
+    QVERIFY(window.action("actTriCroise")->isEnabled());
+    QVERIFY(!window.action("actListeFonction")->isEnabled());
+    QVERIFY(!window.findChild<QToolButton*>("btnListeFonction")->isEnabled());
+    QVERIFY(window.action(actNouveau)->isEnabled());
+    QVERIFY(window.action(actQuitter)->isEnabled());
+
+    registerSheet<FakeSheet>("actListeFonction", "frmListeFonction");
+    window.updateActions();
+    QVERIFY(window.action("actListeFonction")->isEnabled());
+}
+
+void TestMainWindow::actionRunTwiceOpensOneTab() {
+    auto window = startWindow();
+    QVERIFY(window);
+    QTabWidget* tabs = window->pgcMain();
+    window->action("actTriCroise")->trigger();
+    QCOMPARE(tabs->count(), 2);
+    QWidget* page = tabs->currentWidget();
+    QCOMPARE(page->objectName(), QString("tsfrmTriCroise"));
+    QCOMPARE(tabs->tabText(1), QString("Tri croisé"));
+    QVERIFY(!tabs->tabIcon(1).isNull());
+    auto* sheet = page->findChild<FakeSheet*>("frmTriCroise");
+    QVERIFY(sheet);
+    QCOMPARE(sheet->geometry().size(), page->contentsRect().size());
+
+    tabs->setCurrentIndex(0);
+    window->action("actTriCroise")->trigger();
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->currentWidget(), page);
+    QCOMPARE(FakeSheet::created, 1);
+}
+
+void TestMainWindow::sharedSheetBetweenTwoActions() {
+    auto window = startWindow();
+    window->action("actPresentation")->trigger();
+    window->pgcMain()->setCurrentIndex(0);
+    window->action("actSaisiePresentation")->trigger();
+    QCOMPARE(window->pgcMain()->count(), 2);
+    QCOMPARE(window->pgcMain()->currentIndex(), 1);
+    QCOMPARE(FakeSheet::created, 1);
+}
+
+void TestMainWindow::closedSheetIsBuiltAgain() {
+    auto window = startWindow();
+    window->action("actTriCroise")->trigger();
+    QPointer<FakeSheet> first = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
+    QTest::mouseClick(first->findChild<QPushButton*>("btnFermer"), Qt::LeftButton);
+    QCOMPARE(window->pgcMain()->count(), 1);
+    QCOMPARE(window->pgcMain()->currentIndex(), 0);
+
+    // Run again before the old sheet is destroyed: a fresh one all the same.
+    window->action("actTriCroise")->trigger();
+    QCOMPARE(FakeSheet::created, 2);
+    QCOMPARE(window->pgcMain()->count(), 2);
+    auto* second = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
+    QVERIFY(second != first);
+    processDeferredDeletes();
+    QVERIFY(!first);
+    QCOMPARE(window->workspace()->findSheet("frmTriCroise"), second);
+}
+
+void TestMainWindow::sheetClosesItsOwnTab() {
+    auto window = startWindow();
+    createStudy(folder() + "/Datas/etude.abs");
+    window->action("actTriCroise")->trigger();
+    auto* tri = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
+    window->action("actContexte")->trigger();
+    QCOMPARE(window->pgcMain()->count(), 3);
+
+    tri->closeSheet();
+    QCOMPARE(window->pgcMain()->count(), 2);
+    QCOMPARE(window->pgcMain()->widget(1)->objectName(), QString("tsfrmSaisieContexte"));
+    QCOMPARE(window->pgcMain()->currentIndex(), 1);
+}
+
+void TestMainWindow::closeActiveSheetKeepsSommaire() {
+    auto window = startWindow();
+    G_Code::CloseActiveSheet();
+    QCOMPARE(window->pgcMain()->count(), 1);
+    QCOMPARE(window->pgcMain()->tabText(0), QString("Sommaire"));
+}
+
+void TestMainWindow::editorSheetKeepsListDisabled() {
+    auto window = startWindow();
+    window->action("actTriCroise")->trigger();
+    QWidget* list = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
+    QWidget* editor = openEditorSheet(
+        list, SheetRequest{"frmGrille", [](QWidget* tab) { return new FakeSheet(tab); }, "Grille",
+                           QIcon(), false});
+    QVERIFY(editor);
+    QVERIFY(!list->isEnabled());
+    QCOMPARE(window->pgcMain()->count(), 3);
+    QCOMPARE(window->pgcMain()->currentWidget()->objectName(), QString("tsfrmGrille"));
+
+    static_cast<Sheet*>(editor)->closeSheet();
+    QVERIFY(list->isEnabled());
+    QCOMPARE(window->pgcMain()->count(), 2);
+}
+
+void TestMainWindow::studyActionsNeedAStudy_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("studyOpen");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("study action without study") << "actContexte" << false << false;
+    QTest::newRow("study action with a study") << "actContexte" << true << true;
+    QTest::newRow("action without the study mark") << "actTriCroise" << false << true;
+}
+
+void TestMainWindow::studyActionsNeedAStudy() {
+    QFETCH(QString, action);
+    QFETCH(bool, studyOpen);
+    QFETCH(bool, opens);
+    auto window = startWindow();
+    if (studyOpen)
+        createStudy(folder() + "/Datas/etude.abs");
+
+    window->action(action)->trigger();
+
+    QCOMPARE(window->pgcMain()->count(), opens ? 2 : 1);
+    QCOMPARE(prompts->notices(),
+             opens ? QStringList() : QStringList{"Veuillez ouvrir une étude !"});
+}
+
+void TestMainWindow::studyCommandsRefusedWhileSheetOpen_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("new") << actNouveau
+                         << "Veuillez fermer tous les onglets pour créer un nouveau projet !";
+    QTest::newRow("open") << actOuvrir
+                          << "Veuillez fermer tous les onglets pour ouvrir un projet !";
+}
+
+void TestMainWindow::studyCommandsRefusedWhileSheetOpen() {
+    QFETCH(QString, action);
+    QFETCH(QString, refusal);
+    auto window = startWindow();
+    window->action("actTriCroise")->trigger();
+    prompts->file(folder() + "/Datas/etude.abs");
+
+    window->action(action)->trigger();
+
+    QCOMPARE(prompts->notices(), QStringList{refusal});
+    QVERIFY(!prompts->allAnswersUsed()); // no dialog was shown
+    QVERIFY(!G_Code::StudyOpen);
+    QCOMPARE(window->windowTitle(), QString("Zetan"));
+}
+
+void TestMainWindow::captionAndLabelFollowTheStudy() {
+    auto window = startWindow();
+    QCOMPARE(window->windowTitle(), QString("Zetan"));
+    QVERIFY(!window->studyLabel()->isHidden());
+    QCOMPARE(window->studyLabel()->text(), QString("Veuillez ouvrir ou créer une étude"));
+
+    // A name typed without the extension gets ".abs".
+    prompts->file(folder() + "/Datas/Moteur");
+    window->action(actNouveau)->trigger();
+    const QString created = folder() + "/Datas/Moteur.abs";
+    QVERIFY(QFileInfo::exists(created));
+    QCOMPARE(window->windowTitle(), "Zetan - " + created);
+    QVERIFY(window->studyLabel()->isHidden());
+
+    // Cancelling the open dialog changes nothing.
+    prompts->cancel();
+    window->action(actOuvrir)->trigger();
+    QCOMPARE(window->windowTitle(), "Zetan - " + created);
+
+    createStudy(folder() + "/Datas/Pompe.abs");
+    G_Code::StudyPath = created;
+    prompts->file(folder() + "/Datas/Pompe.abs");
+    window->action(actOuvrir)->trigger();
+    QCOMPARE(window->windowTitle(), "Zetan - " + folder() + "/Datas/Pompe.abs");
+    // Opening writes the settings at once, so the next start reopens it.
+    QVERIFY(readFile(folder() + "/zetan.ini").contains("Pompe.abs"));
+}
+
+void TestMainWindow::startReopensLastStudy_data() {
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("study file present") << true;
+    QTest::newRow("study file gone") << false;
+}
+
+void TestMainWindow::startReopensLastStudy() {
+    QFETCH(bool, fileExists);
+    const QString path = folder() + "/Datas/etude.abs";
+    createStudy(path);
+    dmdDatas().closeStudy();
+    G_Code::StudyOpen = false;
+    if (!fileExists)
+        QVERIFY(QFile::remove(path));
+    WriteSettings();
+    G_Code::StudyPath.clear();
+
+    auto window = startWindow();
+    QVERIFY(window);
+    QCOMPARE(G_Code::StudyPath, path);
+    QCOMPARE(G_Code::StudyOpen, fileExists);
+    QCOMPARE(window->windowTitle(), fileExists ? "Zetan - " + path : QString("Zetan"));
+    QCOMPARE(window->studyLabel()->isHidden(), fileExists);
+    QVERIFY(prompts->notices().isEmpty());
+}
+
+void TestMainWindow::missingParameterFileEndsStart() {
+    QVERIFY(QFile::remove(folder() + "/Datas/Parametres.abs"));
+    TfrmMain window;
+    QVERIFY(!window.formCreate());
+    QCOMPARE(prompts->notices().size(), 1);
+    QVERIFY(prompts->lastNotice().startsWith("Le fichier "));
+    QVERIFY(prompts->lastNotice().endsWith(" est manquant, l'application va se terminer !"));
+}
+
+void TestMainWindow::tempEmptiedAndDocumentsKept() {
+    QVERIFY(QDir().mkpath(folder() + "/Temp/ancien"));
+    QFile stale(folder() + "/Temp/ancien/image.png");
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("x");
+    stale.close();
+    QVERIFY(stale.setPermissions(QFileDevice::ReadOwner));
+    QVERIFY(QDir().mkpath(folder() + "/Documents"));
+    QFile kept(folder() + "/Documents/rapport.docx");
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    auto window = startWindow();
+    QVERIFY(window);
+    QVERIFY(QFileInfo(folder() + "/Temp").isDir());
+    QVERIFY(QDir(folder() + "/Temp").isEmpty());
+    QVERIFY(QFileInfo::exists(folder() + "/Documents/rapport.docx"));
+    QCOMPARE(QDir::currentPath(), QDir(folder()).canonicalPath());
+    QVERIFY(window->versionPanel()->text().startsWith("Version " ZETAN_VERSION " - "));
+}
+
+void TestMainWindow::settingsWrittenOnClose() {
+    auto window = startWindow();
+    prompts->file(folder() + "/Datas/etude.abs");
+    window->action(actNouveau)->trigger();
+    QVERIFY(G_Code::StudyOpen);
+    QVERIFY(!QFileInfo::exists(folder() + "/zetan.ini")); // written at the end only
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(900, 600);
+
+    window->action(actQuitter)->trigger();
+
+    QVERIFY(!window->isVisible());
+    const QString ini = readFile(folder() + "/zetan.ini");
+    QVERIFY2(ini.contains("[Base projet]"), qPrintable(ini));
+    QVERIFY2(ini.contains("Chemin=" + folder() + "/Datas/etude.abs"), qPrintable(ini));
+    QVERIFY2(ini.contains("Hauteur=600"), qPrintable(ini));
+    QVERIFY2(ini.contains("Largeur=900"), qPrintable(ini));
+}
+
+void TestMainWindow::savedSizeAppliedWhenShown() {
+    G_Code::Settings.height = 520;
+    G_Code::Settings.width = 830;
+    WriteSettings();
+    G_Code::Settings = SettingsValues{};
+    auto window = startWindow();
+    QCOMPARE(window->size(), QSize(1114, 740));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->size(), QSize(830, 520));
+}
+
+void TestMainWindow::databaseToolKey_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Ctrl+Alt+B") << int(Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("Ctrl+Shift+Alt+B")
+        << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << false;
+    QTest::newRow("Ctrl+B") << int(Qt::ControlModifier) << false;
+}
+
+void TestMainWindow::databaseToolKey() {
+    QFETCH(int, modifiers);
+    QFETCH(bool, opens);
+    auto window = startWindow();
+    createStudy(folder() + "/Datas/etude.abs");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QTest::keyClick(window.get(), Qt::Key_B, Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(window->pgcMain()->count(), opens ? 2 : 1);
+    if (opens) {
+        QCOMPARE(window->pgcMain()->currentWidget()->objectName(), QString("tsfrmOutilsBase"));
+        QCOMPARE(window->pgcMain()->tabText(1), QString("Base de données"));
+    }
+    QVERIFY(prompts->notices().isEmpty());
+}
+
+void TestMainWindow::databaseToolKeyTwiceOneTab() {
+    auto window = startWindow();
+    window->action("actTriCroise")->trigger();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The key reaches the window even while a sheet's control has the focus.
+    auto* focused = window->pgcMain()->currentWidget()->findChild<QPushButton*>();
+    focused->setFocus();
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+    QTest::keyClick(focused, Qt::Key_B, ctrlAlt);
+    QCOMPARE(window->pgcMain()->count(), 3);
+    // Without a study the tool opens all the same and says why its list is empty.
+    QCOMPARE(prompts->notices().size(), 1);
+    window->pgcMain()->setCurrentIndex(1);
+    QTest::keyClick(window->pgcMain()->currentWidget(), Qt::Key_B, ctrlAlt);
+    QCOMPARE(window->pgcMain()->count(), 3);
+    QCOMPARE(window->pgcMain()->currentWidget()->objectName(), QString("tsfrmOutilsBase"));
+    QCOMPARE(prompts->notices().size(), 1);
+}
+
+void TestMainWindow::f12OpensProgramFolder() {
+    auto window = startWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F12, Qt::ShiftModifier);
+    QCOMPARE(desktopDouble->opened, QList<QUrl>{QUrl::fromLocalFile(folder())});
+}
+
+void TestMainWindow::f10CopiesScreen() {
+    auto window = startWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    setClipboardText("avant");
+
+    QTest::keyClick(window.get(), Qt::Key_F10);
+
+    QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+    auto* notice = window->findChild<QLabel*>("ntfNotification");
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->text().contains("Copie écran"));
+    QVERIFY(notice->text().contains("Copie écran copiée dans le presse-papier"));
+
+    // The button does the same.
+    QGuiApplication::clipboard()->clear();
+    window->findChild<QToolButton*>("btnCopieEcran")->click();
+    QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+}
+
+void TestMainWindow::hintsGoToStatusBar() {
+    auto window = startWindow();
+    auto* button = window->findChild<QToolButton*>("btnNouveau");
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(button, &enter);
+    QCOMPARE(window->hintPanel()->text(), QString("Crée un nouveau projet"));
+
+    QStatusTipEvent tip("Affiche la liste des fonctions");
+    QApplication::sendEvent(window.get(), &tip);
+    QCOMPARE(window->hintPanel()->text(), QString("Affiche la liste des fonctions"));
+}
+
+void TestMainWindow::secondInstanceAsksFirstToShow() {
+    const QString key = QStringLiteral("zetan-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(key);
+    QVERIFY(!first.anotherIsRunning());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    SingleInstance second(key);
+    QVERIFY(second.anotherIsRunning());
+    QVERIFY(asked.wait(2000));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
