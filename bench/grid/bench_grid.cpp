@@ -43,7 +43,8 @@ void OneCellChange(benchmark::State& state) {
     buildGrid(grid);
     int i = 0;
     for (auto _ : state) {
-        grid.setText(1 + i % Columns, 1 + (i * 37) % Rows, QString::number(i % 50));
+        // Always a new value, so that no call is skipped as a no-op.
+        grid.setText(1 + i % Columns, 1 + (i * 37) % Rows, QString::number(i));
         ++i;
     }
     state.counters["evaluated"] = grid.lastEvaluationCount();
