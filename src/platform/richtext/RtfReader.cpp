@@ -280,6 +280,17 @@ const QHash<QString, Kw>& keywords() {
     return table;
 }
 
+// Looked up with views into the input, so that a control word costs no allocation.
+Kw keywordOf(QStringView word) {
+    static const QHash<QStringView, Kw> views = [] {
+        QHash<QStringView, Kw> v;
+        for (auto it = keywords().cbegin(); it != keywords().cend(); ++it)
+            v.insert(QStringView(it.key()), it.value());
+        return v;
+    }();
+    return views.value(word, Kw::Unknown);
+}
+
 QChar specialCharacter(const QString& word) {
     static const QHash<QString, QChar> table = {
         {QStringLiteral("emdash"), QChar(0x2014)},    {QStringLiteral("endash"), QChar(0x2013)},
@@ -409,7 +420,7 @@ public:
 
 private:
     void parseControl();
-    void handleWord(const QString& word, bool hasParam, int param);
+    void handleWord(QStringView word, bool hasParam, int param);
     void addText(QStringView text);
     void addChar(QChar c) { addText(QStringView(&c, 1)); }
     void beginGroup();
@@ -500,11 +511,23 @@ void Parser::run() {
             from += skipped;
             if (!started || from >= end)
                 break;
+            const QStringView run = QStringView(in).mid(from, end - from);
+            bool clean = true;
+            for (QChar ch : run) {
+                const char16_t u = ch.unicode();
+                if ((u < 0x20 && u != '\t') || (raw && u >= 0x80)) {
+                    clean = false;
+                    break;
+                }
+            }
+            if (clean) {
+                addText(run);
+                break;
+            }
             // Binary noise and control characters never reach the text.
             QString chunk;
-            chunk.reserve(end - from);
-            for (int i = from; i < end; ++i) {
-                const QChar ch = in[i];
+            chunk.reserve(run.size());
+            for (QChar ch : run) {
                 if (ch.unicode() < 0x20 && ch != QLatin1Char('\t'))
                     continue;
                 chunk += (raw && ch.unicode() >= 0x80 && ch.unicode() <= 0xFF)
@@ -617,7 +640,7 @@ void Parser::parseControl() {
             break;
         ++pos;
     }
-    const QString word = in.mid(start, pos - start);
+    const QStringView word = QStringView(in).mid(start, pos - start);
     bool hasParam = false;
     bool negative = false;
     qint64 value = 0;
@@ -643,8 +666,8 @@ void Parser::parseControl() {
     handleWord(word, hasParam, param);
 }
 
-void Parser::handleWord(const QString& word, bool hasParam, int param) {
-    const Kw kw = keywords().value(word, Kw::Unknown);
+void Parser::handleWord(QStringView word, bool hasParam, int param) {
+    const Kw kw = keywordOf(word);
     const bool ignorable = ignorableNext;
     ignorableNext = false;
 
@@ -666,7 +689,7 @@ void Parser::handleWord(const QString& word, bool hasParam, int param) {
         addChar(QChar::LineSeparator);
         return;
     case Kw::Special:
-        addChar(specialCharacter(word));
+        addChar(specialCharacter(word.toString()));
         return;
     default:
         break;
@@ -1134,27 +1157,41 @@ bool RtfReader::isRtf(const QByteArray& bytes) {
     return startsLikeRtf(QString::fromLatin1(bytes.left(64)));
 }
 
-void RtfReader::read(const QString& rtf, QTextDocument* document) {
+namespace {
+void parse(const QString& text, bool rawBytes, QTextDocument* document) {
+    // One edit block: the cursor lays out nothing until the end, and no undo steps.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
     document->clear();
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    Parser(text, rawBytes, document).run();
+    edit.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+}
+} // namespace
+
+void RtfReader::read(const QString& rtf, QTextDocument* document) {
     if (!isRtf(rtf)) {
+        document->clear();
         document->setPlainText(rtf);
         return;
     }
-    Parser(rtf, false, document).run();
+    parse(rtf, false, document);
 }
 
 void RtfReader::read(const QByteArray& rtf, QTextDocument* document) {
     const QString text = QString::fromLatin1(rtf);
-    document->clear();
     if (!isRtf(text)) {
         QString plain;
         plain.reserve(rtf.size());
         for (char byte : rtf)
             plain += windows1252ToUnicode(uchar(byte));
+        document->clear();
         document->setPlainText(plain);
         return;
     }
-    Parser(text, true, document).run();
+    parse(text, true, document);
 }
 
 } // namespace zetan
