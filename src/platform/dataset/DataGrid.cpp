@@ -35,6 +35,13 @@ void DataGrid::followDataset(int row) {
     syncing = false;
 }
 
+void DataGrid::commitEdits() {
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void DataGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     // An open cell editor takes the focus from the grid: keep the row in edit then.

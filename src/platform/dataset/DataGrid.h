@@ -14,6 +14,8 @@ public:
     explicit DataGrid(Dataset* dataset, QWidget* parent = nullptr);
     DatasetTableModel* tableModel() const { return model_; }
     Dataset* dataset() const { return model_->dataset(); }
+    // Writes the text of a cell being typed in into the dataset (before a save).
+    void commitEdits();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

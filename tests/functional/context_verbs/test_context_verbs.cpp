@@ -1,0 +1,178 @@
+// The context sheet and the action-verb sheet, driven through their buttons.
+#include "DataGrid.h"
+#include "ScriptedPrompts.h"
+#include "SheetFixture.h"
+#include "StudyFixtures.h"
+#include "frmListeVerbe.h"
+#include "frmSaisieContexte.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace zetan;
+using namespace zetan::testing;
+
+class TestContextVerbs : public QObject {
+    Q_OBJECT
+    SheetFixture* fixture = nullptr;
+
+    QStringList names(Dataset& ds, const QString& field) {
+        QStringList values;
+        for (int i = 0; i < ds.recordCount(); ++i)
+            values << ds.valueAt(i, field).toString();
+        return values;
+    }
+
+private slots:
+    void init() {
+        fixture = new SheetFixture;
+        QVERIFY(fixture->newStudy());
+    }
+    void cleanup() {
+        delete fixture;
+        fixture = nullptr;
+    }
+
+    void contextCreatesTheObjectRowAndSavesIt() {
+        TdmdDatas& d = fixture->datas;
+        QVERIFY(d.tblObjet.isEmpty());
+        TfrmSaisieContexte sheet;
+        QCOMPARE(d.tblObjet.state(), Dataset::State::Insert);
+        findButton(&sheet, "Enregistrer")->click();
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Objet")[0][0].toInt(), 1);
+
+        sheet.edtObjet->setFocus();
+        typeText(sheet.edtObjet, "Cafetière");
+        findButton(&sheet, "Valider")->click();
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT OB_TEXTE FROM Objet"),
+                 (QList<QVariantList>{{"Cafetière"}}));
+        // Opening again finds the row and creates no other.
+        TfrmSaisieContexte again;
+        QCOMPARE(again.edtObjet->text(), QString("Cafetière"));
+        QCOMPARE(d.tblObjet.state(), Dataset::State::Browse);
+    }
+
+    void environmentElements() {
+        TdmdDatas& d = fixture->datas;
+        TfrmSaisieContexte sheet;
+        sheet.show();
+        for (const char* name : {"Utilisateur", "Énergie", "Cuisine"}) {
+            findButton(&sheet, "Ajouter")->click();
+            QCOMPARE(d.tblMilieu.state(), Dataset::State::Insert);
+            d.tblMilieu.setValue("MI_NOM", name);
+        }
+        findButton(&sheet, "Enregistrer")->click();
+        // Ordered by name.
+        QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Utilisateur", "Énergie"}));
+        QCOMPARE(sheet.dbgMilieu->model()->headerData(1, Qt::Horizontal).toString(),
+                 QString("Caractéristiques"));
+
+        ScriptedPrompts prompts;
+        d.tblMilieu.locate("MI_NOM", "Utilisateur");
+        prompts.no();
+        findButton(&sheet, "Supprimer")->click();
+        QCOMPARE(d.tblMilieu.recordCount(), 3);
+        prompts.yes();
+        findButton(&sheet, "Supprimer")->click();
+        QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie"}));
+        QCOMPARE(prompts.shown[0].text, QString("Voulez-vous réellement effacer l'enregistrement ?"));
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 2);
+    }
+
+    void cancelDropsWhatWasNotSaved() {
+        TdmdDatas& d = fixture->datas;
+        TfrmSaisieContexte sheet;
+        findButton(&sheet, "Ajouter")->click();
+        d.tblMilieu.setValue("MI_NOM", "Provisoire");
+        findButton(&sheet, "Annuler")->click();
+        QVERIFY(d.tblMilieu.isEmpty());
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 0);
+    }
+
+    void clipboardLines_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("vide") << "" << QStringList();
+        QTest::newRow("a, vide, b") << "a\n\nb" << QStringList{"a", "", "b"};
+        QTest::newRow("CR LF et saut final") << "a\r\n\r\nb\r\n" << QStringList{"a", "", "b"};
+        QTest::newRow("CR seuls") << "a\rb" << QStringList{"a", "b"};
+        QTest::newRow("espaces gardés") << " protéger \n" << QStringList{" protéger "};
+        QTest::newRow("un saut de ligne") << "\n" << QStringList{""};
+    }
+
+    void clipboardLines() {
+        QFETCH(QString, clipboard);
+        QFETCH(QStringList, lines);
+        QCOMPARE(TfrmListeVerbe::clipboardLines(clipboard), lines);
+    }
+
+    void verbsFromTheClipboard() {
+        TdmdDatas& d = fixture->datas;
+        TfrmListeVerbe sheet;
+        findButton(&sheet, "Ajouter")->click();
+        QTest::keyClicks(sheet.edtDesignation, "Essai");
+        setClipboardText("a\n\nb\n");
+        findButton(&sheet, "Ajouter à partir du presse-papier")->click();
+        QCOMPARE(d.tblVerbeCategorie.value("VC_NOM").toString(), QString("Essai"));
+        QCOMPARE(d.tblVerbe.recordCount(), 3);
+        const auto rows = queryFile(G_Code::ParameterFilePath,
+                                    "SELECT VE_NOM FROM Verbe WHERE VE_CATEGORIE = (SELECT "
+                                    "VC_COMPTEUR FROM Verbe_Categorie WHERE VC_NOM = 'Essai') "
+                                    "ORDER BY rowid");
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0][0].toString(), QString("a"));
+        QVERIFY(rows[1][0].isNull()); // left out of the function sheet's tree
+        QCOMPARE(rows[2][0].toString(), QString("b"));
+    }
+
+    void deletingACategory() {
+        TdmdDatas& d = fixture->datas;
+        TfrmListeVerbe sheet;
+        ScriptedPrompts prompts;
+        findButton(&sheet, "Ajouter")->click();
+        d.tblVerbeCategorie.setValue("VC_NOM", "Temporaire");
+        findButton(&sheet, "Ajouter", 1)->click();
+        d.tblVerbe.setValue("VE_NOM", "tester");
+        d.tblVerbe.post();
+        const int categories = d.tblVerbeCategorie.recordCount();
+
+        findButton(&sheet, "Supprimer")->click();
+        QCOMPARE(prompts.lastNotice(),
+                 QString("Cette catégorie comporte des verbes, veuillez d'abord les supprimer !"));
+        QCOMPARE(d.tblVerbeCategorie.recordCount(), categories);
+
+        prompts.clear();
+        prompts.yes().yes();
+        findButton(&sheet, "Supprimer", 1)->click();
+        QVERIFY(d.tblVerbe.isEmpty());
+        findButton(&sheet, "Supprimer")->click();
+        QCOMPARE(d.tblVerbeCategorie.recordCount(), categories - 1);
+        QCOMPARE(prompts.shown[0].text, QString("Voulez-vous réellement effacer l'enregistrement ?"));
+        QCOMPARE(prompts.shown[1].text, QString("Voullez-vous réellement effacer l'enregistrement ?"));
+        QVERIFY(prompts.allAnswersUsed());
+    }
+
+    void closingPostsTypedNames() {
+        TdmdDatas& d = fixture->datas;
+        TfrmListeVerbe sheet;
+        findButton(&sheet, "Ajouter")->click();
+        typeText(sheet.edtDesignation, "Nouvelle catégorie");
+        findButton(&sheet, "Fermer")->click();
+        QCOMPARE(d.tblVerbeCategorie.state(), Dataset::State::Browse);
+        QCOMPARE(queryFile(G_Code::ParameterFilePath,
+                           "SELECT COUNT(*) FROM Verbe_Categorie WHERE VC_NOM = 'Nouvelle catégorie'")[0][0]
+                     .toInt(),
+                 1);
+    }
+
+    void verbsWorkWithoutAStudy() {
+        fixture->datas.closeStudy();
+        G_Code::StudyOpen = false;
+        TfrmListeVerbe sheet;
+        QVERIFY(fixture->datas.tblVerbeCategorie.recordCount() >= 8);
+        QVERIFY(!fixture->datas.tblVerbe.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestContextVerbs)
+#include "test_context_verbs.moc"
