@@ -9,6 +9,8 @@ namespace {
 // Beyond this a reference is certainly a typing error, and the numbers stay in int.
 constexpr int MaxColumnLetters = 4;
 constexpr int MaxRowDigits = 7;
+// Nesting deeper than this is refused rather than risking the stack on a pasted text.
+constexpr int MaxDepth = 200;
 
 enum class Lex { Space, Number, Ref, Name, Colon, Plus, Minus, Star, Slash, Open, Close, Sep, Bad };
 
@@ -165,6 +167,14 @@ private:
     }
 
     bool unary() {
+        // Every nesting (parentheses, signs, SUM arguments) passes through here.
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(++d) {}
+            ~Depth() { --depth; }
+        } guard(m_depth);
+        if (m_depth > MaxDepth)
+            return false;
         if (accept(Lex::Minus)) {
             if (!unary())
                 return false;
@@ -263,6 +273,7 @@ private:
     const QString& m_text;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
     std::vector<Formula::Instruction>* m_code = nullptr;
     std::vector<CellRange>* m_refs = nullptr;
 };

@@ -270,6 +270,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         m_dragIndex = cell.y();
         return;
     }
+    if (cell.x() < m_model->fixedColumnCount() || cell.y() < m_model->fixedRowCount())
+        return; // headers are not edited or selected
     m_drag = Drag::Select;
     select(cell.x(), cell.y(), event->modifiers() & Qt::ShiftModifier);
 }
@@ -289,7 +291,7 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
         return;
     case Drag::Select: {
         const QPoint cell = cellAt(pos);
-        if (cell.x() >= 0)
+        if (cell.x() >= m_model->fixedColumnCount() && cell.y() >= m_model->fixedRowCount())
             select(cell.x(), cell.y(), true);
         return;
     }

@@ -104,6 +104,15 @@ void TestGridFormula::evaluates_data() {
                                       << "Error";
     QTest::newRow("syntax: removed reference") << QStringList{"B1:=#REF!+1"} << "B1"
                                                << "Error";
+    QTest::newRow("deep nesting refused")
+        << QStringList{"B1:=" + QString(100000, '(') + "1" + QString(100000, ')')} << "B1"
+        << "Error";
+    QTest::newRow("long sign chain refused")
+        << QStringList{"B1:=" + QString(100000, '-') + "1"} << "B1"
+        << "Error";
+    QTest::newRow("moderate nesting")
+        << QStringList{"B1:=" + QString(50, '(') + "2" + QString(50, ')') + "*-(-3)"} << "B1"
+        << "6.00";
     QTest::newRow("equals alone") << QStringList{"B1:="} << "B1"
                                   << "";
     QTest::newRow("equals alone counts 0") << QStringList{"B1:=", "C1:=B1+2"} << "C1"
