@@ -37,7 +37,7 @@ constexpr int kLeftPanelWidth = 185;
 constexpr int kVersionPanelWidth = 250;
 constexpr int kSmallestSide = 300;
 const QString kNoStudyText = QStringLiteral("Veuillez ouvrir ou créer une étude");
-const QString kComments = QStringLiteral("Analyse fonctionnelle et analyse de la valeur");
+const QString kComments = QStringLiteral("Analyse de la valeur");
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
@@ -128,6 +128,9 @@ QWidget* TfrmMain::createLeftPanel() {
 
     buttonBar = new ButtonBar;
     buttonBar->setObjectName(QStringLiteral("btgMain"));
+    QFont barFont = buttonBar->font();
+    barFont.setPointSizeF(barFont.pointSizeF() - 1);
+    buttonBar->setFont(barFont);
     for (const ActionGroup& group : buttonGroups()) {
         QList<QAction*> groupActions;
         for (const QString& name : group.actions)
@@ -138,6 +141,7 @@ QWidget* TfrmMain::createLeftPanel() {
     scroll->setWidget(buttonBar);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll, 1);
 
     auto* row = new QHBoxLayout;
@@ -175,7 +179,7 @@ QWidget* TfrmMain::createSummaryTab() {
 void TfrmMain::createStatusBar() {
     pnlVersion = new QLabel;
     pnlVersion->setObjectName(QStringLiteral("pnlVersion"));
-    pnlVersion->setFixedWidth(kVersionPanelWidth);
+    pnlVersion->setMinimumWidth(kVersionPanelWidth);
     pnlVersion->setAlignment(Qt::AlignCenter);
     pnlHint = new QLabel;
     pnlHint->setObjectName(QStringLiteral("pnlAide"));

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardPaths>
 #include <QStyle>
 
 namespace zetan {
@@ -20,7 +21,15 @@ void chooseIconTheme() {
     const QString current = QIcon::themeName();
     if (!current.isEmpty() && current != QLatin1String("hicolor"))
         return;
-    for (const QString& path : QIcon::themeSearchPaths())
+    // Some platforms (offscreen, minimal desktops) search no system folder at all.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& path :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
+        if (!paths.contains(path))
+            paths << path;
+    QIcon::setThemeSearchPaths(paths);
+    for (const QString& path : paths)
         if (QDir(path + "/Adwaita").exists()) {
             QIcon::setThemeName(QStringLiteral("Adwaita"));
             return;

@@ -1,9 +1,34 @@
 #include "ButtonBar.h"
 
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zetan {
+
+namespace {
+// A button whose caption is shortened with "…" when the bar is narrower than the text;
+// its tool tip keeps the whole caption.
+class ActionButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize minimumSizeHint() const override {
+        return {iconSize().width() + 16, QToolButton::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const int room = width() - iconSize().width() - 14;
+        option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, qMax(room, 0));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+} // namespace
 
 ButtonBar::ButtonBar(QWidget* parent) : QWidget(parent) {
     column = new QVBoxLayout(this);
@@ -13,7 +38,7 @@ ButtonBar::ButtonBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
-    auto* header = new QToolButton(this);
+    auto* header = new ActionButton(this);
     header->setObjectName("grp" + title);
     header->setText(title);
     header->setAccessibleName(title);
@@ -35,7 +60,7 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
     groupLayout->setContentsMargins(4, 1, 0, 4);
     groupLayout->setSpacing(0);
     for (QAction* action : actions) {
-        auto* button = new QToolButton(group);
+        auto* button = new ActionButton(group);
         button->setDefaultAction(action);
         button->setObjectName("btn" + action->objectName().mid(3));
         button->setAccessibleName(action->text());

@@ -41,9 +41,13 @@ void Sheet::closeSheet() {
     emit closed();
     // The sheet's own tab is the one to go, even when another tab is in front.
     QWidget* page = nullptr;
-    if (QTabWidget* tabs = owningTabs(this, &page))
+    if (QTabWidget* tabs = owningTabs(this, &page)) {
         tabs->setCurrentWidget(page);
-    G_Code::CloseActiveSheet();
+        G_Code::CloseActiveSheet();
+    } else {
+        // Not docked in a workspace: closing must not take another sheet's tab away.
+        close();
+    }
 }
 
 QWidget* openEditorSheet(QWidget* list, const SheetRequest& request) {

@@ -27,7 +27,8 @@ struct SheetRequest {
 //
 // closeSheet() runs the sheet's own close step (formClose), emits closed() — which
 // clears the workspace's reference to it, so that its action builds a fresh sheet next
-// time — and then runs G_Code::CloseActiveSheet(), which destroys the sheet's tab.
+// time — and then runs G_Code::CloseActiveSheet(), which destroys the sheet's tab. A sheet
+// shown outside the workspace (a test, a dialog) is only closed.
 class Sheet : public QWidget {
     Q_OBJECT
 public:

@@ -270,6 +270,14 @@ void TestMainWindow::closeActiveSheetKeepsSommaire() {
     G_Code::CloseActiveSheet();
     QCOMPARE(window->pgcMain()->count(), 1);
     QCOMPARE(window->pgcMain()->tabText(0), QString("Sommaire"));
+
+    // A sheet shown outside the workspace takes no tab with it when it closes.
+    window->action("actTriCroise")->trigger();
+    FakeSheet loose(nullptr);
+    loose.show();
+    loose.closeSheet();
+    QVERIFY(!loose.isVisible());
+    QCOMPARE(window->pgcMain()->count(), 2);
 }
 
 void TestMainWindow::editorSheetKeepsListDisabled() {

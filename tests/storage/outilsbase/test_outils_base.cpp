@@ -7,11 +7,15 @@
 #include "StudyLifecycle.h"
 #include "Workspace.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +45,7 @@ private slots:
 
     void listsTheTablesOfANewStudy();
     void tableClickShowsColumnsRowsAndCount();
+    void detailDrawsPicturesAndTexts();
     void doubleClickCopiesName_data();
     void doubleClickCopiesName();
     void editsReachTheFileBesideSharedConnection();
@@ -113,6 +118,43 @@ void TestOutilsBase::tableClickShowsColumnsRowsAndCount() {
     QVERIFY(!texts(tool.columnList()).contains("FE_NOM"));
     QCOMPARE(tool.countLabel()->text(), QString("1 eng."));
     QVERIFY(!tool.findChild<QWidget*>("detFE_NOM"));
+}
+
+void TestOutilsBase::detailDrawsPicturesAndTexts() {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(picture.save(&buffer, "PNG"));
+    QSqlQuery q(dmdDatas().projectDb());
+    QVERIFY(q.prepare("INSERT INTO Produit (PR_NOM, PR_IMG1, PR_IMG2) VALUES (?, ?, ?)"));
+    q.addBindValue("Cafetière");
+    q.addBindValue(png);
+    q.addBindValue(QByteArray("not a picture"));
+    QVERIFY(q.exec());
+    QVERIFY(q.exec("INSERT INTO Idee (ID_QUI) VALUES ('Les utilisateurs\net les vendeurs')"));
+
+    TfrmOutilsBase tool;
+    tool.tableList()->setCurrentItem(itemNamed(tool.tableList(), "Produit"));
+    auto shown = [&tool](const char* field) {
+        auto* value = tool.findChild<QStackedWidget*>(QString("det") + field);
+        return value ? value->currentWidget() : nullptr;
+    };
+    auto* name = qobject_cast<QLabel*>(shown("PR_NOM"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString("Cafetière"));
+    auto* image = qobject_cast<QLabel*>(shown("PR_IMG1"));
+    QVERIFY(image);
+    QCOMPARE(image->pixmap().size(), QSize(40, 30));
+    auto* bytes = qobject_cast<QLabel*>(shown("PR_IMG2"));
+    QVERIFY(bytes);
+    QVERIFY(bytes->text().contains("13 octets"));
+
+    tool.tableList()->setCurrentItem(itemNamed(tool.tableList(), "Idee"));
+    auto* memo = qobject_cast<QPlainTextEdit*>(shown("ID_QUI"));
+    QVERIFY(memo);
+    QCOMPARE(memo->toPlainText(), QString("Les utilisateurs\net les vendeurs"));
 }
 
 void TestOutilsBase::doubleClickCopiesName_data() {
