@@ -28,7 +28,20 @@ enum class SearchIn { Column, Row };
 // is "A"; after "Z" come "AA", "AB"...). A formula shows "Error" when it cannot be
 // computed (syntax, division by zero, arithmetic on a text, a removed cell, a cycle).
 // With automatic recalculation on, changing a cell recomputes only what depends on it;
-// inserting, removing or moving rows and columns rewrites every reference.
+// with it off, formula values wait for recalculate(). Inserting, removing or moving rows
+// and columns rewrites every reference (a removed target becomes "#REF!").
+// A range's corners may be written in any order; SUM skips texts that are not numbers.
+//
+// Typical use by a sheet:
+//   GridModel grid;
+//   grid.setAutoRecalculate(false);
+//   grid.setColumnCount(9);
+//   grid.setText(6, 3, "=SUM(G3:I3)");
+//   grid.makeNode(3);
+//   grid.insertChildRow(3, 1);
+//   grid.setAutoRecalculate(true);
+//   grid.recalculate();
+//   QByteArray stored = grid.save(); // after expandAll()
 //
 // Out-of-range coordinates are ignored by setters and read as empty by getters.
 class GridModel : public QObject {
