@@ -75,6 +75,7 @@ enum class Kw {
     Bin,
     // tables
     RowDefaults,
+    CellShading,
     CellRight,
     Cell,
     Row,
@@ -261,6 +262,7 @@ const QHash<QString, Kw>& keywords() {
 
         k.insert(QStringLiteral("trowd"), Kw::RowDefaults);
         k.insert(QStringLiteral("cellx"), Kw::CellRight);
+        k.insert(QStringLiteral("clcbpat"), Kw::CellShading);
         k.insert(QStringLiteral("cell"), Kw::Cell);
         k.insert(QStringLiteral("row"), Kw::Row);
 
@@ -432,6 +434,7 @@ private:
     void placeContent();
     void enterTable();
     void leaveTable();
+    void shadeRow();
     void addPicture();
     void closeBody();
     void finish();
@@ -474,6 +477,8 @@ private:
     bool cellClosed = false;
     bool rowClosed = false;
     QList<int> cellRights;
+    QList<int> cellShades; // colour table index of each cell's background, 0 = none
+    int nextCellShade = 0;
 };
 
 void Parser::run() {
@@ -515,7 +520,7 @@ void Parser::run() {
             bool clean = true;
             for (QChar ch : run) {
                 const char16_t u = ch.unicode();
-                if ((u < 0x20 && u != '\t') || (raw && u >= 0x80)) {
+                if ((u < 0x20 && u != '\t') || (u >= 0x80 && u <= (raw ? 0xFF : 0x9F))) {
                     clean = false;
                     break;
                 }
@@ -530,9 +535,10 @@ void Parser::run() {
             for (QChar ch : run) {
                 if (ch.unicode() < 0x20 && ch != QLatin1Char('\t'))
                     continue;
-                chunk += (raw && ch.unicode() >= 0x80 && ch.unicode() <= 0xFF)
-                             ? windows1252ToUnicode(uchar(ch.unicode()))
-                             : ch;
+                // Bytes 0x80-0x9F that reached a string as Latin-1 are Windows-1252.
+                const char16_t u = ch.unicode();
+                chunk +=
+                    (u >= 0x80 && u <= (raw ? 0xFF : 0x9F)) ? windows1252ToUnicode(uchar(u)) : ch;
             }
             addText(chunk);
             break;
@@ -861,9 +867,16 @@ void Parser::handleWord(QStringView word, bool hasParam, int param) {
         break;
     case Kw::RowDefaults:
         cellRights.clear();
+        cellShades.clear();
+        nextCellShade = 0;
+        break;
+    case Kw::CellShading:
+        nextCellShade = qMax(0, param);
         break;
     case Kw::CellRight:
         cellRights.append(param);
+        cellShades.append(nextCellShade);
+        nextCellShade = 0;
         break;
     case Kw::Cell:
         endCell();
@@ -1059,6 +1072,7 @@ void Parser::enterTable() {
             format.setColumnWidthConstraints(widths);
         table = cursor.insertTable(1, columns, format);
         row = 0;
+        shadeRow();
         column = 0;
         cellClosed = false;
         rowClosed = false;
@@ -1073,6 +1087,7 @@ void Parser::enterTable() {
         cellClosed = false;
         if (cellRights.size() > table->columns())
             table->appendColumns(int(cellRights.size()) - table->columns());
+        shadeRow();
         cursor = table->cellAt(row, 0).firstCursorPosition();
     } else if (cellClosed) {
         cellClosed = false;
@@ -1080,6 +1095,19 @@ void Parser::enterTable() {
         if (column >= table->columns())
             table->appendColumns(1);
         cursor = table->cellAt(row, column).firstCursorPosition();
+    }
+}
+
+void Parser::shadeRow() {
+    const int count = qMin(int(cellShades.size()), table->columns());
+    for (int c = 0; c < count; ++c) {
+        const int index = cellShades[c];
+        if (index <= 0 || index >= colours.size() || !colours[index].isValid())
+            continue;
+        QTextTableCell cell = table->cellAt(row, c);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        format.setBackground(colours[index]);
+        cell.setFormat(format);
     }
 }
 

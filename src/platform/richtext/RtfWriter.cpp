@@ -126,6 +126,11 @@ void Writer::writeTable(const QTextTable* table) {
     for (int r = 0; r < table->rows(); ++r) {
         body += QLatin1String("\\trowd\\trgaph70");
         for (int c = 0; c < columns; ++c) {
+            const QTextCharFormat cellFormat = table->cellAt(r, c).format();
+            if (cellFormat.hasProperty(QTextFormat::BackgroundBrush) &&
+                cellFormat.background().style() != Qt::NoBrush)
+                body +=
+                    QStringLiteral("\\clcbpat%1").arg(colourIndex(cellFormat.background().color()));
             if (borders)
                 body += QLatin1String("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
                                       "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10");

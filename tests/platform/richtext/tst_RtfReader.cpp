@@ -228,6 +228,8 @@ void TestRtfReader::text_data() {
 
     QTest::newRow("Windows-1252 escapes")
         << "caf\\'e9 \\'e0 \\'80 \\'9c\\'c7 \\'ab\\'bb" << QStringLiteral("café à € œÇ «»");
+    QTest::newRow("Windows-1252 bytes read as Latin-1")
+        << QStringLiteral("raw \u00e9 \u0080 \u009c") << QStringLiteral("raw é € œ");
     QTest::newRow("unicode with fallback") << "\\u233e \\u8364?" << QStringLiteral("é €");
     QTest::newRow("unicode with two fallback bytes")
         << "{\\uc2\\u20013\\'d6\\'d0}x" << QStringLiteral("中x");
@@ -380,8 +382,9 @@ void TestRtfReader::binaryPicture() {
 
 void TestRtfReader::tables() {
     const auto doc = readBody(
-        "avant\\par\\trowd\\cellx1500\\cellx4500 \\pard\\intbl A1\\cell \\pard\\intbl "
-        "B1\\cell\\row\\trowd\\cellx1500\\cellx4500\\pard\\intbl A2\\par deux\\cell\\pard\\intbl "
+        "avant\\par\\trowd\\cellx1500\\clcbpat2\\cellx4500 \\pard\\intbl A1\\cell \\pard\\intbl "
+        "B1\\cell\\row\\trowd\\clcbpat1\\cellx1500\\cellx4500\\pard\\intbl A2\\par "
+        "deux\\cell\\pard\\intbl "
         "{\\b B2}\\cell\\row\\pard apr\\'e8s\\par");
     QTextTable* table = firstTable(*doc);
     QVERIFY(table);
@@ -392,6 +395,11 @@ void TestRtfReader::tables() {
     QCOMPARE(cellText(table, 1, 0), QStringLiteral("A2\ndeux"));
     QCOMPARE(cellText(table, 1, 1), QStringLiteral("B2"));
     QVERIFY(fontOf(*doc, "B2").bold());
+    // Cell shading belongs to its own row definition.
+    QCOMPARE(table->cellAt(0, 1).format().background().color(), QColor(0, 0, 255));
+    QCOMPARE(table->cellAt(1, 0).format().background().color(), QColor(255, 0, 0));
+    QCOMPARE(table->cellAt(0, 0).format().background().style(), Qt::NoBrush);
+    QCOMPARE(table->cellAt(1, 1).format().background().style(), Qt::NoBrush);
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths[0].rawValue(), 100.0);

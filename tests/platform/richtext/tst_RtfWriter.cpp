@@ -391,6 +391,9 @@ void TestRtfWriter::table() {
             cell.insertText(QStringLiteral("L%1C%2 é").arg(r).arg(col));
         }
     }
+    QTextTableCellFormat yellow;
+    yellow.setBackground(QColor(255, 230, 128));
+    table->cellAt(1, 0).setFormat(yellow);
     QTextCursor cell = table->cellAt(1, 2).lastCursorPosition();
     cell.insertBlock();
     cell.insertText(QStringLiteral("deuxième ligne"));
@@ -408,6 +411,9 @@ void TestRtfWriter::table() {
     QCOMPARE(read->cellAt(1, 2).firstCursorPosition().block().text(), QStringLiteral("L1C2 é"));
     QCOMPARE(read->cellAt(1, 2).lastCursorPosition().block().text(),
              QStringLiteral("deuxième ligne"));
+    QCOMPARE(read->cellAt(1, 0).format().background().color(), QColor(255, 230, 128));
+    QCOMPARE(read->cellAt(1, 1).format().background().style(), Qt::NoBrush);
+    QCOMPARE(read->cellAt(0, 0).format().background().style(), Qt::NoBrush);
     // Twice through the writer: the table and the text around it do not move.
     const auto twice = roundTrip(*back);
     QCOMPARE(blockTexts(*twice), blockTexts(doc));
@@ -461,6 +467,9 @@ void TestRtfWriter::libreOfficeReadsTheFormats() {
     QTextTable* table = c.insertTable(1, 2);
     table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("case un"));
     table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("case deux"));
+    QTextTableCellFormat yellow;
+    yellow.setBackground(QColor(255, 230, 128));
+    table->cellAt(0, 1).setFormat(yellow);
     QDir(dir.path()).mkdir(QStringLiteral("lo"));
     const QString path = dir.filePath(QStringLiteral("formats.rtf"));
     QVERIFY(writeFile(path, RtfWriter::write(doc.get()).toLatin1()));
@@ -501,6 +510,7 @@ void TestRtfWriter::libreOfficeReadsTheFormats() {
     QVERIFY(read);
     QCOMPARE(read->columns(), 2);
     QCOMPARE(read->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("case deux"));
+    QCOMPARE(read->cellAt(0, 1).format().background().color(), QColor(255, 230, 128));
 }
 
 QTEST_MAIN(TestRtfWriter)
