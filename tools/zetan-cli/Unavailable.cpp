@@ -1,7 +1,7 @@
 // Areas whose library is not part of this build answer with a plain refusal.
 #include "CliCommands.h"
 
-static int unavailable(const char* area) {
+[[maybe_unused]] static int unavailable(const char* area) {
     cliErr(QStringLiteral("La commande « %1 » n'est pas disponible dans cette version.\n")
                .arg(QString::fromUtf8(area)));
     return 1;
