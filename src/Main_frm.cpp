@@ -87,7 +87,7 @@ void TfrmMain::createActions() {
         else if (name == actQuitter)
             connect(a, &QAction::triggered, this, &QWidget::close);
         else
-            connect(a, &QAction::triggered, this, [this, name] { runSheetAction(name); });
+            connect(a, &QAction::triggered, this, [this, name] { OpenSheet(name); });
     }
     const QString copyHint = QStringLiteral("Effectue une copie écran dans le presse-papier");
     actCopieEcran = new QAction(themeIcon("camera-photo"), copyHint, this);
@@ -230,17 +230,17 @@ void TfrmMain::openStudy() {
         showStudy();
 }
 
-void TfrmMain::runSheetAction(const QString& name) {
+void TfrmMain::OpenSheet(const QString& name) {
     const ActionInfo* info = findAction(name);
     const SheetEntry* entry = SheetRegistry::instance().find(name);
     if (!info || !entry)
         return;
-    sheets->openSheet(SheetRequest{entry->sheetName, entry->create, info->tabCaption,
+    sheets->OpenSheet(SheetRequest{entry->sheetName, entry->create, info->tabCaption,
                                    themeIcon(info->icon), info->needsStudy});
 }
 
 void TfrmMain::openDatabaseTool() {
-    sheets->openSheet(SheetRequest{
+    sheets->OpenSheet(SheetRequest{
         QStringLiteral("frmOutilsBase"), [](QWidget* tab) { return new TfrmOutilsBase(tab); },
         QStringLiteral("Base de données"), themeIcon("drive-harddisk"), false});
 }

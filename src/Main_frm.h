@@ -43,7 +43,9 @@ public:
     // Commands.
     void newStudy();
     void openStudy();
-    void runSheetAction(const QString& name);
+    // OpenSheet for the action `name`: the sheet registered for it, with the caption, icon
+    // and study check of the action table.
+    void OpenSheet(const QString& name);
     void openDatabaseTool();
     void copyScreen();
     void openProgramFolder();

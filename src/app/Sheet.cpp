@@ -50,10 +50,10 @@ void Sheet::closeSheet() {
     }
 }
 
-QWidget* openEditorSheet(QWidget* list, const SheetRequest& request) {
+QWidget* OpenEditorSheet(QWidget* list, const SheetRequest& request) {
     if (!currentHost)
         return nullptr;
-    QWidget* editor = currentHost->openSheet(request);
+    QWidget* editor = currentHost->OpenSheet(request);
     if (!editor || !list)
         return editor;
     list->setEnabled(false);
