@@ -30,6 +30,8 @@ RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent) {
 
 void RichTextEdit::setRtf(const QString& rtf) {
     loading = true;
+    // The previous text's default font must not carry over to an empty or plain one.
+    document()->setDefaultFont(font());
     RtfReader::read(rtf, document());
     document()->clearUndoRedoStacks();
     document()->setModified(false);

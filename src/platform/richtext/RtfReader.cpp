@@ -19,6 +19,9 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 // RTF's default size when a text names none: 12 points.
 constexpr int kDefaultHalfPoints = 24;
+// Real documents nest a few dozen groups; deeper ones are only counted, so that a
+// hostile file cannot make the reader keep millions of states.
+constexpr int kMaxDepth = 1000;
 
 enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture };
 
@@ -450,6 +453,7 @@ private:
 
     QList<State> stack;
     State st;
+    int uncountedDepth = 0; // groups opened beyond kMaxDepth
     bool ignorableNext = false;
     int skipChars = 0;
     bool started = false;
@@ -551,14 +555,21 @@ void Parser::run() {
 void Parser::beginGroup() {
     flush();
     skipChars = 0;
-    stack.append(st);
     started = true;
+    if (stack.size() >= kMaxDepth)
+        ++uncountedDepth;
+    else
+        stack.append(st);
 }
 
 void Parser::endGroup() {
     flush();
     skipChars = 0;
     ignorableNext = false;
+    if (uncountedDepth > 0) {
+        --uncountedDepth;
+        return;
+    }
     if (stack.isEmpty())
         return; // a stray closing brace
     if (stack.size() == 1) {

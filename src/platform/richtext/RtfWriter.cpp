@@ -49,7 +49,8 @@ private:
     void writeFragment(const QTextFragment& fragment);
     void writeImage(const QTextImageFormat& format);
     QString charControls(const QTextCharFormat& format);
-    void writeText(QStringView text);
+    void writeText(QStringView text) { appendText(body, text); }
+    static void appendText(QString& out, QStringView text);
     int fontIndex(const QString& family);
     int colourIndex(const QColor& colour);
 
@@ -68,11 +69,8 @@ QString Writer::run() {
     out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
     for (int i = 0; i < fonts.size(); ++i) {
         out += QStringLiteral("{\\f%1\\fnil\\fcharset0 ").arg(i);
-        const QString saved = body;
-        body.clear();
-        writeText(fonts[i]);
-        out += body;
-        body = saved;
+        // A semicolon would end the name early.
+        appendText(out, QString(fonts[i]).replace(QLatin1Char(';'), QLatin1Char(' ')));
         out += QLatin1String(";}");
     }
     out += QLatin1String("}\n{\\colortbl;");
@@ -289,30 +287,30 @@ QString Writer::charControls(const QTextCharFormat& format) {
     return controls;
 }
 
-void Writer::writeText(QStringView text) {
+void Writer::appendText(QString& out, QStringView text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
         case '\\':
         case '{':
         case '}':
-            body += QLatin1Char('\\');
-            body += c;
+            out += QLatin1Char('\\');
+            out += c;
             continue;
         case '\t':
-            body += QLatin1String("\\tab ");
+            out += QLatin1String("\\tab ");
             continue;
         case 0x2028: // line separator
-            body += QLatin1String("\\line ");
+            out += QLatin1String("\\line ");
             continue;
         case 0x00A0:
-            body += QLatin1String("\\~");
+            out += QLatin1String("\\~");
             continue;
         case 0x00AD:
-            body += QLatin1String("\\-");
+            out += QLatin1String("\\-");
             continue;
         case 0x2011:
-            body += QLatin1String("\\_");
+            out += QLatin1String("\\_");
             continue;
         case QChar::ObjectReplacementCharacter:
             continue;
@@ -322,11 +320,11 @@ void Writer::writeText(QStringView text) {
         if (u < 0x20)
             continue;
         if (u < 0x80) {
-            body += c;
+            out += c;
             continue;
         }
-        body += QStringLiteral("\\u%1").arg(int(short(u)));
-        body += QLatin1Char(asciiFallback(c));
+        out += QStringLiteral("\\u%1").arg(int(short(u)));
+        out += QLatin1Char(asciiFallback(c));
     }
 }
 

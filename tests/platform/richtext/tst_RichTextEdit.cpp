@@ -169,6 +169,13 @@ void TestRichTextEdit::emptyAndPlainColumns() {
 
     edit->setRtf(QStringLiteral("Texte brut d'avant"));
     QCOMPARE(edit->toPlainText(), QStringLiteral("Texte brut d'avant"));
+
+    // After a row whose RTF sets its own default font, an empty row shows the edit's font.
+    edit->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    edit->setRtf(rtfOf(QStringLiteral("{\\fonttbl{\\f0 DejaVu Serif;}}\\fs40 grand")));
+    edit->setRtf(QString());
+    QCOMPARE(edit->document()->defaultFont().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(edit->document()->defaultFont().pointSize(), 10);
 }
 
 void TestRichTextEdit::linkClick_data() {

@@ -528,6 +528,9 @@ void TestRtfReader::damagedInput_data() {
     QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b\x01}", 12) << "ab";
     QTest::newRow("deep nesting") << QByteArray("{\\rtf1 ") + QByteArray(200000, '{') + "profond"
                                   << "profond";
+    QTest::newRow("deep nesting closed") << QByteArray("{\\rtf1 a") + QByteArray(5000, '{') +
+                                                "\\b b" + QByteArray(5000, '}') + " c\\par d}"
+                                         << "ab c\nd";
 }
 
 void TestRtfReader::damagedInput() {
