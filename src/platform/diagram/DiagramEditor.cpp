@@ -136,8 +136,9 @@ private:
 DiagramEditor::DiagramEditor(QWidget* parent)
     : QWidget(parent), m_document(new DiagramDocument(this)),
       m_scene(new DiagramScene(m_document->modelForView(), this)),
-      m_view(new DiagramView(m_scene, this)), m_hRuler(new DiagramRuler(Qt::Horizontal, this)),
-      m_vRuler(new DiagramRuler(Qt::Vertical, this)), m_tool(new SelectTool(*this)) {
+      m_hRuler(new DiagramRuler(Qt::Horizontal, this)),
+      m_vRuler(new DiagramRuler(Qt::Vertical, this)), m_view(new DiagramView(m_scene, this)),
+      m_tool(new SelectTool(*this)) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -165,6 +166,10 @@ DiagramEditor::~DiagramEditor() {
     // The tools may hold scene items; let them go while the scene exists.
     m_tool.reset();
     m_retiredTool.reset();
+    // The scene reports its items' removal while it dies; it must go before the model.
+    disconnect(m_scene, nullptr, this, nullptr);
+    delete m_view;
+    delete m_scene;
 }
 
 QGraphicsView* DiagramEditor::view() const {

@@ -104,9 +104,10 @@ private:
 
     DiagramDocument* m_document;
     DiagramScene* m_scene;
-    DiagramView* m_view;
+    // Rulers first: the view updates them from its first scroll.
     DiagramRuler* m_hRuler;
     DiagramRuler* m_vRuler;
+    DiagramView* m_view;
     std::unique_ptr<DiagramTool> m_tool;
     std::unique_ptr<DiagramTool> m_retiredTool; // a tool may end itself from its handler
     bool m_inserting = false;
