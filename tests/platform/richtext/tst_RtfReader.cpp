@@ -228,6 +228,14 @@ void TestRtfReader::text_data() {
 
     QTest::newRow("Windows-1252 escapes")
         << "caf\\'e9 \\'e0 \\'80 \\'9c\\'c7 \\'ab\\'bb" << QStringLiteral("café à € œÇ «»");
+    // The part of Windows-1252 that differs from Latin-1; undefined bytes stay as they are.
+    QTest::newRow("Windows-1252 0x80-0x9F")
+        << QStringLiteral(
+               "\\'80\\'81\\'82\\'83\\'84\\'85\\'86\\'87\\'88\\'89\\'8a\\'8b\\'8c\\'8d\\'8e\\'8f\\'"
+               "90\\'91\\'92\\'93\\'94\\'95\\'96\\'97\\'98\\'99\\'9a\\'9b\\'9c\\'9d\\'9e\\'9f")
+        << QStringLiteral("\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039"
+                          "\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014"
+                          "\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178");
     QTest::newRow("Windows-1252 bytes read as Latin-1")
         << QStringLiteral("raw \u00e9 \u0080 \u009c") << QStringLiteral("raw é € œ");
     QTest::newRow("unicode with fallback") << "\\u233e \\u8364?" << QStringLiteral("é €");
