@@ -235,12 +235,12 @@ void TfrmMain::OpenSheet(const QString& name) {
     const SheetEntry* entry = SheetRegistry::instance().find(name);
     if (!info || !entry)
         return;
-    sheets->OpenSheet(SheetRequest{entry->sheetName, entry->create, info->tabCaption,
+    sheets->openSheet(SheetRequest{entry->sheetName, entry->create, info->tabCaption,
                                    themeIcon(info->icon), info->needsStudy});
 }
 
 void TfrmMain::openDatabaseTool() {
-    sheets->OpenSheet(SheetRequest{
+    sheets->openSheet(SheetRequest{
         QStringLiteral("frmOutilsBase"), [](QWidget* tab) { return new TfrmOutilsBase(tab); },
         QStringLiteral("Base de données"), themeIcon("drive-harddisk"), false});
 }

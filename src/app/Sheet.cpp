@@ -50,10 +50,10 @@ void Sheet::closeSheet() {
     }
 }
 
-QWidget* OpenEditorSheet(QWidget* list, const SheetRequest& request) {
+QWidget* openEditorSheet(QWidget* list, const SheetRequest& request) {
     if (!currentHost)
         return nullptr;
-    QWidget* editor = currentHost->OpenSheet(request);
+    QWidget* editor = currentHost->openSheet(request);
     if (!editor || !list)
         return editor;
     list->setEnabled(false);

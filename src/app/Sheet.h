@@ -56,7 +56,7 @@ public:
     virtual ~SheetHost() = default;
     // The OpenSheet steps: study check, bring an open sheet of that name to the front,
     // or create it in a new tab. Returns the sheet, or nullptr when refused.
-    virtual QWidget* OpenSheet(const SheetRequest& request) = 0;
+    virtual QWidget* openSheet(const SheetRequest& request) = 0;
     // The open sheet of that name, or nullptr.
     virtual QWidget* findSheet(const QString& name) const = 0;
 };
@@ -67,6 +67,6 @@ void setSheetHost(SheetHost* host);
 
 // Opens `request` as its own tab and keeps `list` disabled until that sheet closes.
 // Returns the editor sheet, or nullptr when no host is installed or it refused.
-QWidget* OpenEditorSheet(QWidget* list, const SheetRequest& request);
+QWidget* openEditorSheet(QWidget* list, const SheetRequest& request);
 
 } // namespace zetan

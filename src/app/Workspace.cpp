@@ -39,7 +39,7 @@ QWidget* Workspace::findSheet(const QString& name) const {
     return sheet;
 }
 
-QWidget* Workspace::OpenSheet(const SheetRequest& request) {
+QWidget* Workspace::openSheet(const SheetRequest& request) {
     if (request.needsStudy && !G_Code::StudyOpen) {
         prompts().message(QStringLiteral("Veuillez ouvrir une étude !"));
         return nullptr;

@@ -19,7 +19,7 @@ public:
     explicit Workspace(QTabWidget* tabs, QObject* parent = nullptr);
     ~Workspace() override;
 
-    QWidget* OpenSheet(const SheetRequest& request) override;
+    QWidget* openSheet(const SheetRequest& request) override;
     QWidget* findSheet(const QString& name) const override;
     // Destroys the active sheet tab and activates the last tab.
     void closeActiveSheet();

@@ -284,7 +284,7 @@ void TestMainWindow::editorSheetKeepsListDisabled() {
     auto window = startWindow();
     window->action("actTriCroise")->trigger();
     QWidget* list = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
-    QWidget* editor = OpenEditorSheet(
+    QWidget* editor = openEditorSheet(
         list, SheetRequest{"frmGrille", [](QWidget* tab) { return new FakeSheet(tab); }, "Grille",
                            QIcon(), false});
     QVERIFY(editor);

@@ -233,7 +233,7 @@ void TestOutilsBase::fermerClosesTabAndConnections() {
     QTabWidget tabs;
     tabs.addTab(new QWidget, "Sommaire");
     Workspace workspace(&tabs);
-    QPointer<QWidget> tool = workspace.OpenSheet(
+    QPointer<QWidget> tool = workspace.openSheet(
         SheetRequest{"frmOutilsBase", [](QWidget* tab) { return new TfrmOutilsBase(tab); },
                      "Base de données", QIcon(), false});
     QVERIFY(tool);
