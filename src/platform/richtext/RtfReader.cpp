@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -36,6 +37,7 @@ enum class Kw {
     FieldInstruction,
     FieldResult,
     Picture,
+    FontCharset,
     ColourRed,
     ColourGreen,
     ColourBlue,
@@ -210,6 +212,7 @@ const QHash<QString, Kw>& keywords() {
         k.insert(QStringLiteral("fldrslt"), Kw::FieldResult);
         k.insert(QStringLiteral("pict"), Kw::Picture);
         k.insert(QStringLiteral("deff"), Kw::DefaultFont);
+        k.insert(QStringLiteral("fcharset"), Kw::FontCharset);
         k.insert(QStringLiteral("red"), Kw::ColourRed);
         k.insert(QStringLiteral("green"), Kw::ColourGreen);
         k.insert(QStringLiteral("blue"), Kw::ColourBlue);
@@ -460,6 +463,7 @@ private:
     bool done = false;
 
     QHash<int, QString> fonts;
+    QSet<int> symbolFonts;
     int defaultFont = 0;
     int fontEntry = -1;
     QString fontName;
@@ -614,7 +618,12 @@ void Parser::parseControl() {
                 --skipChars;
                 return;
             }
-            if (digits == 2 && (value >= 0x20 || value == '\t'))
+            if (digits != 2 || (value < 0x20 && value != '\t'))
+                return;
+            // The Symbol font's bullet, as list markers use it.
+            if (value == 0xB7 && symbolFonts.contains(st.chr.font))
+                addChar(QChar(0x2022));
+            else
                 addChar(windows1252ToUnicode(uchar(value)));
             return;
         }
@@ -795,6 +804,11 @@ void Parser::handleWord(QStringView word, bool hasParam, int param) {
         } else {
             st.chr.font = param;
         }
+        break;
+    case Kw::FontCharset:
+        // Charset 2: a symbol font, whose bytes are glyph numbers rather than letters.
+        if (st.dest == Dest::FontTable && fontEntry >= 0 && param == 2)
+            symbolFonts.insert(fontEntry);
         break;
     case Kw::Plain:
         st.chr = CharProps();
@@ -978,7 +992,8 @@ void Parser::addText(QStringView text) {
 QTextCharFormat Parser::charFormat() const {
     QTextCharFormat f;
     const CharProps& c = st.chr;
-    if (c.font >= 0 && c.font != defaultFont) {
+    // A symbol font's glyphs are read as Unicode characters, which the default font shows.
+    if (c.font >= 0 && c.font != defaultFont && !symbolFonts.contains(c.font)) {
         const QString family = fontFamily(c.font);
         if (!family.isEmpty())
             f.setFontFamilies({family});

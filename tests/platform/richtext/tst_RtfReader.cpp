@@ -478,8 +478,8 @@ void TestRtfReader::wordStyleDocument() {
     const QString expected =
         QStringLiteral("Titre centré\n"
                        "Paragraphe justifié avec italique, rouge et souligné normal.\n"
-                       "·\tPremier élément\n"
-                       "·\tDeuxième élément\n"
+                       "•\tPremier élément\n"
+                       "•\tDeuxième élément\n"
                        "Lien : exemple fin.\n"
                        "Page 3 sur 3\n"
                        "Note ici.\n"
@@ -500,6 +500,8 @@ void TestRtfReader::wordStyleDocument() {
     QCOMPARE(fontOf(*doc, "Titre").family(), QStringLiteral("Arial"));
     QCOMPARE(formatOf(*doc, "rouge").foreground().color(), QColor(255, 0, 0));
     QVERIFY(!fontOf(*doc, " normal").underline());
+    // The Symbol font's bullet is a Unicode bullet in an ordinary font.
+    QCOMPARE(fontOf(*doc, "•").family(), QStringLiteral("Times New Roman"));
     QCOMPARE(formatOf(*doc, "exemple").anchorHref(), QStringLiteral("https://example.com/a?b=1"));
     QCOMPARE(imagesOf(*doc).size(), 1);
     QTextTable* table = firstTable(*doc);
