@@ -360,30 +360,31 @@ void GridView::moveCurrent(int dCol, int dRow, bool extend) {
 void GridView::scrollToCell(int col, int row) {
     if (!m_model)
         return;
+    // Shown whole, or as much as fits when it is the first scrolled one.
+    auto fits = [](const std::vector<Span>& spans, int index, int limit) {
+        for (const Span& s : spans)
+            if (s.index == index)
+                return s.pos + s.size <= limit;
+        return false;
+    };
     if (col >= m_model->fixedColumnCount()) {
+        QScrollBar* bar = horizontalScrollBar();
         const int index = col - m_model->fixedColumnCount();
-        if (index < horizontalScrollBar()->value())
-            horizontalScrollBar()->setValue(index);
-        else
-            while (cellRect(col, m_model->currentRow()).isEmpty() &&
-                   horizontalScrollBar()->value() < index)
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + 1);
+        if (index < bar->value())
+            bar->setValue(index);
+        while (bar->value() < index && !fits(shownColumns(), col, viewport()->width()))
+            bar->setValue(bar->value() + 1);
     }
     if (row >= m_model->fixedRowCount()) {
+        QScrollBar* bar = verticalScrollBar();
         int index = 0;
         for (int r : m_visibleRows)
             if (r >= m_model->fixedRowCount() && r < row)
                 ++index;
-        if (index < verticalScrollBar()->value()) {
-            verticalScrollBar()->setValue(index);
-        } else {
-            while (verticalScrollBar()->value() < index) {
-                const QRect rect = cellRect(std::max(0, col), row);
-                if (rect.isValid() && rect.bottom() < viewport()->height())
-                    break;
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
-            }
-        }
+        if (index < bar->value())
+            bar->setValue(index);
+        while (bar->value() < index && !fits(shownRows(), row, viewport()->height()))
+            bar->setValue(bar->value() + 1);
     }
 }
 

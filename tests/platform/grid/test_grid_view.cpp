@@ -64,6 +64,20 @@ void TestGridView::fixedRowsAndColumnsStayInPlace() {
     // right after column 0.
     QCOMPARE(f.view.cellRect(6, 12).topLeft(), QPoint(f.grid.columnWidth(0), 2 * 22));
     QCOMPARE(f.view.cellAt(QPoint(1, 1)), QPoint(0, 0));
+
+    // The keyboard brings the current cell into view, both ways.
+    f.click(6, 12);
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(&f.view, Qt::Key_Down);
+    QCOMPARE(f.grid.currentRow(), 42);
+    QVERIFY(f.view.viewport()->rect().contains(f.view.cellRect(6, 42)));
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&f.view, Qt::Key_Right);
+    QVERIFY(f.view.viewport()->rect().contains(f.view.cellRect(26, 42)));
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(&f.view, Qt::Key_Up);
+    QCOMPARE(f.grid.currentRow(), 2);
+    QVERIFY(f.view.viewport()->rect().contains(f.view.cellRect(26, 2)));
 }
 
 void TestGridView::editsInPlace() {
