@@ -47,6 +47,12 @@ QString RichTextEdit::rtf() const {
     return RtfWriter::write(document());
 }
 
+void RichTextEdit::acceptChanges() {
+    loadedRtf = rtf();
+    changed = false;
+    document()->setModified(false);
+}
+
 void RichTextEdit::setDefaultFont(const QFont& font) {
     document()->setDefaultFont(font);
     noteChange();

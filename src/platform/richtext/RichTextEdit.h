@@ -16,8 +16,11 @@ public:
     void setRtf(const QString& rtf);
     // The content as RTF. Until the user changes it, exactly the RTF last given.
     QString rtf() const;
-    // True once the user has changed the text since the last setRtf.
+    // True once the user has changed the text since the last setRtf or acceptChanges.
     bool isChanged() const { return changed; }
+    // The current text becomes the reference, as after the row was saved: the next
+    // change emits editingStarted again.
+    void acceptChanges();
 
     // Font of the text that has none of its own; a change like any edit.
     void setDefaultFont(const QFont& font);

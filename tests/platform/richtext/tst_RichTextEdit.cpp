@@ -135,11 +135,20 @@ void TestRichTextEdit::typingStartsEditingOnce() {
     QCOMPARE(back.toPlainText(), QStringLiteral("Bonjour le monde eté"));
     QVERIFY(back.find(QStringLiteral("Bonjour")).charFormat().font().bold());
 
+    // Saved: the same text until the next change, which starts editing again.
+    const QString saved = edit->rtf();
+    edit->acceptChanges();
+    QVERIFY(!edit->isChanged());
+    QCOMPARE(edit->rtf(), saved);
+    QTest::keyClicks(edit, QStringLiteral("!"));
+    QCOMPARE(started.count(), 2);
+    QVERIFY(edit->rtf().contains(QStringLiteral("!")));
+
     // The next row starts afresh.
     edit->setRtf(rtfOf(QStringLiteral("Autre ligne")));
     QVERIFY(!edit->isChanged());
     QTest::keyClick(edit, Qt::Key_Delete);
-    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.count(), 3);
 }
 
 void TestRichTextEdit::readOnlyIgnoresTyping() {
