@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QList>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
+#include <optional>
 
 namespace zetan {
 
@@ -38,6 +40,7 @@ enum class Kw {
     FieldResult,
     Picture,
     FontCharset,
+    AnsiCodePage,
     ColourRed,
     ColourGreen,
     ColourBlue,
@@ -213,6 +216,7 @@ const QHash<QString, Kw>& keywords() {
         k.insert(QStringLiteral("pict"), Kw::Picture);
         k.insert(QStringLiteral("deff"), Kw::DefaultFont);
         k.insert(QStringLiteral("fcharset"), Kw::FontCharset);
+        k.insert(QStringLiteral("ansicpg"), Kw::AnsiCodePage);
         k.insert(QStringLiteral("red"), Kw::ColourRed);
         k.insert(QStringLiteral("green"), Kw::ColourGreen);
         k.insert(QStringLiteral("blue"), Kw::ColourBlue);
@@ -431,6 +435,15 @@ private:
     void handleWord(QStringView word, bool hasParam, int param);
     void addText(QStringView text);
     void addChar(QChar c) { addText(QStringView(&c, 1)); }
+    // A byte of text in the document's code page.
+    void addByte(uchar byte) {
+        if (codePage) {
+            const char c = char(byte);
+            addText(QString(codePage->decode(QByteArrayView(&c, 1))));
+        } else {
+            addChar(windows1252ToUnicode(byte));
+        }
+    }
     void beginGroup();
     void endGroup();
     void flush();
@@ -461,6 +474,8 @@ private:
     int skipChars = 0;
     bool started = false;
     bool done = false;
+
+    std::optional<QStringDecoder> codePage; // none: Windows-1252
 
     QHash<int, QString> fonts;
     QSet<int> symbolFonts;
@@ -545,8 +560,14 @@ void Parser::run() {
                     continue;
                 // Bytes 0x80-0x9F that reached a string as Latin-1 are Windows-1252.
                 const char16_t u = ch.unicode();
-                chunk +=
-                    (u >= 0x80 && u <= (raw ? 0xFF : 0x9F)) ? windows1252ToUnicode(uchar(u)) : ch;
+                if (u < 0x80 || u > (raw ? 0xFF : 0x9F)) {
+                    chunk += ch;
+                } else if (raw && codePage) {
+                    const char c = char(u);
+                    chunk += QString(codePage->decode(QByteArrayView(&c, 1)));
+                } else {
+                    chunk += windows1252ToUnicode(uchar(u));
+                }
             }
             addText(chunk);
             break;
@@ -624,7 +645,7 @@ void Parser::parseControl() {
             if (value == 0xB7 && symbolFonts.contains(st.chr.font))
                 addChar(QChar(0x2022));
             else
-                addChar(windows1252ToUnicode(uchar(value)));
+                addByte(uchar(value));
             return;
         }
         if (skipChars > 0) {
@@ -803,6 +824,19 @@ void Parser::handleWord(QStringView word, bool hasParam, int param) {
             fontName.clear();
         } else {
             st.chr.font = param;
+        }
+        break;
+    case Kw::AnsiCodePage:
+        // Windows-1252 is built in; other code pages come from the system's converters.
+        codePage.reset();
+        if (param != 1252 && param > 0) {
+            for (const char* prefix : {"windows-", "cp"}) {
+                QStringDecoder decoder(QByteArray(prefix) + QByteArray::number(param));
+                if (decoder.isValid()) {
+                    codePage.emplace(std::move(decoder));
+                    break;
+                }
+            }
         }
         break;
     case Kw::FontCharset:

@@ -122,6 +122,8 @@ private slots:
     void binaryPicture();
     void tables();
     void tableWithMoreCellsThanDefined();
+    void otherCodePages_data();
+    void otherCodePages();
     void plainTextIsNotRtf();
     void libreOfficeDocument();
     void wordStyleDocument();
@@ -424,6 +426,29 @@ void TestRtfReader::tableWithMoreCellsThanDefined() {
     QCOMPARE(table->rows(), 1);
     QCOMPARE(table->columns(), 3);
     QCOMPARE(cellText(table, 0, 2), QStringLiteral("c"));
+}
+
+void TestRtfReader::otherCodePages_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Cyrillic") << QByteArray(
+                                     "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+                              << QStringLiteral("Привет");
+    QTest::newRow("Central European")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1250 \\'b9\\'9c\\'e6}") << QStringLiteral("ąść");
+    QTest::newRow("raw bytes") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \xcf\xf0}")
+                               << QStringLiteral("Пр");
+    QTest::newRow("double-byte") << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0}")
+                                 << QStringLiteral("あ");
+    QTest::newRow("unknown code page")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg99999 caf\\'e9}") << QStringLiteral("café");
+}
+
+void TestRtfReader::otherCodePages() {
+    QFETCH(QByteArray, rtf);
+    QTextDocument doc;
+    RtfReader::read(rtf, &doc);
+    QTEST(doc.toPlainText(), "expected");
 }
 
 void TestRtfReader::plainTextIsNotRtf() {
