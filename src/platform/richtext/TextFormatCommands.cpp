@@ -58,7 +58,8 @@ QToolBar* TextFormatCommands::createToolBar(QWidget* parent) const {
 }
 
 void TextFormatCommands::chooseFont() {
-    RichTextEdit* edit = target;
+    // The dialog runs its own event loop: the edit may be gone when it closes.
+    const QPointer<RichTextEdit> edit = target;
     if (!edit || edit->isReadOnly())
         return;
     const QTextCursor cursor = edit->textCursor();
@@ -71,7 +72,9 @@ void TextFormatCommands::chooseFont() {
     }
     const QFont initial = current.font().resolve(edit->document()->defaultFont());
     const std::optional<QFont> chosen = prompts().font(initial);
-    if (chosen && target) {
+    if (!edit)
+        return;
+    if (chosen) {
         if (cursor.hasSelection()) {
             QTextCharFormat format;
             format.setFont(*chosen);
@@ -81,8 +84,7 @@ void TextFormatCommands::chooseFont() {
             edit->setDefaultFont(*chosen);
         }
     }
-    if (target)
-        edit->setFocus();
+    edit->setFocus();
 }
 
 void TextFormatCommands::alignParagraph(Qt::Alignment alignment) {

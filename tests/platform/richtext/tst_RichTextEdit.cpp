@@ -42,6 +42,16 @@ public:
     QList<QFont> presets;
 };
 
+// Closes the edit while the font dialog is open, as closing its tab would.
+class ClosingPrompts : public ScriptedPrompts {
+public:
+    std::optional<QFont> font(const QFont&) override {
+        delete victim;
+        return QFont(QStringLiteral("DejaVu Sans"), 20);
+    }
+    QWidget* victim = nullptr;
+};
+
 // A window holding an edit and another field, shown and active, so focus can move.
 struct Window {
     Window() {
@@ -99,6 +109,7 @@ private slots:
     void commandsLeaveReadOnlyAlone();
     void toolBar();
     void commandsFollowTheEditor();
+    void editClosedDuringTheDialog();
 };
 
 void TestRichTextEdit::keepsTheRtfUntilChanged() {
@@ -422,6 +433,21 @@ void TestRichTextEdit::commandsFollowTheEditor() {
     commands.alignLeftAction()->trigger();
     QVERIFY(prompts.shown.isEmpty());
     QCOMPARE(commands.editor(), nullptr);
+}
+
+void TestRichTextEdit::editClosedDuringTheDialog() {
+    for (bool withSelection : {true, false}) {
+        auto* edit = new RichTextEdit;
+        edit->setRtf(rtfOf(QStringLiteral("texte")));
+        if (withSelection)
+            select(edit, "texte");
+        TextFormatCommands commands;
+        commands.setEditor(edit);
+        ClosingPrompts prompts;
+        prompts.victim = edit;
+        commands.chooseFont();
+        QCOMPARE(commands.editor(), nullptr);
+    }
 }
 
 QTEST_MAIN(TestRichTextEdit)
