@@ -20,7 +20,21 @@ class DiagramView;
 // grid of 8 pixels, link points shown, zoom 100 %, multiple selection, mouse editing,
 // in-place text editing and undo/redo. Sheets build and read the drawing through
 // document() and model(); the DiagramToolbar acts on the selection through the methods
-// below.
+// below. A sheet's use, in short:
+//
+//   auto* canvas = new DiagramEditor;
+//   auto* bar = new DiagramToolbar(canvas);          // placed above the canvas
+//   canvas->document()->loadText(storedText);        // throws DiagramError if damaged
+//   DiagramControl box = DiagramControl::block({10, 10, 250, 100});
+//   box.name = "Qui";                                // unique, or insert() throws
+//   box.text = {"QUI\nSaisissez votre texte...", HAlign::Left, VAlign::Top, true};
+//   int id = canvas->document()->insert(box);
+//   LineEnd from{id, 0, {}};                         // anchored to link point 0
+//   if (const DiagramControl* b = canvas->model().findBlock("Quoi")) ...
+//   canvas->selectNone();
+//   QString text = canvas->document()->saveText();  // store unchanged
+//
+// Pictures without a widget (report work canvases, zetan-cli) use DiagramPainter.h.
 class DiagramEditor : public QWidget {
     Q_OBJECT
 public:

@@ -58,6 +58,9 @@ DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
     m_delete = action(QStringLiteral("actSupprimer"), QStringLiteral("Supprimer"),
                       QStringLiteral("Supprime l'élément sélectionné"));
     connect(m_delete, &QAction::triggered, editor, &DiagramEditor::deleteSelection);
+    m_print = action(QStringLiteral("actApercu"), QStringLiteral("Aperçu"),
+                     QStringLiteral("Aperçu avant impression du dessin"));
+    connect(m_print, &QAction::triggered, editor, &DiagramEditor::printPreview);
     m_front = action(QStringLiteral("actPremierPlan"), QStringLiteral("Premier plan"),
                      QStringLiteral("Met l'élément au premier plan"));
     connect(m_front, &QAction::triggered, editor, &DiagramEditor::bringSelectionToFront);

@@ -13,10 +13,10 @@ namespace zetan {
 class DiagramEditor;
 
 // The toolbar a sheet places above its canvas: actions on the selection (delete, bring to
-// front, send to back, font dialog Ctrl+F, undo, redo) and selectors that apply to it
-// (font, size, text colour, fill colour, gradient, brush, shadow, pen style, colour and
-// width, transparency) and the zoom. Selecting a control shows its looks in the
-// selectors. Sheets add their own actions (print, export, add a link...) with addAction().
+// front, send to back, font dialog Ctrl+F, undo, redo), print preview, and selectors that apply to
+// it (font, size, text colour, fill colour, gradient, brush, shadow, pen style, colour and width,
+// transparency) and the zoom. Selecting a control shows its looks in the selectors. Sheets add
+// their own actions (print, export, add a link...) with addAction().
 class DiagramToolbar : public QToolBar {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ public:
     QColor fillColour() const { return m_fill; }
 
     QAction* deleteAction() const { return m_delete; }
+    QAction* printAction() const { return m_print; } // print preview; hide it if unwanted
     QAction* bringToFrontAction() const { return m_front; }
     QAction* sendToBackAction() const { return m_back; }
     QAction* fontAction() const { return m_fontDialog; }
@@ -46,6 +47,7 @@ private:
 
     DiagramEditor* m_editor;
     QAction* m_delete;
+    QAction* m_print;
     QAction* m_front;
     QAction* m_back;
     QAction* m_fontDialog;
