@@ -1,0 +1,502 @@
+#include "frmListeFonction.h"
+
+#include "DataGrid.h"
+#include "Datas_dmd.h"
+#include "DiagramEditor.h"
+#include "DiagramToolbar.h"
+#include "FonctionLien.h"
+#include "G_Code.h"
+#include "Navigator.h"
+#include "Prompts.h"
+#include "SheetButtons.h"
+#include "TitleBand.h"
+#include "frmAjoutFonction.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGraphicsView>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace zetan {
+
+namespace {
+const QString feNumero = QStringLiteral("FE_NUMERO");
+const QString feNom = QStringLiteral("FE_NOM");
+
+QToolButton* boutonFleche(QWidget* owner, Qt::ArrowType sens, const QString& nom,
+                          const QString& aide) {
+    auto* bouton = new QToolButton(owner);
+    bouton->setObjectName(nom);
+    bouton->setArrowType(sens);
+    bouton->setToolTip(aide);
+    bouton->setStatusTip(aide);
+    bouton->setAccessibleName(aide);
+    return bouton;
+}
+
+QAction* actionBarre(DiagramToolbar* barre, const QString& nom, const QString& texte,
+                     const QString& aide) {
+    QAction* action = barre->addAction(texte);
+    action->setObjectName(nom);
+    action->setToolTip(aide);
+    if (QWidget* w = barre->widgetForAction(action))
+        w->setAccessibleName(aide);
+    return action;
+}
+} // namespace
+
+TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
+    setObjectName(QStringLiteral("frmListeFonction"));
+    setWindowTitle(QStringLiteral("Fonctions"));
+    TdmdDatas& d = dmdDatas();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* verticale = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(verticale, 1);
+    auto* haut = new QSplitter(Qt::Horizontal, verticale);
+
+    // Left: the functions.
+    auto* gauche = new QWidget(haut);
+    auto* colonne = new QVBoxLayout(gauche);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->addWidget(new TitleBand(QStringLiteral("Liste des fonctions"), gauche));
+    dbgFonction = new DataGrid(&d.tblFonction, gauche);
+    dbgFonction->setObjectName(QStringLiteral("dbgFonction"));
+    dbgFonction->setAccessibleName(QStringLiteral("Liste des fonctions"));
+    dbgFonction->tableModel()->setColumns(
+        {{feNumero, QStringLiteral("Numéro")},
+         {feNom, QStringLiteral("Désignation de la fonction")},
+         {QStringLiteral("FE_MILIEUX"), QStringLiteral("Milieux extérieurs")}});
+    dbgFonction->setWordWrap(true);
+    dbgFonction->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dbgFonction->verticalHeader()->setDefaultSectionSize(40);
+    dbgFonction->horizontalHeader()->setStretchLastSection(true);
+    dbgFonction->setColumnWidth(1, 320);
+    colonne->addWidget(dbgFonction, 1);
+    connect(dbgFonction, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { SelectionneLien(index.row()); });
+    actRecreerLien = new QAction(QStringLiteral("Recréer le lien"), this);
+    actRecreerLien->setObjectName(QStringLiteral("actRecreerLien"));
+    connect(actRecreerLien, &QAction::triggered, this, [this] { RecreerLien(); });
+    dbgFonction->setContextMenuPolicy(Qt::ActionsContextMenu);
+    dbgFonction->addAction(actRecreerLien);
+
+    navFonction = new Navigator(&d.tblFonction, gauche);
+    navFonction->setVisibleButtons(Navigator::First | Navigator::Prior | Navigator::Next |
+                                   Navigator::Last | Navigator::Post | Navigator::Refresh);
+    colonne->addWidget(navFonction);
+
+    // Right: the verbs.
+    auto* pages = new QTabWidget(haut);
+    pages->setObjectName(QStringLiteral("pgcOutils"));
+    tvVerbe = new QTreeWidget(pages);
+    tvVerbe->setObjectName(QStringLiteral("tvVerbe"));
+    tvVerbe->setAccessibleName(QStringLiteral("Verbes"));
+    tvVerbe->setHeaderHidden(true);
+    tvVerbe->setToolTip(QStringLiteral("Double-cliquez sur un verbe pour l'ajouter à la fonction"));
+    connect(tvVerbe, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { tvVerbeDblClick(item); });
+    pages->addTab(tvVerbe, QStringLiteral("Verbes"));
+    haut->setStretchFactor(0, 3);
+    haut->setStretchFactor(1, 1);
+
+    // Below: the drawing.
+    auto* bas = new QWidget(verticale);
+    auto* panneau = new QVBoxLayout(bas);
+    panneau->setContentsMargins(0, 0, 0, 0);
+    cadDessin = new DiagramEditor(bas);
+    cadDessin->setObjectName(QStringLiteral("cadDessin"));
+    barreDessin = new DiagramToolbar(cadDessin, bas);
+    barreDessin->addSeparator();
+    actAjouteBloc = actionBarre(barreDessin, QStringLiteral("actAjouteBloc"),
+                                QStringLiteral("Bloc"), QStringLiteral("Ajoute un bloc"));
+    connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
+    actAjouteTexte = actionBarre(barreDessin, QStringLiteral("actAjouteTexte"),
+                                 QStringLiteral("Texte"), QStringLiteral("Ajoute un texte libre"));
+    connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
+    actImprimer =
+        actionBarre(barreDessin, QStringLiteral("actImprimer"), QStringLiteral("Imprimer"),
+                    QStringLiteral("Aperçu avant impression du diagramme"));
+    connect(actImprimer, &QAction::triggered, this, [this] { Imprimer(); });
+    actExporter = actionBarre(barreDessin, QStringLiteral("actExporter"), QStringLiteral("Image"),
+                              QStringLiteral("Enregistre le diagramme dans une image"));
+    connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
+    panneau->addWidget(barreDessin);
+    panneau->addWidget(cadDessin, 1);
+    verticale->setStretchFactor(0, 2);
+    verticale->setStretchFactor(1, 3);
+
+    // The pop-up menu of the drawing acts on the block selected last.
+    mnuDessin = new QMenu(this);
+    mnuDessin->setObjectName(QStringLiteral("mnuDessin"));
+    actCopierFond = mnuDessin->addAction(QStringLiteral("Copier la couleur du fond"), this,
+                                         [this] { copierCouleurFond(); });
+    mnuDessin->addSeparator();
+    actAlignerGauche = mnuDessin->addAction(QStringLiteral("Aligner à gauche"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Left; });
+    });
+    actCentrer = mnuDessin->addAction(QStringLiteral("Centrer"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Centre; });
+    });
+    actAlignerDroite = mnuDessin->addAction(QStringLiteral("Aligner à droite"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Right; });
+    });
+    mnuDessin->addSeparator();
+    actAlignerHaut = mnuDessin->addAction(QStringLiteral("Aligner en haut"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Top; });
+    });
+    actAlignerMilieu = mnuDessin->addAction(QStringLiteral("Aligner au milieu"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Centre; });
+    });
+    actAlignerBas = mnuDessin->addAction(QStringLiteral("Aligner en bas"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Bottom; });
+    });
+    actCopierFond->setObjectName(QStringLiteral("actCopierFond"));
+    actAlignerGauche->setObjectName(QStringLiteral("actAlignerGauche"));
+    actCentrer->setObjectName(QStringLiteral("actCentrer"));
+    actAlignerDroite->setObjectName(QStringLiteral("actAlignerDroite"));
+    actAlignerHaut->setObjectName(QStringLiteral("actAlignerHaut"));
+    actAlignerMilieu->setObjectName(QStringLiteral("actAlignerMilieu"));
+    actAlignerBas->setObjectName(QStringLiteral("actAlignerBas"));
+    cadDessin->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cadDessin->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                if (cible && cadDessin->model().control(cible))
+                    mnuDessin->popup(cadDessin->view()->viewport()->mapToGlobal(at));
+            });
+    connect(cadDessin, &DiagramEditor::controlSelected, this,
+            [this](int id) { controleSelectionne(id); });
+    connect(cadDessin, &DiagramEditor::controlUnselected, this, [this] { cible = 0; });
+
+    // Commands.
+    SheetButtons boutons(this, layout);
+    boutons
+        .add(QStringLiteral("Ajouter une fonction"), QStringLiteral("Ajoute une nouvelle fonction"),
+             [this] { btnAjouterClick(); })
+        ->setObjectName(QStringLiteral("btnAjouter"));
+    boutons
+        .add(QStringLiteral("Supprimer une fonction"),
+             QStringLiteral("Supprime la fonction sélectionnée"), [this] { btnSupprimerClick(); })
+        ->setObjectName(QStringLiteral("btnSupprimer"));
+    QToolButton* monter = boutonFleche(this, Qt::UpArrow, QStringLiteral("btnMonter"),
+                                       QStringLiteral("Déplace la ligne vers le haut"));
+    connect(monter, &QToolButton::clicked, this, [this] { btnMonterClick(); });
+    boutons.layout()->addWidget(monter);
+    QToolButton* descendre = boutonFleche(this, Qt::DownArrow, QStringLiteral("btnDescendre"),
+                                          QStringLiteral("Déplace la ligne vers le bas"));
+    connect(descendre, &QToolButton::clicked, this, [this] { btnDescendreClick(); });
+    boutons.layout()->addWidget(descendre);
+    boutons.stretch();
+    boutons
+        .add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
+             [this] { btnEnregistrerClick(); })
+        ->setObjectName(QStringLiteral("btnEnregistrer"));
+    boutons
+        .add(QStringLiteral("Valider"),
+             QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+             [this] { btnValiderClick(); })
+        ->setObjectName(QStringLiteral("btnValider"));
+    boutons
+        .add(QStringLiteral("Annuler"),
+             QStringLiteral("Annule les modifications et ferme la fenêtre"),
+             [this] { btnAnnulerClick(); })
+        ->setObjectName(QStringLiteral("btnAnnuler"));
+
+    // Opening.
+    TdmdDatas::setIndexName(d.tblFonction, QStringLiteral("IDX_NUMERO"));
+    d.tblFonction.first();
+    ListeVerbe();
+    OuvreDiagramme();
+}
+
+void TfrmListeFonction::ListeVerbe() {
+    tvVerbe->clear();
+    QSqlQuery categories = dmdDatas().qryP1();
+    categories.exec(QStringLiteral("Select VC_COMPTEUR, VC_NOM From Verbe_Categorie "
+                                   "Where (VC_NOM is not null) Order by VC_NOM"));
+    QSqlQuery verbes = dmdDatas().qryP2();
+    verbes.prepare(QStringLiteral("Select VE_NOM From Verbe "
+                                  "Where (VE_NOM is not null) and (VE_CATEGORIE=:VE_CATEGORIE) "
+                                  "Order by VE_NOM"));
+    while (categories.next()) {
+        auto* noeud = new QTreeWidgetItem(tvVerbe, {categories.value(1).toString()});
+        verbes.bindValue(QStringLiteral(":VE_CATEGORIE"), categories.value(0).toLongLong());
+        if (!verbes.exec())
+            continue;
+        while (verbes.next())
+            new QTreeWidgetItem(noeud, {verbes.value(0).toString()});
+    }
+}
+
+void TfrmListeFonction::OuvreDiagramme() {
+    TdmdDatas& d = dmdDatas();
+    DiagramDocument* document = cadDessin->document();
+    dessinIllisible = false;
+    if (d.tblDiagramme.isEmpty()) {
+        d.tblDiagramme.append();
+        d.tblDiagramme.post();
+    } else {
+        d.tblDiagramme.first();
+        const QVariant dessin = d.tblDiagramme.value(QStringLiteral("DI_DESSIN"));
+        if (!dessin.isNull()) {
+            try {
+                document->loadText(dessin.toString());
+            } catch (const DiagramError& e) {
+                dessinIllisible = true;
+                prompts().error(
+                    QStringLiteral("Le diagramme enregistré ne peut pas être lu ; il sera "
+                                   "conservé tant que vous ne le remplacez pas.\n") +
+                    e.message());
+            }
+        }
+    }
+
+    // A name taken by another kind of control leaves that ellipse out, with a message.
+    auto ajoute = [document](const DiagramControl& bloc) {
+        try {
+            document->insert(bloc);
+        } catch (const DiagramError& e) {
+            prompts().error(e.message());
+        }
+    };
+    const QString texteObjet = d.tblObjet.value(QStringLiteral("OB_TEXTE")).toString();
+    if (const DiagramControl* objet = cadDessin->model().findBlock(FonctionLien::objetEtude)) {
+        document->setText(objet->id, texteObjet);
+    } else {
+        // Centred in the drawing area, halves rounded to even.
+        const double left = std::nearbyint((zoneDessin.width() - 250) / 2.0);
+        const double top = std::nearbyint((zoneDessin.height() - 100) / 2.0);
+        ajoute(FonctionLien::blocObjet(QPointF(left, top), texteObjet));
+    }
+
+    // A row being typed on the context sheet has no key yet.
+    G_Code::PostIfEditing(d.tblMilieu);
+    for (int position = 0; position < d.tblMilieu.recordCount(); ++position) {
+        const QVariant cle = d.tblMilieu.valueAt(position, QStringLiteral("MI_COMPTEUR"));
+        if (cle.isNull())
+            continue;
+        const QString nom = d.tblMilieu.valueAt(position, QStringLiteral("MI_NOM")).toString();
+        const qint64 milieu = cle.toLongLong();
+        if (const DiagramControl* bloc =
+                cadDessin->model().findBlock(FonctionLien::nomMilieu(milieu)))
+            document->setText(bloc->id, nom);
+        else
+            ajoute(FonctionLien::blocMilieu(milieu, position, nom));
+    }
+    // What the sheet set up on opening is not the user's to undo.
+    document->undoStack()->clear();
+}
+
+void TfrmListeFonction::SauveDiagramme() {
+    Dataset& diagramme = dmdDatas().tblDiagramme;
+    if (dessinIllisible) {
+        if (!prompts().question(QStringLiteral("Le diagramme enregistré ne pouvait pas être lu. "
+                                               "Voulez-vous le remplacer par le diagramme "
+                                               "affiché ?")))
+            return;
+        dessinIllisible = false;
+    }
+    if (diagramme.isEmpty())
+        diagramme.append();
+    else
+        diagramme.first();
+    diagramme.setValue(QStringLiteral("DI_DESSIN"), cadDessin->document()->saveText());
+    if (!diagramme.post()) {
+        prompts().error(QStringLiteral("Le diagramme n'a pas pu être enregistré : ") +
+                        diagramme.lastError());
+        diagramme.cancel();
+    }
+}
+
+void TfrmListeFonction::SauverModif() {
+    TdmdDatas& d = dmdDatas();
+    cadDessin->commitTextEdit();
+    dbgFonction->commitEdits();
+    G_Code::PostIfEditing(d.tblFonction);
+    SauveDiagramme();
+
+    const DiagramModel& model = cadDessin->model();
+    if (const DiagramControl* objet = model.findBlock(FonctionLien::objetEtude)) {
+        d.tblObjet.setValue(QStringLiteral("OB_TEXTE"), objet->text.text);
+        d.tblObjet.post();
+    }
+
+    // Renaming an ellipse renames its environment element. Rows are found by key, since a
+    // new name may move a row in the table's order.
+    Dataset& milieu = d.tblMilieu;
+    G_Code::PostIfEditing(milieu);
+    const QString miCompteur = QStringLiteral("MI_COMPTEUR");
+    const QVariant courant = milieu.value(miCompteur);
+    QList<QPair<QVariant, QString>> renommes;
+    for (int i = 0; i < milieu.recordCount(); ++i) {
+        const QVariant cle = milieu.valueAt(i, miCompteur);
+        const DiagramControl* bloc =
+            cle.isNull() ? nullptr : model.findBlock(FonctionLien::nomMilieu(cle.toLongLong()));
+        if (bloc && milieu.valueAt(i, QStringLiteral("MI_NOM")).toString() != bloc->text.text)
+            renommes.append({cle, bloc->text.text});
+    }
+    for (const auto& [cle, nom] : renommes) {
+        if (!milieu.locate(miCompteur, cle))
+            continue;
+        milieu.setValue(QStringLiteral("MI_NOM"), nom);
+        milieu.post();
+    }
+    if (!courant.isNull())
+        milieu.locate(miCompteur, courant);
+
+    if (QWidget* triCroise =
+            sheetHost() ? sheetHost()->findSheet(QStringLiteral("frmTriCroise")) : nullptr)
+        QMetaObject::invokeMethod(triCroise, "MajFonction");
+}
+
+int TfrmListeFonction::numeroCourant() const {
+    const Dataset& fonction = dmdDatas().tblFonction;
+    return fonction.isEmpty() ? 0 : fonction.value(feNumero).toInt();
+}
+
+void TfrmListeFonction::btnAjouterClick() {
+    dbgFonction->commitEdits();
+    G_Code::PostIfEditing(dmdDatas().tblFonction);
+    TfrmAjoutFonction dialogue(cadDessin, this);
+    dialogue.exec();
+}
+
+void TfrmListeFonction::btnSupprimerClick() {
+    Dataset& fonction = dmdDatas().tblFonction;
+    if (fonction.isEmpty())
+        return;
+    if (!prompts().question(QStringLiteral("Voulez-vous réellement effacer la fonction ?")))
+        return;
+    cadDessin->selectNone();
+    if (const DiagramControl* lien =
+            cadDessin->model().findControl(FonctionLien::nomFonction(numeroCourant()))) {
+        cadDessin->select(lien->id);
+        cadDessin->deleteSelection();
+    }
+    fonction.remove();
+}
+
+void TfrmListeFonction::btnMonterClick() {
+    dbgFonction->commitEdits();
+    G_Code::MoveNumberedRowUp(dmdDatas().tblFonction, QStringLiteral("FE_COMPTEUR"), feNumero);
+}
+
+void TfrmListeFonction::btnDescendreClick() {
+    dbgFonction->commitEdits();
+    G_Code::MoveNumberedRowDown(dmdDatas().tblFonction, QStringLiteral("FE_COMPTEUR"), feNumero);
+}
+
+void TfrmListeFonction::btnEnregistrerClick() {
+    SauverModif();
+}
+
+void TfrmListeFonction::btnValiderClick() {
+    SauverModif();
+    closeSheet();
+}
+
+void TfrmListeFonction::btnAnnulerClick() {
+    closeSheet();
+}
+
+void TfrmListeFonction::SelectionneLien(int row) {
+    cadDessin->selectNone();
+    const QVariant numero = dmdDatas().tblFonction.valueAt(row, feNumero);
+    if (numero.isNull())
+        return;
+    if (const DiagramControl* lien =
+            cadDessin->model().findControl(FonctionLien::nomFonction(numero.toInt())))
+        cadDessin->select(lien->id);
+}
+
+void TfrmListeFonction::RecreerLien() {
+    const Dataset& fonction = dmdDatas().tblFonction;
+    if (fonction.isEmpty())
+        return;
+    FonctionLien::dessineLien(*cadDessin, numeroCourant(),
+                              fonction.value(QStringLiteral("FE_M1")).toLongLong(),
+                              fonction.value(QStringLiteral("FE_M2")).toLongLong());
+}
+
+void TfrmListeFonction::AjouteBloc() {
+    cadDessin->beginInsert(DiagramControl::block(QRectF(0, 0, 120, 60)));
+}
+
+void TfrmListeFonction::AjouteTexteLibre() {
+    const int numero = numeroCourant();
+    const std::optional<QString> texte =
+        prompts().inputText(QStringLiteral("Ajout texte"), QStringLiteral("Texte : "),
+                            numero > 0 ? FonctionLien::nomFonction(numero) : QString());
+    if (!texte)
+        return;
+    cadDessin->selectNone();
+    DiagramControl bloc = DiagramControl::textBlock(QRectF(20, 20, 120, 40), *texte);
+    bloc.text.hAlign = HAlign::Centre;
+    bloc.text.vAlign = VAlign::Centre;
+    cadDessin->select(cadDessin->document()->insert(bloc));
+}
+
+void TfrmListeFonction::Imprimer() {
+    cadDessin->printPreview();
+}
+
+void TfrmListeFonction::ExporterImage() {
+    const std::optional<QString> fichier = prompts().saveFileName(
+        QStringLiteral("Enregistrer le diagramme"),
+        QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Diagramme.bmp")),
+        QStringLiteral("Bitmaps (*.bmp)"));
+    if (!fichier)
+        return;
+    try {
+        cadDessin->exportPicture(*fichier, "BMP", DiagramEditor::Placement::Centred);
+    } catch (const DiagramError& e) {
+        prompts().error(e.message());
+    }
+}
+
+void TfrmListeFonction::tvVerbeDblClick(QTreeWidgetItem* item) {
+    // A category that has verbs is not a verb.
+    if (!item || item->childCount() > 0)
+        return;
+    Dataset& fonction = dmdDatas().tblFonction;
+    if (fonction.isEmpty()) {
+        prompts().message(QStringLiteral("Veuillez d'abord ajouter une fonction !"));
+        return;
+    }
+    dbgFonction->commitEdits();
+    const QString verbe = item->text(0);
+    const QVariant nom = fonction.value(feNom);
+    // Left in edit: posted when the user moves or saves.
+    fonction.setValue(feNom, nom.isNull() ? verbe : nom.toString() + QStringLiteral(", ") + verbe);
+}
+
+void TfrmListeFonction::controleSelectionne(int id) {
+    const DiagramControl* c = cadDessin->model().control(id);
+    cible = c && isBlockKind(c->kind) ? id : 0;
+    actCopierFond->setEnabled(c && c->kind == ControlKind::Block);
+}
+
+void TfrmListeFonction::copierCouleurFond() {
+    if (const DiagramControl* c = cadDessin->model().control(cible))
+        barreDessin->setFillColour(c->fill);
+}
+
+void TfrmListeFonction::alignerTexte(const std::function<void(DiagramControl&)>& aligne) {
+    const DiagramControl* c = cadDessin->model().control(cible);
+    if (!c)
+        return;
+    DiagramControl modifie = *c;
+    aligne(modifie);
+    cadDessin->document()->change(modifie, QStringLiteral("Alignement du texte"));
+}
+
+} // namespace zetan

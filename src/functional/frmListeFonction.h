@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Sheet.h"
+
+#include <QSize>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zetan {
+
+class DataGrid;
+struct DiagramControl;
+class DiagramEditor;
+class DiagramToolbar;
+class Navigator;
+
+// "Fonctions": the numbered functions of the study, the action verbs to word them, and
+// the interaction diagram: the object of the study ("ObjetEtude") in the middle, one
+// ellipse per environment element ("Mi" + key), one line per function ("F" + number).
+// The drawing lives in the sheet until saved into the Diagramme table.
+class TfrmListeFonction : public Sheet {
+    Q_OBJECT
+public:
+    // Where the object's ellipse is centred when the sheet creates it.
+    static constexpr QSize zoneDessin{800, 360};
+
+    explicit TfrmListeFonction(QWidget* parent = nullptr);
+
+    // Rebuilds the verb tree from the parameter file (named categories and verbs).
+    void ListeVerbe();
+    // Loads the stored drawing and brings its ellipses up to date with the study.
+    void OuvreDiagramme();
+    // Stores the drawing in DI_DESSIN.
+    void SauveDiagramme();
+    // Saves the function row, the drawing, and the ellipse texts back into the object and
+    // the environment elements; asks the cross-sort sheet to refresh its names.
+    void SauverModif();
+
+    void btnAjouterClick();
+    void btnSupprimerClick();
+    void btnMonterClick();
+    void btnDescendreClick();
+    void btnEnregistrerClick();
+    void btnValiderClick();
+    void btnAnnulerClick();
+    void RecreerLien();
+    void AjouteBloc();
+    void AjouteTexteLibre();
+    void Imprimer();
+    void ExporterImage();
+    void SelectionneLien(int row);
+    void tvVerbeDblClick(QTreeWidgetItem* item);
+
+    DiagramEditor* editor() const { return cadDessin; }
+    DiagramToolbar* toolbar() const { return barreDessin; }
+    // The block the drawing pop-up menu acts on, 0 when none.
+    int cibleMenu() const { return cible; }
+
+    DataGrid* dbgFonction = nullptr;
+    Navigator* navFonction = nullptr;
+    QTreeWidget* tvVerbe = nullptr;
+    QAction* actRecreerLien = nullptr;
+    QAction* actAjouteBloc = nullptr;
+    QAction* actAjouteTexte = nullptr;
+    QAction* actImprimer = nullptr;
+    QAction* actExporter = nullptr;
+    QMenu* mnuDessin = nullptr;
+    QAction* actCopierFond = nullptr;
+    QAction* actAlignerGauche = nullptr;
+    QAction* actCentrer = nullptr;
+    QAction* actAlignerDroite = nullptr;
+    QAction* actAlignerHaut = nullptr;
+    QAction* actAlignerMilieu = nullptr;
+    QAction* actAlignerBas = nullptr;
+
+private:
+    void controleSelectionne(int id);
+    void copierCouleurFond();
+    void alignerTexte(const std::function<void(DiagramControl&)>& aligne);
+    int numeroCourant() const;
+
+    DiagramEditor* cadDessin = nullptr;
+    DiagramToolbar* barreDessin = nullptr;
+    int cible = 0;
+    // The stored drawing could not be read: it is only replaced when the user agrees.
+    bool dessinIllisible = false;
+};
+
+} // namespace zetan
