@@ -250,6 +250,7 @@ void DiagramEditor::chooseFont() {
 
 void DiagramEditor::beginInsert(const DiagramControl& prototype) {
     cancelTextEdit();
+    m_tool->cancel();
     m_retiredTool = std::move(m_tool);
     m_tool = std::make_unique<InsertTool>(*this, prototype);
     m_inserting = true;
@@ -259,6 +260,7 @@ void DiagramEditor::beginInsert(const DiagramControl& prototype) {
 void DiagramEditor::cancelInsert() {
     if (!m_inserting)
         return;
+    m_tool->cancel();
     m_retiredTool = std::move(m_tool);
     m_tool = std::make_unique<SelectTool>(*this);
     m_inserting = false;
@@ -316,10 +318,13 @@ void DiagramEditor::cancelTextEdit() {
     QPlainTextEdit* edit = m_textEdit;
     m_textEdit = nullptr;
     m_editedId = 0;
+    // Give the keys back to the canvas, unless the user has moved on to another widget.
+    const bool hadFocus = edit->hasFocus();
     edit->removeEventFilter(this);
     edit->hide();
     edit->deleteLater();
-    m_view->setFocus();
+    if (hadFocus)
+        m_view->setFocus();
 }
 
 bool DiagramEditor::eventFilter(QObject* watched, QEvent* event) {

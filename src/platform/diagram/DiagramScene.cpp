@@ -81,7 +81,7 @@ void DiagramScene::rebuild() {
 }
 
 void DiagramScene::onControlsChanged(const QList<int>& ids) {
-    QSet<int> lines;
+    QSet<int> blocks;
     for (int id : ids) {
         ControlItem* item = m_items.value(id);
         const DiagramControl* c = m_model->control(id);
@@ -98,12 +98,18 @@ void DiagramScene::onControlsChanged(const QList<int>& ids) {
             item->refresh();
         }
         if (isBlockKind(c->kind))
-            for (int line : m_model->linesAttachedTo(id))
-                lines.insert(line);
+            blocks.insert(id);
     }
-    for (int line : lines)
-        if (ControlItem* item = m_items.value(line))
-            item->refresh();
+    // Lines anchored to a changed block follow it (one pass, however many blocks moved).
+    if (!blocks.isEmpty()) {
+        for (int id : m_model->order()) {
+            const DiagramControl* c = m_model->control(id);
+            if (isLineKind(c->kind) &&
+                (blocks.contains(c->source.blockId) || blocks.contains(c->target.blockId)))
+                if (ControlItem* item = m_items.value(id))
+                    item->refresh();
+        }
+    }
     updateSceneRect();
 }
 

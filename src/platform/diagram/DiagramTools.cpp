@@ -196,6 +196,13 @@ void SelectTool::release(const QPointF& pos) {
     m_before.clear();
 }
 
+void SelectTool::cancel() {
+    delete m_band;
+    m_band = nullptr;
+    m_mode = Mode::None;
+    m_before.clear();
+}
+
 void SelectTool::doubleClick(const QPointF& pos) {
     if (const int id = m_editor.scene()->controlAt(pos))
         m_editor.editText(id);
@@ -232,6 +239,12 @@ void InsertTool::press(const QPointF& pos, Qt::KeyboardModifiers) {
         m_editor.cancelInsert();
         prompts().error(e.message());
     }
+}
+
+void InsertTool::cancel() {
+    delete m_preview;
+    m_preview = nullptr;
+    m_source.reset();
 }
 
 void InsertTool::move(const QPointF& pos) {

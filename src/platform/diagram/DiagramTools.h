@@ -19,6 +19,8 @@ public:
     virtual void move(const QPointF&) {}
     virtual void release(const QPointF&) {}
     virtual void doubleClick(const QPointF&) {}
+    // Drops what a drag in progress shows (rubber band, line preview).
+    virtual void cancel() {}
 
 protected:
     DiagramEditor& m_editor;
@@ -34,6 +36,7 @@ public:
     void move(const QPointF& pos) override;
     void release(const QPointF& pos) override;
     void doubleClick(const QPointF& pos) override;
+    void cancel() override;
 
 private:
     enum class Mode { None, Move, Resize, MoveEnd, RubberBand };
@@ -59,6 +62,7 @@ public:
     void press(const QPointF& pos, Qt::KeyboardModifiers modifiers) override;
     void move(const QPointF& pos) override;
     void release(const QPointF& pos) override;
+    void cancel() override;
 
 private:
     LineEnd endAt(const QPointF& pos) const;

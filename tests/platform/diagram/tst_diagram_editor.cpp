@@ -148,6 +148,16 @@ void TestDiagramEditor::connectorNeedsTwoLinkPoints() {
     QVERIFY(sheet.editor->isInserting()); // still waiting for a proper line
     QTest::keyClick(sheet.editor->view(), Qt::Key_Escape);
     QVERIFY(!sheet.editor->isInserting());
+    // Escape in the middle of a drag leaves no preview behind.
+    sheet.editor->beginInsert(link);
+    QTest::mousePress(sheet.viewport(), Qt::LeftButton, {}, sheet.at({142, 72}));
+    QMouseEvent move(QEvent::MouseMove, sheet.at({300, 300}),
+                     sheet.viewport()->mapToGlobal(sheet.at({300, 300})), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet.viewport(), &move);
+    QCOMPARE(sheet.editor->scene()->items().size(), 2);
+    QTest::keyClick(sheet.editor->view(), Qt::Key_Escape);
+    QCOMPARE(sheet.editor->scene()->items().size(), 1);
 }
 
 void TestDiagramEditor::doubleClickEditsTextInPlace() {
@@ -185,6 +195,7 @@ void TestDiagramEditor::doubleClickEditsTextInPlace() {
     sheet.editor->textEditor()->setPlainText(QStringLiteral("F7"));
     sheet.field->setFocus();
     QTRY_COMPARE(sheet.editor->model().control(line)->text.text, QStringLiteral("F7"));
+    QVERIFY(sheet.field->hasFocus()); // the canvas does not take the focus back
 }
 
 void TestDiagramEditor::dragMovesSelectionAndLinesFollow() {
