@@ -36,6 +36,8 @@ void showNotice(QWidget* window, const QString& title, const QString& text) {
     if (!notice) {
         notice = new QLabel(window);
         notice->setObjectName(QStringLiteral("ntfNotification"));
+        // Clicks go through to the buttons it may cover for a moment.
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
         notice->setTextFormat(Qt::RichText);
         notice->setStyleSheet(QStringLiteral("QLabel { background: #fdfdf0; border: 1px solid "
                                              "#8a8a70; border-radius: 4px; padding: 8px; }"));

@@ -56,13 +56,17 @@ QWidget* Workspace::openSheet(const SheetRequest& request) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const int index = tabControl->addTab(page, request.icon, request.caption);
+    tabControl->addTab(page, request.icon, request.caption);
 
     QWidget* sheet = request.create(page);
-    if (!sheet) {
-        // A sheet that could not be built leaves no empty tab behind.
-        tabControl->removeTab(index);
-        delete page;
+    const int index = tabControl->indexOf(page);
+    if (!sheet || index < 0) {
+        // A sheet that could not be built, or closed itself while being built, leaves no
+        // empty tab behind.
+        if (index >= 0) {
+            tabControl->removeTab(index);
+            page->deleteLater();
+        }
         return nullptr;
     }
     if (sheet->objectName().isEmpty())

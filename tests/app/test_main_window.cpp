@@ -65,6 +65,8 @@ private slots:
     void closedSheetIsBuiltAgain();
     void sheetClosesItsOwnTab();
     void closeActiveSheetKeepsSommaire();
+    void sheetNotBuiltLeavesNoTab_data();
+    void sheetNotBuiltLeavesNoTab();
     void editorSheetKeepsListDisabled();
     void studyActionsNeedAStudy_data();
     void studyActionsNeedAStudy();
@@ -278,6 +280,32 @@ void TestMainWindow::closeActiveSheetKeepsSommaire() {
     loose.closeSheet();
     QVERIFY(!loose.isVisible());
     QCOMPARE(window->pgcMain()->count(), 2);
+}
+
+void TestMainWindow::sheetNotBuiltLeavesNoTab_data() {
+    QTest::addColumn<bool>("closesItself");
+    QTest::newRow("factory gives no sheet") << false;
+    QTest::newRow("sheet closes while being built") << true;
+}
+
+void TestMainWindow::sheetNotBuiltLeavesNoTab() {
+    QFETCH(bool, closesItself);
+    auto window = startWindow();
+    window->action("actTriCroise")->trigger();
+    registerSheet("actPresentation", "frmSaisiePresentation", [closesItself](QWidget* tab) {
+        if (!closesItself)
+            return static_cast<QWidget*>(nullptr);
+        auto* sheet = new FakeSheet(tab);
+        sheet->closeSheet();
+        return static_cast<QWidget*>(sheet);
+    });
+
+    window->action("actPresentation")->trigger();
+    processDeferredDeletes();
+
+    QCOMPARE(window->pgcMain()->count(), 2);
+    QCOMPARE(window->pgcMain()->widget(1)->objectName(), QString("tsfrmTriCroise"));
+    QVERIFY(!window->workspace()->findSheet("frmSaisiePresentation"));
 }
 
 void TestMainWindow::editorSheetKeepsListDisabled() {
