@@ -1,0 +1,311 @@
+#include "TriCroiseCalcul.h"
+
+#include "G_Code.h"
+#include "GridModel.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace zetan::TriCroise {
+
+namespace {
+
+const int CodeWidth = 34;
+const int RowHeight = 22;
+
+void centre(GridModel& grid, int col, int row) {
+    grid.setAlignment(col, row, CellAlignment::Centre);
+}
+
+// Result rows hold functions from row 1; the last row holds the totals.
+int totalsRow(const GridModel& result) {
+    return result.rowCount() - 1;
+}
+
+} // namespace
+
+QString functionCode(int number) {
+    return QStringLiteral("F") + QString::number(number);
+}
+
+void buildComparisonGrid(GridModel& grid, const QList<FunctionRow>& functions) {
+    const int n = int(functions.size());
+    grid.beginUpdate();
+    grid.clear();
+    grid.setColumnCount(std::max(n, 1));
+    grid.setRowCount(n + 1);
+    grid.setFixedColumnCount(1);
+    grid.setFixedRowCount(1);
+    grid.setDefaultColumnWidth(CodeWidth);
+    grid.setColumnWidth(0, CodeWidth);
+    grid.setDefaultRowHeight(RowHeight);
+
+    grid.setText(0, 0, QStringLiteral("Code"));
+    grid.setBold(0, 0, true);
+    centre(grid, 0, 0);
+    // The first function has no column: it is never on the winning side of a "V".
+    for (int c = 1; c < n; ++c) {
+        grid.setText(c, 0, functionCode(functions[c].number));
+        centre(grid, c, 0);
+    }
+    for (int r = 1; r <= n; ++r) {
+        const QString code = functionCode(functions[r - 1].number);
+        grid.setText(0, r, code);
+        centre(grid, 0, r);
+        // Column c compares function r with function c + 1.
+        for (int c = 1; c < n; ++c) {
+            centre(grid, c, r);
+            if (c == r - 1) {
+                grid.setText(c, r, code);
+                grid.setBold(c, r, true);
+                grid.setBackground(c, r, Grey);
+            } else if (c < r - 1) {
+                grid.setBackground(c, r, Silver);
+            } else {
+                grid.setBackground(c, r, White);
+            }
+        }
+    }
+    grid.setCurrentCell(1, 1);
+    grid.endUpdate();
+}
+
+void buildResultGrid(GridModel& grid, const QList<FunctionRow>& functions) {
+    const int n = int(functions.size());
+    grid.beginUpdate();
+    grid.clear();
+    grid.setColumnCount(5);
+    grid.setRowCount(n + 2);
+    grid.setFixedColumnCount(1);
+    grid.setFixedRowCount(1);
+    grid.setDefaultRowHeight(RowHeight);
+
+    const struct {
+        const char* title;
+        int width;
+        bool bold;
+        bool centred;
+    } headers[] = {{"N°", 30, true, true},
+                   {"Nom", 190, true, false},
+                   {"Points", 50, false, true},
+                   {"% brut", 50, false, true},
+                   {"% corrigé", 70, false, true}};
+    for (int c = 0; c < 5; ++c) {
+        grid.setText(c, 0, QString::fromUtf8(headers[c].title));
+        grid.setColumnWidth(c, headers[c].width);
+        grid.setBold(c, 0, headers[c].bold);
+        if (headers[c].centred)
+            centre(grid, c, 0);
+    }
+    for (int k = 1; k <= n; ++k) {
+        grid.setText(ColCode, k, functionCode(functions[k - 1].number));
+        centre(grid, ColCode, k);
+        grid.setText(ColName, k, functions[k - 1].name);
+        for (int c = ColPoints; c <= ColCorrige; ++c)
+            centre(grid, c, k);
+    }
+    const int totals = n + 1;
+    grid.setText(ColName, totals, QStringLiteral("Totaux"));
+    for (int c = ColName; c <= ColCorrige; ++c) {
+        grid.setBold(c, totals, true);
+        centre(grid, c, totals);
+    }
+    grid.setCurrentCell(ColPoints, std::min(1, totals));
+    grid.endUpdate();
+}
+
+bool isLockedColour(const QColor& colour) {
+    if (!colour.isValid())
+        return false;
+    const QRgb rgb = colour.rgb();
+    return rgb == Grey.rgb() || rgb == Silver.rgb();
+}
+
+QChar cellSide(const QString& text) {
+    return text.isEmpty() ? QChar() : text.front().toUpper();
+}
+
+int cellWeight(const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    const QChar last = text.back();
+    return last >= QLatin1Char('0') && last <= QLatin1Char('9') ? last.unicode() - '0' : 0;
+}
+
+static bool isComparison(const GridModel& grid, int col, int row) {
+    return !grid.text(col, row).isEmpty() && grid.background(col, row).isValid() &&
+           grid.background(col, row).rgb() == White.rgb();
+}
+
+int rowPart(const GridModel& comparison, const QString& code) {
+    for (int r = 1; r < comparison.rowCount(); ++r) {
+        if (comparison.text(0, r) != code)
+            continue;
+        int points = 0;
+        for (int c = 1; c < comparison.columnCount(); ++c) {
+            const QString text = comparison.text(c, r);
+            if (isComparison(comparison, c, r) && cellSide(text) == QLatin1Char('H'))
+                points += cellWeight(text);
+        }
+        return points;
+    }
+    return 0;
+}
+
+int columnPart(const GridModel& comparison, const QString& code) {
+    for (int c = 1; c < comparison.columnCount(); ++c) {
+        if (comparison.text(c, 0) != code)
+            continue;
+        int points = 0;
+        for (int r = 1; r < comparison.rowCount(); ++r) {
+            const QString text = comparison.text(c, r);
+            if (isComparison(comparison, c, r) && cellSide(text) == QLatin1Char('V'))
+                points += cellWeight(text);
+        }
+        return points;
+    }
+    return 0;
+}
+
+void computePoints(const GridModel& comparison, GridModel& result) {
+    for (int k = 1; k < totalsRow(result); ++k) {
+        const QString code = result.text(ColCode, k);
+        const int points = rowPart(comparison, code) + columnPart(comparison, code);
+        result.setText(ColPoints, k, QString::number(points));
+    }
+}
+
+int readInteger(const QString& text, const QLocale& locale) {
+    bool ok = false;
+    int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        value = locale.toInt(text.trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+double readDecimal(const QString& text, const QLocale& locale) {
+    bool ok = false;
+    double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+void computePercentages(GridModel& result, bool manual, const QLocale& locale) {
+    const int totals = totalsRow(result);
+    if (totals < 1)
+        return;
+    long long total = 0;
+    for (int k = 1; k < totals; ++k) {
+        const QString points = result.text(ColPoints, k);
+        if (!points.isEmpty())
+            total += readInteger(points, locale);
+    }
+    result.setText(ColPoints, totals, QString::number(total));
+
+    for (int k = 1; k < totals; ++k) {
+        const QString points = result.text(ColPoints, k);
+        if (points.isEmpty() || total == 0) {
+            result.setText(ColBrut, k, QString());
+            result.setText(ColCorrige, k, QString());
+            continue;
+        }
+        const long double share =
+            static_cast<long double>(readInteger(points, locale)) / total * 100.0L;
+        // The corrected value comes from the rounded raw one, not from the share itself.
+        const long double brut = G_Code::RoundDecimals(2, share);
+        const long double corrige = G_Code::RoundDecimals(0, brut);
+        result.setText(ColBrut, k, locale.toString(double(brut), 'f', 2));
+        result.setText(ColCorrige, k, locale.toString(double(corrige), 'f', 0));
+    }
+
+    double corrected = 0;
+    for (int k = 1; k < totals; ++k) {
+        const QString text = result.text(ColCorrige, k);
+        corrected += manual ? readDecimal(text, locale) : readInteger(text, locale);
+    }
+    // The raw column always sums to 100 by construction; the corrected one may not.
+    result.setText(ColBrut, totals, QStringLiteral("100"));
+    result.setText(ColCorrige, totals, locale.toString(corrected, 'f', 0));
+}
+
+QList<Bar> chartBars(const GridModel& result) {
+    QList<Bar> bars;
+    for (int k = 1; k < totalsRow(result); ++k)
+        bars.append({result.text(ColCode, k), readInteger(result.text(ColCorrige, k))});
+    return bars;
+}
+
+void fillChart(QChart& chart, const QList<Bar>& bars) {
+    chart.setAnimationOptions(QChart::NoAnimation);
+    chart.removeAllSeries();
+    for (QAbstractAxis* axis : chart.axes()) {
+        chart.removeAxis(axis);
+        delete axis;
+    }
+    auto* set = new QBarSet(QString());
+    set->setColor(BarColour);
+    set->setBorderColor(BarColour);
+    QStringList labels;
+    int highest = 0;
+    for (const Bar& bar : bars) {
+        *set << bar.height;
+        highest = std::max(highest, bar.height);
+        // The category axis refuses a label twice; a trailing space keeps each bar.
+        QString label = bar.code;
+        while (labels.contains(label))
+            label += QLatin1Char(' ');
+        labels << label;
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    chart.addSeries(series);
+
+    auto* x = new QBarCategoryAxis;
+    x->append(labels);
+    chart.addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    y->setLabelFormat(QStringLiteral("%d"));
+    y->setRange(0, std::max(highest, 10));
+    y->applyNiceNumbers();
+    chart.addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+
+    chart.setTitle(QString());
+    chart.legend()->hide();
+    chart.setBackgroundBrush(Qt::white);
+    chart.setBackgroundVisible(true);
+}
+
+QImage chartImage(const QList<Bar>& bars, const QSize& size) {
+    QGraphicsScene scene;
+    auto* chart = new QChart;
+    scene.addItem(chart);
+    fillChart(*chart, bars);
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    // The chart lays itself out on the layout request that the resize posted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (chart->layout())
+        chart->layout()->activate();
+    scene.setSceneRect(QRectF(QPointF(0, 0), size));
+
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), scene.sceneRect());
+    painter.end();
+    return image;
+}
+
+} // namespace zetan::TriCroise

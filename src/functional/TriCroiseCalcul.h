@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QLocale>
+#include <QSize>
+#include <QString>
+
+class QChart;
+
+namespace zetan {
+
+class GridModel;
+
+// The cross-sort's grids and computations, kept apart from the window so that they can be
+// checked on plain grids.
+//
+// Comparison grid: one row per function (column 0 its code), one column per function but
+// the first (row 0 its code). A comparison cell holds "H" or "V" then a weight digit: "H2"
+// gives 2 points to the row's function, "V3" 3 points to the column's function. Only white
+// cells count; the diagonal is grey and the lower triangle silver.
+//
+// Result grid: "N°", "Nom", "Points", "% brut", "% corrigé", one row per function and a
+// totals row last. Later stages read its columns 0 and 4.
+namespace TriCroise {
+
+struct FunctionRow {
+    int number = 0; // FE_NUMERO
+    QString name;   // FE_NOM
+};
+
+inline const QColor Grey{128, 128, 128};
+inline const QColor Silver{192, 192, 192};
+inline const QColor White{255, 255, 255};
+inline const QColor BarColour{130, 155, 254};
+
+enum ResultColumn { ColCode = 0, ColName = 1, ColPoints = 2, ColBrut = 3, ColCorrige = 4 };
+
+// "F" + number.
+QString functionCode(int number);
+
+// Clears both grids and lays them out for these functions (in FE_NUMERO order). With no
+// function the comparison grid keeps its "Code" header alone and the result grid its
+// header and totals rows.
+void buildComparisonGrid(GridModel& grid, const QList<FunctionRow>& functions);
+void buildResultGrid(GridModel& grid, const QList<FunctionRow>& functions);
+
+// A selected comparison cell of one of these colours is not a comparison: editing it
+// computes nothing.
+bool isLockedColour(const QColor& colour);
+
+// Reading of a comparison cell: its first character upper-cased ('\0' when empty) and its
+// last character as a weight (0 when it is not a digit).
+QChar cellSide(const QString& text);
+int cellWeight(const QString& text);
+
+// Points the comparison grid gives the function of that code: the "H" cells of its row
+// plus the "V" cells of its column (the first function has no column).
+int rowPart(const GridModel& comparison, const QString& code);
+int columnPart(const GridModel& comparison, const QString& code);
+
+// Writes every function's points into the result grid (automatic computation, step 1).
+void computePoints(const GridModel& comparison, GridModel& result);
+// From the points as they stand: total, "% brut", "% corrigé" and the totals row. The
+// manual computation reads the corrected percentages as decimals when it adds them up.
+void computePercentages(GridModel& result, bool manual, const QLocale& locale = QLocale());
+
+// Cell texts read as numbers (plain or in the user's format); unreadable texts give 0.
+int readInteger(const QString& text, const QLocale& locale = QLocale());
+double readDecimal(const QString& text, const QLocale& locale = QLocale());
+
+struct Bar {
+    QString code;
+    int height = 0;
+};
+// One bar per function row: its code and its "% corrigé" as a whole number.
+QList<Bar> chartBars(const GridModel& result);
+
+// Replaces the chart's content with these bars: one colour, white background, no legend
+// or title, no animation.
+void fillChart(QChart& chart, const QList<Bar>& bars);
+// The bar chart drawn off screen at that size.
+QImage chartImage(const QList<Bar>& bars, const QSize& size);
+
+} // namespace TriCroise
+} // namespace zetan

@@ -1,0 +1,391 @@
+#include "frmTriCroise.h"
+
+#include "AppIcons.h"
+#include "Datas_dmd.h"
+#include "FieldBindings.h"
+#include "G_Code.h"
+#include "GridModel.h"
+#include "GridSnapshot.h"
+#include "GridView.h"
+#include "Prompts.h"
+#include "RichTextEdit.h"
+#include "SheetButtons.h"
+#include "TitleBand.h"
+#include "TriCroiseCalcul.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zetan {
+
+namespace {
+
+const QString PngFilter = QStringLiteral("Fichiers png (*.png *.PNG)");
+
+QList<TriCroise::FunctionRow> studyFunctions() {
+    QList<TriCroise::FunctionRow> functions;
+    QSqlQuery q = dmdDatas().qry1();
+    if (q.exec(QStringLiteral("Select FE_NUMERO, FE_NOM From Fonction Order by FE_NUMERO")))
+        while (q.next())
+            functions.append({q.value(0).toInt(), q.value(1).toString()});
+    return functions;
+}
+
+} // namespace
+
+TfrmTriCroise::TfrmTriCroise(QWidget* parent) : Sheet(parent) {
+    setObjectName(QStringLiteral("frmTriCroise"));
+    setWindowTitle(QStringLiteral("Tri croisé"));
+
+    // Without a study there is nothing to weigh: the sheet only offers to close.
+    if (!G_Code::StudyOpen) {
+        prompts().message(QStringLiteral("Veuillez ouvrir une étude !"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new TitleBand(QStringLiteral("Tri croisé"), this));
+        layout->addStretch();
+        SheetButtons buttons(this, layout);
+        buttons.stretch();
+        buttons.add(QStringLiteral("Fermer"), QStringLiteral("Ferme la fenêtre"),
+                    [this] { closeSheet(); });
+        return;
+    }
+
+    TdmdDatas& d = dmdDatas();
+    // The switch lives in the single Objet row, which must exist for it to be kept.
+    objetWasEditing = d.tblObjet.isEditing();
+    if (d.tblObjet.isActive() && d.tblObjet.isEmpty())
+        d.tblObjet.append();
+    manuelAtOpening = d.tblObjet.value(QStringLiteral("OB_TC_MANUEL"));
+
+    buildWindow();
+    openStoredGrids();
+}
+
+QWidget* TfrmTriCroise::gridToolbar(GridView* view, const QString& pictureName) {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto add = [this, bar, row](const QString& icon, const QString& hint, auto run) {
+        auto* button = new QToolButton(bar);
+        button->setIcon(themeIcon(icon));
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        button->setAccessibleName(hint);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, run);
+        row->addWidget(button);
+    };
+    auto grid = [view] { return view->model(); };
+
+    add(QStringLiteral("edit-delete"), QStringLiteral("Supprime la colonne sélectionnée"), [grid] {
+        GridModel* g = grid();
+        const int col = g->currentColumn();
+        if (col < 0 || col >= g->columnCount())
+            return;
+        if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la colonne ?")))
+            g->removeColumns(col);
+    });
+    add(QStringLiteral("go-previous"),
+        QStringLiteral("Insère une colonne avant la colonne sélectionnée"),
+        [grid] { grid()->insertColumns(std::max(0, grid()->currentColumn())); });
+    add(QStringLiteral("go-next"),
+        QStringLiteral("Insère une colonne après la colonne sélectionnée"),
+        [grid] { grid()->insertColumns(std::max(0, grid()->currentColumn() + 1)); });
+    add(QStringLiteral("list-remove"), QStringLiteral("Supprime la ligne sélectionnée"), [grid] {
+        GridModel* g = grid();
+        const int r = g->currentRow();
+        if (r < 0 || r >= g->rowCount())
+            return;
+        if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?")))
+            g->removeRows(r);
+    });
+    add(QStringLiteral("go-up"), QStringLiteral("Insère une ligne avant la ligne sélectionnée"),
+        [grid] { grid()->insertRows(std::max(0, grid()->currentRow())); });
+    add(QStringLiteral("go-down"), QStringLiteral("Insère une ligne après la ligne sélectionnée"),
+        [grid] { grid()->insertRows(std::max(0, grid()->currentRow() + 1)); });
+    add(QStringLiteral("document-save-as"), QStringLiteral("Exporte la grille au format png"),
+        [this, grid, pictureName] { exportGrid(grid(), pictureName); });
+    row->addStretch();
+    return bar;
+}
+
+void TfrmTriCroise::buildWindow() {
+    TdmdDatas& d = dmdDatas();
+    mdlTriCroise = new GridModel(this);
+    mdlCalcul = new GridModel(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleBand(QStringLiteral("Tri croisé"), this));
+    auto* panes = new QHBoxLayout;
+    layout->addLayout(panes, 1);
+
+    // Left: the comparisons and the stage's explanation.
+    auto* left = new QVBoxLayout;
+    panes->addLayout(left, 1);
+    grdTriCroise = new GridView(this);
+    grdTriCroise->setObjectName(QStringLiteral("grdTriCroise"));
+    grdTriCroise->setAccessibleName(QStringLiteral("Grille de comparaison des fonctions"));
+    grdTriCroise->setModel(mdlTriCroise);
+    left->addWidget(gridToolbar(grdTriCroise, QStringLiteral("Tri croisé.png")));
+    left->addWidget(grdTriCroise, 3);
+    edtExplication = new RichTextEdit(this);
+    edtExplication->setObjectName(QStringLiteral("edtExplication"));
+    edtExplication->setAccessibleName(QStringLiteral("Explications"));
+    edtExplication->setReadOnly(true);
+    edtExplication->setRtf(d.tblExplication.value(QStringLiteral("EX_TRICROISE")).toString());
+    left->addWidget(edtExplication, 2);
+
+    // Right: the results, the manual switch and the chart.
+    auto* right = new QVBoxLayout;
+    panes->addLayout(right, 1);
+    grdCalcul = new GridView(this);
+    grdCalcul->setObjectName(QStringLiteral("grdCalcul"));
+    grdCalcul->setAccessibleName(QStringLiteral("Grille de calcul des poids"));
+    grdCalcul->setModel(mdlCalcul);
+    QWidget* resultBar = gridToolbar(grdCalcul, QStringLiteral("Tri croisé (calcul).png"));
+    right->addWidget(resultBar);
+    chkManuel = new QCheckBox(QStringLiteral("Maunel"), this);
+    chkManuel->setObjectName(QStringLiteral("chkManuel"));
+    chkManuel->setToolTip(QStringLiteral("Calcul manuel"));
+    chkManuel->setAccessibleName(QStringLiteral("Maunel"));
+    chkManuel->setAccessibleDescription(QStringLiteral("Calcul manuel"));
+    bindCheckBox(chkManuel, &d.tblObjet, QStringLiteral("OB_TC_MANUEL"));
+    static_cast<QHBoxLayout*>(resultBar->layout())->addWidget(chkManuel);
+    right->addWidget(grdCalcul, 2);
+
+    auto* chart = new QChart;
+    chtHistogramme = new QChartView(chart, this);
+    chtHistogramme->setObjectName(QStringLiteral("chtHistogramme"));
+    chtHistogramme->setAccessibleName(QStringLiteral("Histogramme des poids"));
+    chtHistogramme->setRenderHint(QPainter::Antialiasing);
+    actExporterHisto = new QAction(QStringLiteral("Exporter au format png"), chtHistogramme);
+    chtHistogramme->addAction(actExporterHisto);
+    chtHistogramme->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actExporterHisto, &QAction::triggered, this, [this] { actExporterHistoExecute(); });
+    right->addWidget(chtHistogramme, 3);
+
+    connect(grdTriCroise, &GridView::cellSelected, this,
+            [this](int col, int row) { grdTriCroiseSelectCell(col, row); });
+    connect(grdTriCroise, &GridView::cellEdited, this, [this] { grdTriCroiseCellEdited(); });
+    connect(grdCalcul, &GridView::cellEdited, this, [this] { grdCalculCellEdited(); });
+
+    SheetButtons buttons(this, layout);
+    buttons.add(QStringLiteral("Re-créer grilles"),
+                QStringLiteral("Efface les grilles existantes et crée de nouvelles grilles à "
+                               "partir des fonctions"),
+                [this] { btnRecreerClick(); });
+    buttons.stretch();
+    buttons.add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
+                [this] { btnEnregistrerClick(); });
+    buttons.add(QStringLiteral("Valider"),
+                QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+                [this] { btnValiderClick(); });
+    buttons.add(QStringLiteral("Annuler"),
+                QStringLiteral("Annule les modifications et ferme la fenêtre"),
+                [this] { btnAnnulerClick(); });
+}
+
+void TfrmTriCroise::openStoredGrids() {
+    Dataset& tc = dmdDatas().tblTriCroise;
+    // The study's single row is posted at the first save.
+    if (tc.isActive() && tc.isEmpty())
+        tc.append();
+
+    const QByteArray grille = tc.value(QStringLiteral("TC_GRILLE")).toByteArray();
+    const QByteArray calcul = tc.value(QStringLiteral("TC_CALCUL")).toByteArray();
+    QString error;
+    if (grille.isEmpty()) {
+        CreerGrilles();
+    } else if (!mdlTriCroise->load(grille, &error)) {
+        // The stored bytes stay in the study until the user saves new grids.
+        prompts().error(QStringLiteral("La grille de comparaison enregistrée n'a pas pu être "
+                                       "lue : %1\nDe nouvelles grilles sont créées à partir "
+                                       "des fonctions.")
+                            .arg(error));
+        CreerGrilles();
+    } else if (calcul.isEmpty()) {
+        // A comparison grid without its results: the result grid is laid out afresh.
+        TriCroise::buildResultGrid(*mdlCalcul, studyFunctions());
+    }
+    if (!calcul.isEmpty() && !mdlCalcul->load(calcul, &error))
+        prompts().error(
+            QStringLiteral("La grille des résultats enregistrée n'a pas pu être lue : %1")
+                .arg(error));
+    MajHistogramme();
+    MajFonction();
+}
+
+void TfrmTriCroise::CreerGrilles() {
+    const QList<TriCroise::FunctionRow> functions = studyFunctions();
+    TriCroise::buildComparisonGrid(*mdlTriCroise, functions);
+    TriCroise::buildResultGrid(*mdlCalcul, functions);
+    comparisonSelected = false;
+    selectedLocked = false;
+    MajHistogramme();
+    if (functions.isEmpty())
+        prompts().message(QStringLiteral(
+            "L'étude ne contient aucune fonction : les grilles sont vides.\nAjoutez des "
+            "fonctions, puis cliquez sur « Re-créer grilles »."));
+}
+
+void TfrmTriCroise::MajFonction() {
+    if (!mdlCalcul || !G_Code::StudyOpen)
+        return;
+    QSqlQuery q = dmdDatas().qry1();
+    if (!q.exec(QStringLiteral("Select FE_NOM From Fonction Order by FE_NUMERO")))
+        return;
+    // By position: a function added since the grids were built lands on the next row.
+    int k = 1;
+    while (q.next())
+        mdlCalcul->setText(TriCroise::ColName, k++, q.value(0).toString());
+}
+
+void TfrmTriCroise::btnRecreerClick() {
+    if (prompts().question(
+            QStringLiteral("Voulez-vous réellement effacer les grilles existantes ?")))
+        CreerGrilles();
+}
+
+void TfrmTriCroise::grdTriCroiseSelectCell(int col, int row) {
+    comparisonSelected = true;
+    selectedLocked = TriCroise::isLockedColour(mdlTriCroise->background(col, row));
+}
+
+void TfrmTriCroise::grdTriCroiseCellEdited() {
+    if (!comparisonSelected || selectedLocked || chkManuel->isChecked())
+        return;
+    CalculAutomatique();
+}
+
+void TfrmTriCroise::grdCalculCellEdited() {
+    CalculManuel();
+}
+
+void TfrmTriCroise::CalculAutomatique() {
+    TriCroise::computePoints(*mdlTriCroise, *mdlCalcul);
+    TriCroise::computePercentages(*mdlCalcul, false);
+    MajHistogramme();
+}
+
+void TfrmTriCroise::CalculManuel() {
+    TriCroise::computePercentages(*mdlCalcul, true);
+    MajHistogramme();
+}
+
+void TfrmTriCroise::MajHistogramme() {
+    TriCroise::fillChart(*chtHistogramme->chart(), TriCroise::chartBars(*mdlCalcul));
+}
+
+bool TfrmTriCroise::saveGrids() {
+    TdmdDatas& d = dmdDatas();
+    Dataset& tc = d.tblTriCroise;
+    const bool saved = tc.isActive() && (!tc.isEmpty() || tc.append()) &&
+                       tc.setValue(QStringLiteral("TC_GRILLE"), mdlTriCroise->save()) &&
+                       tc.post() && tc.setValue(QStringLiteral("TC_CALCUL"), mdlCalcul->save()) &&
+                       tc.post();
+    if (!saved) {
+        prompts().error(
+            QStringLiteral("Le tri croisé n'a pas pu être enregistré.\n%1").arg(tc.lastError()));
+        return false;
+    }
+    // The "Maunel" switch is one of the changes the user asked to keep.
+    G_Code::PostIfEditing(d.tblObjet);
+    return true;
+}
+
+QImage TfrmTriCroise::chartPicture() const {
+    // The chart as the user sees it, or a readable size while it has never been shown.
+    const QSize shown = chtHistogramme->size();
+    const QSize size = shown.width() >= 200 && shown.height() >= 150 ? shown : QSize(600, 360);
+    return TriCroise::chartImage(TriCroise::chartBars(*mdlCalcul), size);
+}
+
+bool TfrmTriCroise::saveChartPicture() {
+    QDir().mkpath(G_Code::TempFolder);
+    const QString file = QDir(G_Code::TempFolder).filePath(QStringLiteral("Histogramme.bmp"));
+    const QImage image = chartPicture();
+    QByteArray bytes;
+    QFile picture(file);
+    if (image.save(file, "BMP") && picture.open(QIODevice::ReadOnly)) {
+        bytes = picture.readAll();
+        picture.close();
+    }
+    QFile::remove(file);
+    if (bytes.isEmpty()) {
+        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(file));
+        return false;
+    }
+    Dataset& tc = dmdDatas().tblTriCroise;
+    if (!tc.setValue(QStringLiteral("TC_HISTO"), bytes) || !tc.post()) {
+        prompts().error(
+            QStringLiteral("L'histogramme n'a pas pu être enregistré.\n%1").arg(tc.lastError()));
+        return false;
+    }
+    return true;
+}
+
+void TfrmTriCroise::btnEnregistrerClick() {
+    saveGrids();
+}
+
+void TfrmTriCroise::btnValiderClick() {
+    if (!saveGrids() || !saveChartPicture())
+        return;
+    G_Code::PostIfEditing(dmdDatas().tblObjet);
+    closeSheet();
+}
+
+void TfrmTriCroise::btnAnnulerClick() {
+    TdmdDatas& d = dmdDatas();
+    if (d.tblTriCroise.isEditing())
+        d.tblTriCroise.cancel();
+    Dataset& objet = d.tblObjet;
+    if (objet.isEditing()) {
+        if (!objetWasEditing)
+            objet.cancel();
+        else if (objet.value(QStringLiteral("OB_TC_MANUEL")) != manuelAtOpening)
+            objet.setValue(QStringLiteral("OB_TC_MANUEL"), manuelAtOpening);
+    }
+    closeSheet();
+}
+
+void TfrmTriCroise::exportGrid(GridModel* grid, const QString& pictureName) {
+    const auto file =
+        prompts().saveFileName(QStringLiteral("Exporter au format png"),
+                               QDir(G_Code::DocumentsFolder).filePath(pictureName), PngFilter);
+    if (!file)
+        return;
+    if (!GridSnapshot(*file, *grid, 1))
+        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*file));
+}
+
+void TfrmTriCroise::actExporterHistoExecute() {
+    const auto file = prompts().saveFileName(
+        QStringLiteral("Exporter au format png"),
+        QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Tri croisé (histogramme).png")),
+        PngFilter);
+    if (!file)
+        return;
+    if (!chartPicture().save(*file, "PNG"))
+        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*file));
+}
+
+void TfrmTriCroise::formClose() {
+    // Only the three saves write the cross-sort row; a row never saved is dropped.
+    Dataset& tc = dmdDatas().tblTriCroise;
+    if (mdlCalcul && tc.isEditing())
+        tc.cancel();
+}
+
+} // namespace zetan

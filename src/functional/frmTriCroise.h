@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Sheet.h"
+
+#include <QImage>
+#include <QVariant>
+
+class QAction;
+class QChartView;
+class QCheckBox;
+class QToolButton;
+
+namespace zetan {
+
+class GridModel;
+class GridView;
+class RichTextEdit;
+
+// "Tri croisé": the functions compared two by two in a triangular grid, turned into
+// points, raw and corrected percentages and a bar chart. The corrected percentages are
+// the functions' weights that the cost tables read from TC_CALCUL.
+class TfrmTriCroise : public Sheet {
+    Q_OBJECT
+public:
+    explicit TfrmTriCroise(QWidget* parent = nullptr);
+
+    // Writes the functions' names, in FE_NUMERO order, into the result grid's rows from
+    // row 1. Called on opening and by the sheets that rename or add functions.
+    Q_INVOKABLE void MajFonction();
+
+    // Buttons.
+    void btnRecreerClick();
+    void btnEnregistrerClick();
+    void btnValiderClick();
+    void btnAnnulerClick();
+    void actExporterHistoExecute();
+
+    // Grid events: a cell made current, cells changed by the user.
+    void grdTriCroiseSelectCell(int col, int row);
+    void grdTriCroiseCellEdited();
+    void grdCalculCellEdited();
+
+    // Both computations (also run by the grid events above).
+    void CalculAutomatique();
+    void CalculManuel();
+    void MajHistogramme();
+
+    GridModel* grilleTriCroise() const { return mdlTriCroise; }
+    GridModel* grilleCalcul() const { return mdlCalcul; }
+
+    GridView* grdTriCroise = nullptr;
+    GridView* grdCalcul = nullptr;
+    QCheckBox* chkManuel = nullptr;
+    RichTextEdit* edtExplication = nullptr;
+    QChartView* chtHistogramme = nullptr;
+    QAction* actExporterHisto = nullptr;
+
+protected:
+    void formClose() override;
+
+private:
+    void buildWindow();
+    QWidget* gridToolbar(GridView* view, const QString& pictureName);
+    void openStoredGrids();
+    // Both grids from the functions of the study.
+    void CreerGrilles();
+    // Stores both grids; false (with a message) when the study refused them.
+    bool saveGrids();
+    bool saveChartPicture();
+    QImage chartPicture() const;
+    void exportGrid(GridModel* grid, const QString& pictureName);
+
+    GridModel* mdlTriCroise = nullptr;
+    GridModel* mdlCalcul = nullptr;
+    // Whether the comparison cell selected last may be computed (not grey or silver);
+    // nothing is computed before a cell has been selected.
+    bool comparisonSelected = false;
+    bool selectedLocked = false;
+    // The Objet row's state when the sheet opened, so that "Annuler" undoes only the
+    // switch and never another sheet's pending edit.
+    bool objetWasEditing = false;
+    QVariant manuelAtOpening;
+};
+
+} // namespace zetan

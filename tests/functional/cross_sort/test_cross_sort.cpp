@@ -1,0 +1,611 @@
+// The cross-sort: its computations on plain grids, then the sheet driven as a user would.
+#include "GridModel.h"
+#include "GridView.h"
+#include "ScriptedPrompts.h"
+#include "SheetFixture.h"
+#include "StudyFixtures.h"
+#include "TriCroiseCalcul.h"
+#include "frmTriCroise.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QtTest>
+
+using namespace zetan;
+using namespace zetan::testing;
+
+namespace {
+
+// A comparison cell (column, row) and what the user types into it.
+struct Entry {
+    int col;
+    int row;
+    QString text;
+};
+using Entries = QList<Entry>;
+
+QList<TriCroise::FunctionRow> functionRows(int count) {
+    QList<TriCroise::FunctionRow> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({i, QStringLiteral("Fonction %1").arg(i)});
+    return rows;
+}
+
+// Texts of one column of the result grid, rows 1 to the totals row.
+QStringList column(const GridModel& grid, int col) {
+    QStringList texts;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        texts << grid.text(col, r);
+    return texts;
+}
+
+bool hasColour(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entries)
+
+class TestCrossSort : public QObject {
+    Q_OBJECT
+    SheetFixture* fixture = nullptr;
+
+    void addFunctions(const QStringList& names) {
+        Dataset& f = fixture->datas.tblFonction;
+        for (const QString& name : names) {
+            const int number = f.recordCount() + 1;
+            QVERIFY(f.append());
+            f.setValue("FE_NUMERO", number);
+            f.setValue("FE_NOM", name);
+            QVERIFY(f.post());
+        }
+    }
+
+    // Clicks the cell, types the text into the cell editor and presses Enter.
+    static void typeInCell(GridView* view, int col, int row, const QString& text) {
+        view->scrollToCell(col, row);
+        const QRect rect = view->cellRect(col, row);
+        QVERIFY2(rect.isValid(), "cell not shown");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(view->model()->currentColumn(), col);
+        QCOMPARE(view->model()->currentRow(), row);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        editor->clear();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(view->model()->text(col, row), text);
+    }
+
+    static void showSheet(TfrmTriCroise& sheet) {
+        sheet.resize(1300, 800);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    }
+
+    static QList<int> barHeights(TfrmTriCroise& sheet) {
+        QList<int> heights;
+        const auto series = sheet.chtHistogramme->chart()->series();
+        if (series.size() != 1)
+            return {-1};
+        const auto sets = static_cast<QBarSeries*>(series[0])->barSets();
+        for (int i = 0; i < sets[0]->count(); ++i)
+            heights << int(sets[0]->at(i));
+        return heights;
+    }
+
+    static QStringList barLabels(TfrmTriCroise& sheet) {
+        const auto axes = sheet.chtHistogramme->chart()->axes(Qt::Horizontal);
+        return axes.isEmpty() ? QStringList()
+                              : static_cast<QBarCategoryAxis*>(axes[0])->categories();
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+
+    void init() {
+        fixture = new SheetFixture;
+        QVERIFY(fixture->newStudy());
+    }
+    void cleanup() {
+        delete fixture;
+        fixture = nullptr;
+    }
+
+    // --- computations on plain grids ---
+
+    void cellReading_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("H2") << "H2"
+                            << "H" << 2;
+        QTest::newRow("v3 en minuscule") << "v3"
+                                         << "V" << 3;
+        QTest::newRow("H seul") << "H"
+                                << "H" << 0;
+        QTest::newRow("H12 : dernier chiffre") << "H12"
+                                               << "H" << 2;
+        QTest::newRow("poids non numérique") << "Vx"
+                                             << "V" << 0;
+        QTest::newRow("espace final") << "H3 "
+                                      << "H" << 0;
+        QTest::newRow("vide") << ""
+                              << "" << 0;
+    }
+    void cellReading() {
+        QFETCH(QString, text);
+        QFETCH(QString, side);
+        QFETCH(int, weight);
+        const QChar read = TriCroise::cellSide(text);
+        QCOMPARE(read.isNull() ? QString() : QString(read), side);
+        QCOMPARE(TriCroise::cellWeight(text), weight);
+    }
+
+    void layoutOfBothGrids() {
+        GridModel comparison, result;
+        QList<TriCroise::FunctionRow> functions{{1, "Servir"}, {3, "Chauffer"}, {4, "Durer"}};
+        TriCroise::buildComparisonGrid(comparison, functions);
+        QCOMPARE(comparison.columnCount(), 3);
+        QCOMPARE(comparison.rowCount(), 4);
+        QCOMPARE(comparison.text(0, 0), QString("Code"));
+        QVERIFY(comparison.isBold(0, 0));
+        // Codes follow FE_NUMERO, gaps included; the first function has no column.
+        QCOMPARE(comparison.text(1, 0), QString("F3"));
+        QCOMPARE(comparison.text(2, 0), QString("F4"));
+        QCOMPARE(column(comparison, 0), (QStringList{"F1", "F3", "F4"}));
+        QCOMPARE(comparison.background(1, 1), TriCroise::White);
+        QCOMPARE(comparison.background(2, 1), TriCroise::White);
+        QCOMPARE(comparison.background(1, 2), TriCroise::Grey);
+        QCOMPARE(comparison.text(1, 2), QString("F3"));
+        QVERIFY(comparison.isBold(1, 2));
+        QCOMPARE(comparison.background(2, 2), TriCroise::White);
+        QCOMPARE(comparison.background(1, 3), TriCroise::Silver);
+        QCOMPARE(comparison.background(2, 3), TriCroise::Grey);
+        QCOMPARE(comparison.text(2, 3), QString("F4"));
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(comparison.columnWidth(c), 34);
+            for (int r = 0; r < 4; ++r)
+                QCOMPARE(comparison.alignment(c, r), CellAlignment::Centre);
+        }
+        QCOMPARE(comparison.rowHeight(0), 22);
+
+        TriCroise::buildResultGrid(result, functions);
+        QCOMPARE(result.columnCount(), 5);
+        QCOMPARE(result.rowCount(), 5);
+        QCOMPARE(column(result, 0).mid(0, 3), (QStringList{"F1", "F3", "F4"}));
+        QCOMPARE(column(result, 1), (QStringList{"Servir", "Chauffer", "Durer", "Totaux"}));
+        const QStringList titles{"N°", "Nom", "Points", "% brut", "% corrigé"};
+        const QList<int> widths{30, 190, 50, 50, 70};
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(result.text(c, 0), titles[c]);
+            QCOMPARE(result.columnWidth(c), widths[c]);
+        }
+        QVERIFY(result.isBold(0, 0) && result.isBold(1, 0));
+        QCOMPARE(result.alignment(1, 0), CellAlignment::Left);
+        QCOMPARE(result.alignment(1, 1), CellAlignment::Left);
+        for (int c = 1; c < 5; ++c) {
+            QVERIFY(result.isBold(c, 4));
+            QCOMPARE(result.alignment(c, 4), CellAlignment::Centre);
+        }
+        QCOMPARE(result.text(4, 4), QString());
+        QCOMPARE(TriCroise::chartBars(result).size(), 3);
+    }
+
+    void workedCases_data() {
+        QTest::addColumn<int>("functions");
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<QStringList>("brut");
+        QTest::addColumn<QStringList>("corrige");
+        // Column c of the comparison grid is function c + 1.
+        QTest::newRow("2 / 3 / 1")
+            << 3 << Entries{{1, 1, "H2"}, {2, 1, "V1"}, {2, 2, "H3"}}
+            << QStringList{"2", "3", "1", "6"} << QStringList{"33,33", "50,00", "16,67", "100"}
+            << QStringList{"33", "50", "17", "100"};
+        QTest::newRow("trois égalités")
+            << 3 << Entries{{1, 1, "h1"}, {2, 1, "v1"}, {2, 2, "H1"}}
+            << QStringList{"1", "1", "1", "3"} << QStringList{"33,33", "33,33", "33,33", "100"}
+            << QStringList{"33", "33", "33", "99"};
+        QTest::newRow("rien de saisi")
+            << 3 << Entries{} << QStringList{"0", "0", "0", "0"} << QStringList{"", "", "", "100"}
+            << QStringList{"", "", "", "0"};
+        // Only white cells are comparisons; a grey, silver or colourless cell scores nothing.
+        QTest::newRow("cellules hors comparaison")
+            << 3 << Entries{{1, 3, "V9"}, {2, 3, "H9"}, {1, 1, "V4"}}
+            << QStringList{"0", "4", "0", "4"} << QStringList{"0,00", "100,00", "0,00", "100"}
+            << QStringList{"0", "100", "0", "100"};
+        QTest::newRow("une seule fonction") << 1 << Entries{} << QStringList{"0", "0"}
+                                            << QStringList{"", "100"} << QStringList{"", "0"};
+        // F10 to F12 read their own columns, never F1's; F1 has its row only.
+        QTest::newRow("12 fonctions")
+            << 12 << Entries{{9, 1, "H1"}, {10, 1, "V2"},  {11, 1, "V3"},
+                             {9, 9, "V4"}, {10, 10, "H5"}, {11, 11, "V6"}}
+            << QStringList{"1", "0", "0", "0", "0", "0", "0", "0", "0", "9", "2", "9", "21"}
+            << QStringList{"4,76", "0,00", "0,00",  "0,00", "0,00",  "0,00", "0,00",
+                           "0,00", "0,00", "42,86", "9,52", "42,86", "100"}
+            << QStringList{"5", "0", "0", "0", "0", "0", "0", "0", "0", "43", "10", "43", "101"};
+    }
+    void workedCases() {
+        QFETCH(int, functions);
+        QFETCH(Entries, entries);
+        QFETCH(QStringList, points);
+        QFETCH(QStringList, brut);
+        QFETCH(QStringList, corrige);
+        GridModel comparison, result;
+        TriCroise::buildComparisonGrid(comparison, functionRows(functions));
+        TriCroise::buildResultGrid(result, functionRows(functions));
+        for (const Entry& e : entries)
+            comparison.setText(e.col, e.row, e.text);
+        TriCroise::computePoints(comparison, result);
+        TriCroise::computePercentages(result, false);
+        QCOMPARE(column(result, 2), points);
+        QCOMPARE(column(result, 3), brut);
+        QCOMPARE(column(result, 4), corrige);
+    }
+
+    void manualPercentages_data() {
+        QTest::addColumn<QStringList>("points");
+        QTest::addColumn<QStringList>("brut");
+        QTest::addColumn<QStringList>("corrige");
+        QTest::addColumn<QString>("total");
+        // 51 / 101 = 50.495…: the raw value rounds to 50,50, the corrected one from it to 51.
+        QTest::newRow("51 sur 101") << QStringList{"51", "50"} << QStringList{"50,50", "49,50"}
+                                    << QStringList{"51", "50"} << "101";
+        QTest::newRow("points vides")
+            << QStringList{"3", ""} << QStringList{"100,00", ""} << QStringList{"100", ""} << "3";
+        QTest::newRow("illisible compte 0")
+            << QStringList{"abc", "1"} << QStringList{"0,00", "100,00"} << QStringList{"0", "100"}
+            << "1";
+        QTest::newRow("total nul")
+            << QStringList{"0", "0"} << QStringList{"", ""} << QStringList{"", ""} << "0";
+    }
+    void manualPercentages() {
+        QFETCH(QStringList, points);
+        QFETCH(QStringList, brut);
+        QFETCH(QStringList, corrige);
+        QFETCH(QString, total);
+        GridModel result;
+        TriCroise::buildResultGrid(result, functionRows(int(points.size())));
+        for (int k = 0; k < points.size(); ++k)
+            result.setText(2, k + 1, points[k]);
+        TriCroise::computePercentages(result, true);
+        QCOMPARE(column(result, 3), brut << "100");
+        QCOMPARE(column(result, 4).mid(0, points.size()), corrige);
+        QCOMPARE(result.text(2, int(points.size()) + 1), total);
+    }
+
+    void decimalSeparatorFollowsTheUser() {
+        GridModel result;
+        TriCroise::buildResultGrid(result, functionRows(2));
+        result.setText(2, 1, "1");
+        result.setText(2, 2, "2");
+        TriCroise::computePercentages(result, true, QLocale(QLocale::English));
+        QCOMPARE(column(result, 3), (QStringList{"33.33", "66.67", "100"}));
+        QCOMPARE(column(result, 4), (QStringList{"33", "67", "100"}));
+        QCOMPARE(TriCroise::readDecimal("33,5", QLocale(QLocale::French)), 33.5);
+        QCOMPARE(TriCroise::readDecimal("33.5", QLocale(QLocale::French)), 33.5);
+    }
+
+    void chartPicture() {
+        const QImage image = TriCroise::chartImage({{"F1", 30}, {"F2", 70}}, QSize(400, 300));
+        QCOMPARE(image.size(), QSize(400, 300));
+        QVERIFY(hasColour(image, TriCroise::BarColour));
+        QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+        QVERIFY(
+            !hasColour(TriCroise::chartImage({{"F1", 0}}, QSize(400, 300)), TriCroise::BarColour));
+    }
+
+    // --- the sheet ---
+
+    void noStudyNoGrids() {
+        const bool wasOpen = G_Code::StudyOpen;
+        G_Code::StudyOpen = false;
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        G_Code::StudyOpen = wasOpen;
+        QCOMPARE(prompts.notices(), QStringList{"Veuillez ouvrir une étude !"});
+        QVERIFY(!sheet.grdTriCroise && !sheet.grilleCalcul());
+        QVERIFY(fixture->datas.tblTriCroise.isEmpty());
+        QMetaObject::invokeMethod(&sheet, "MajFonction");
+        QVERIFY(findButton(&sheet, "Fermer"));
+    }
+
+    void noFunctionSaysSo() {
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        QCOMPARE(prompts.notices().size(), 1);
+        QVERIFY(prompts.lastNotice().contains("aucune fonction"));
+        QCOMPARE(sheet.grilleTriCroise()->text(0, 0), QString("Code"));
+        QCOMPARE(sheet.grilleCalcul()->rowCount(), 2);
+        QCOMPARE(sheet.grilleCalcul()->text(1, 1), QString("Totaux"));
+        sheet.CalculManuel();
+        QCOMPARE(barHeights(sheet), QList<int>());
+        findButton(&sheet, "Enregistrer")->click();
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM TriCroise")[0][0].toInt(), 1);
+    }
+
+    void typedComparisonsComputeEverything() {
+        addFunctions({"Servir le café", "Garder au chaud", "Se nettoyer"});
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        QCOMPARE(barHeights(sheet), (QList<int>{0, 0, 0}));
+        QCOMPARE(barLabels(sheet), (QStringList{"F1", "F2", "F3"}));
+        typeInCell(sheet.grdTriCroise, 1, 1, "H2");
+        typeInCell(sheet.grdTriCroise, 2, 1, "v1");
+        typeInCell(sheet.grdTriCroise, 2, 2, "H3");
+        const GridModel& result = *sheet.grilleCalcul();
+        QCOMPARE(column(result, 2), (QStringList{"2", "3", "1", "6"}));
+        QCOMPARE(column(result, 3), (QStringList{"33,33", "50,00", "16,67", "100"}));
+        QCOMPARE(column(result, 4), (QStringList{"33", "50", "17", "100"}));
+        QCOMPARE(barHeights(sheet), (QList<int>{33, 50, 17}));
+    }
+
+    void greyOrSilverEditsComputeNothing_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::newRow("gris") << 1 << 2;
+        QTest::newRow("argent") << 1 << 3;
+    }
+    void greyOrSilverEditsComputeNothing() {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        addFunctions({"A", "B", "C"});
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        sheet.grilleTriCroise()->setText(1, 1, "H2"); // a comparison already there
+        typeInCell(sheet.grdTriCroise, col, row, "H5");
+        QCOMPARE(column(*sheet.grilleCalcul(), 2), (QStringList{"", "", "", ""}));
+        // The next edit of a white cell computes again, from the whole grid.
+        typeInCell(sheet.grdTriCroise, 2, 2, "V1");
+        QCOMPARE(column(*sheet.grilleCalcul(), 2), (QStringList{"2", "0", "1", "3"}));
+    }
+
+    void manualSwitch() {
+        addFunctions({"A", "B", "C"});
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        QVERIFY(!sheet.chkManuel->isChecked());
+        QCOMPARE(sheet.chkManuel->toolTip(), QString("Calcul manuel"));
+        QTest::mouseClick(sheet.chkManuel, Qt::LeftButton);
+        QVERIFY(sheet.chkManuel->isChecked());
+        QCOMPARE(fixture->datas.tblObjet.value("OB_TC_MANUEL").toInt(), 1);
+
+        typeInCell(sheet.grdTriCroise, 1, 1, "H2");
+        QCOMPARE(column(*sheet.grilleCalcul(), 2), (QStringList{"", "", "", ""}));
+
+        typeInCell(sheet.grdCalcul, 2, 1, "51");
+        typeInCell(sheet.grdCalcul, 2, 2, "50");
+        const GridModel& result = *sheet.grilleCalcul();
+        QCOMPARE(column(result, 2), (QStringList{"51", "50", "", "101"}));
+        QCOMPARE(column(result, 3), (QStringList{"50,50", "49,50", "", "100"}));
+        QCOMPARE(column(result, 4), (QStringList{"51", "50", "", "101"}));
+        QCOMPARE(barHeights(sheet), (QList<int>{51, 50, 0}));
+
+        findButton(&sheet, "Valider")->click();
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT OB_TC_MANUEL FROM Objet")[0][0].toInt(), 1);
+        TfrmTriCroise again;
+        QVERIFY(again.chkManuel->isChecked());
+    }
+
+    void majFonctionWritesNamesByPosition() {
+        addFunctions({"A", "B"});
+        TfrmTriCroise sheet;
+        addFunctions({"Nouvelle"});
+        fixture->datas.tblFonction.first();
+        fixture->datas.tblFonction.setValue("FE_NOM", "A renommée");
+        QVERIFY(fixture->datas.tblFonction.post());
+        QVERIFY(QMetaObject::invokeMethod(&sheet, "MajFonction"));
+        QCOMPARE(column(*sheet.grilleCalcul(), 1), (QStringList{"A renommée", "B", "Nouvelle"}));
+        QCOMPARE(sheet.grilleCalcul()->rowCount(), 4);
+        QCOMPARE(sheet.grilleTriCroise()->rowCount(), 3);
+        QCOMPARE(barLabels(sheet), (QStringList{"F1", "F2"}));
+    }
+
+    void recreateAsksThenDiscards() {
+        addFunctions({"A", "B"});
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        typeInCell(sheet.grdTriCroise, 1, 1, "V3");
+        QCOMPARE(sheet.grilleCalcul()->text(2, 2), QString("3"));
+        addFunctions({"C"});
+
+        prompts.no();
+        findButton(&sheet, "Re-créer grilles")->click();
+        QCOMPARE(sheet.grilleTriCroise()->text(1, 1), QString("V3"));
+        QCOMPARE(sheet.grilleTriCroise()->rowCount(), 3);
+
+        prompts.yes();
+        findButton(&sheet, "Re-créer grilles")->click();
+        QCOMPARE(prompts.shown.last().text,
+                 QString("Voulez-vous réellement effacer les grilles existantes ?"));
+        QCOMPARE(sheet.grilleTriCroise()->rowCount(), 4);
+        QCOMPARE(sheet.grilleTriCroise()->text(1, 1), QString());
+        QCOMPARE(column(*sheet.grilleCalcul(), 2), (QStringList{"", "", "", ""}));
+        QCOMPARE(barHeights(sheet), (QList<int>{0, 0, 0}));
+    }
+
+    void savedGridsReloadAndValidateStoresTheChart() {
+        addFunctions({"A", "B", "C"});
+        QByteArray comparison, result;
+        {
+            TfrmTriCroise sheet;
+            showSheet(sheet);
+            typeInCell(sheet.grdTriCroise, 1, 1, "H2");
+            typeInCell(sheet.grdTriCroise, 2, 1, "V1");
+            typeInCell(sheet.grdTriCroise, 2, 2, "H3");
+            findButton(&sheet, "Enregistrer")->click();
+            comparison = sheet.grilleTriCroise()->save();
+            result = sheet.grilleCalcul()->save();
+            const auto stored = queryFile(G_Code::StudyPath,
+                                          "SELECT TC_GRILLE, TC_CALCUL, TC_HISTO FROM TriCroise");
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored[0][0].toByteArray(), comparison);
+            QCOMPARE(stored[0][1].toByteArray(), result);
+            QVERIFY(stored[0][2].toByteArray().isEmpty()); // only "Valider" writes the chart
+        }
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        QCOMPARE(sheet.grilleTriCroise()->save(), comparison);
+        QCOMPARE(sheet.grilleCalcul()->save(), result);
+        QCOMPARE(sheet.grilleTriCroise()->background(1, 3), TriCroise::Silver);
+        QCOMPARE(barHeights(sheet), (QList<int>{33, 50, 17}));
+
+        findButton(&sheet, "Valider")->click();
+        QVERIFY(!sheet.isVisible());
+        const QByteArray histo =
+            queryFile(G_Code::StudyPath, "SELECT TC_HISTO FROM TriCroise")[0][0].toByteArray();
+        QVERIFY(histo.startsWith("BM"));
+        const QImage picture = QImage::fromData(histo);
+        QVERIFY(!picture.isNull());
+        QVERIFY(hasColour(picture, TriCroise::BarColour));
+        QVERIFY(!QFile::exists(QDir(G_Code::TempFolder).filePath("Histogramme.bmp")));
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM TriCroise")[0][0].toInt(), 1);
+    }
+
+    void cancelStoresNothing() {
+        addFunctions({"A", "B"});
+        {
+            TfrmTriCroise sheet;
+            showSheet(sheet);
+            typeInCell(sheet.grdTriCroise, 1, 1, "H2");
+            QTest::mouseClick(sheet.chkManuel, Qt::LeftButton);
+            findButton(&sheet, "Annuler")->click();
+        }
+        QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM TriCroise")[0][0].toInt(), 0);
+        QCOMPARE(
+            queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Objet WHERE OB_TC_MANUEL = 1")[0][0]
+                .toInt(),
+            0);
+        QVERIFY(!fixture->datas.tblTriCroise.isEditing());
+        TfrmTriCroise again;
+        QCOMPARE(again.grilleTriCroise()->text(1, 1), QString());
+        QVERIFY(!again.chkManuel->isChecked());
+    }
+
+    void damagedStoredGridIsReported() {
+        addFunctions({"A", "B"});
+        Dataset& tc = fixture->datas.tblTriCroise;
+        QVERIFY(tc.append());
+        tc.setValue("TC_GRILLE", QByteArray("pas une grille"));
+        QVERIFY(tc.post());
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].kind, QString("error"));
+        QVERIFY(prompts.shown[0].text.startsWith("La grille de comparaison enregistrée"));
+        QCOMPARE(sheet.grilleTriCroise()->rowCount(), 3);
+        QCOMPARE(column(*sheet.grilleCalcul(), 1), (QStringList{"A", "B", "Totaux"}));
+    }
+
+    void toolbars() {
+        addFunctions({"A", "B", "C"});
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        GridModel& grid = *sheet.grilleTriCroise();
+        grid.setCurrentCell(1, 1);
+
+        prompts.no();
+        findButton(&sheet, "Supprime la colonne sélectionnée")->click();
+        QCOMPARE(grid.columnCount(), 3);
+        QCOMPARE(prompts.shown.last().text,
+                 QString("Voulez-vous réellement supprimer la colonne ?"));
+        prompts.yes();
+        findButton(&sheet, "Supprime la colonne sélectionnée")->click();
+        QCOMPARE(grid.columnCount(), 2);
+        QCOMPARE(grid.text(1, 0), QString("F3"));
+
+        findButton(&sheet, "Insère une colonne après la colonne sélectionnée")->click();
+        QCOMPARE(grid.columnCount(), 3);
+        QCOMPARE(grid.text(2, 0), QString());
+        findButton(&sheet, "Insère une colonne avant la colonne sélectionnée")->click();
+        QCOMPARE(grid.text(1, 0), QString());
+        QCOMPARE(grid.text(2, 0), QString("F3"));
+
+        prompts.yes();
+        findButton(&sheet, "Supprime la ligne sélectionnée")->click();
+        QCOMPARE(prompts.shown.last().text, QString("Voulez-vous réellement supprimer la ligne ?"));
+        QCOMPARE(column(grid, 0), (QStringList{"F2", "F3"}));
+        findButton(&sheet, "Insère une ligne avant la ligne sélectionnée")->click();
+        QCOMPARE(column(grid, 0), (QStringList{"", "F2", "F3"}));
+        // The current cell stays on F2, which moved down.
+        findButton(&sheet, "Insère une ligne après la ligne sélectionnée")->click();
+        QCOMPARE(column(grid, 0), (QStringList{"", "F2", "", "F3"}));
+
+        // The result grid has the same toolbar, second of its kind.
+        GridModel& result = *sheet.grilleCalcul();
+        result.setCurrentCell(2, 1);
+        findButton(&sheet, "Insère une ligne après la ligne sélectionnée", 1)->click();
+        QCOMPARE(result.rowCount(), 6);
+        QCOMPARE(grid.rowCount(), 5);
+    }
+
+    void pictureExports_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("comparaison") << "Exporte la grille au format png" << 0 << "Tri croisé.png";
+        QTest::newRow("calcul") << "Exporte la grille au format png" << 1
+                                << "Tri croisé (calcul).png";
+        QTest::newRow("histogramme") << "" << 0 << "Tri croisé (histogramme).png";
+    }
+    void pictureExports() {
+        QFETCH(QString, button);
+        QFETCH(int, nth);
+        QFETCH(QString, proposed);
+        addFunctions({"A", "B"});
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        sheet.grilleCalcul()->setText(2, 1, "1");
+        sheet.CalculManuel();
+        const QString target = fixture->folder.filePath("export.png");
+
+        prompts.cancel();
+        if (button.isEmpty())
+            sheet.actExporterHisto->trigger();
+        else
+            findButton(&sheet, button, nth)->click();
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(prompts.shown.last().kind, QString("save"));
+        QVERIFY(
+            prompts.shown.last().text.endsWith(QDir(G_Code::DocumentsFolder).filePath(proposed)));
+
+        prompts.file(target);
+        if (button.isEmpty())
+            sheet.actExporterHisto->trigger();
+        else
+            findButton(&sheet, button, nth)->click();
+        QImage picture;
+        QVERIFY(picture.load(target, "PNG"));
+        if (button.isEmpty())
+            QVERIFY(hasColour(picture, TriCroise::BarColour));
+        QVERIFY(sheet.chtHistogramme->actions().contains(sheet.actExporterHisto));
+        QCOMPARE(sheet.actExporterHisto->text(), QString("Exporter au format png"));
+
+        prompts.file(fixture->folder.filePath("absent/dossier/export.png"));
+        if (button.isEmpty())
+            sheet.actExporterHisto->trigger();
+        else
+            findButton(&sheet, button, nth)->click();
+        QCOMPARE(prompts.shown.last().kind, QString("error"));
+    }
+};
+
+QTEST_MAIN(TestCrossSort)
+#include "test_cross_sort.moc"
