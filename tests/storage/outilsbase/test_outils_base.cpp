@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "Datas_dmd.h"
 #include "G_Code.h"
+#include "Navigator.h"
 #include "OutilsBase_frm.h"
 #include "ScriptedPrompts.h"
 #include "StudyLifecycle.h"
@@ -202,8 +203,19 @@ void TestOutilsBase::editsReachTheFileBesideSharedConnection() {
     QVERIFY(q.exec("SELECT MI_NOM FROM Milieu"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QString("Utilisateur"));
+    q.finish(); // an unfinished read keeps the file locked against the tool's writes
     QVERIFY(dmdDatas().tblMilieu.refresh());
     QCOMPARE(dmdDatas().tblMilieu.recordCount(), 1);
+
+    // Deleting asks first; only Yes deletes, and the count follows.
+    auto* navigator = tool.findChild<Navigator*>("navDonnees");
+    prompts->no();
+    navigator->click(Navigator::Delete);
+    QCOMPARE(tool.countLabel()->text(), QString("1 eng."));
+    prompts->yes();
+    navigator->click(Navigator::Delete);
+    QCOMPARE(tool.countLabel()->text(), QString("0 eng."));
+    QVERIFY(prompts->shown.last().text.startsWith("Voulez-vous réellement"));
 }
 
 void TestOutilsBase::noStudyGivesAMessage_data() {
@@ -237,6 +249,11 @@ void TestOutilsBase::fermerClosesTabAndConnections() {
         SheetRequest{"frmOutilsBase", [](QWidget* tab) { return new TfrmOutilsBase(tab); },
                      "Base de données", QIcon(), false});
     QVERIFY(tool);
+    auto* tables = tool->findChild<QListWidget*>("lstTables");
+    tables->setCurrentItem(itemNamed(tables, "Objet"));
+    Dataset& rows = static_cast<TfrmOutilsBase*>(tool.data())->browseTable();
+    QVERIFY(rows.append());
+    QVERIFY(rows.setValue("OB_TEXTE", "Cafetière à piston"));
     const QStringList before = QSqlDatabase::connectionNames();
 
     QTest::mouseClick(tool->findChild<QPushButton*>("btnFermer"), Qt::LeftButton);
@@ -247,6 +264,11 @@ void TestOutilsBase::fermerClosesTabAndConnections() {
     QVERIFY(QSqlDatabase::connectionNames().size() < before.size());
     for (const QString& name : QSqlDatabase::connectionNames())
         QVERIFY2(!name.startsWith("OutilsBase"), qPrintable(name));
+    // "Fermer" saves the pending row first.
+    QSqlQuery q(dmdDatas().projectDb());
+    QVERIFY(q.exec("SELECT OB_TEXTE FROM Objet"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("Cafetière à piston"));
 }
 
 QTEST_MAIN(TestOutilsBase)
