@@ -45,6 +45,10 @@ private slots:
     void trimmedPictureKeepsTheMargin();
     void fitScaleUsesTheMargin();
     void emptyDrawingGivesBlankPictures();
+    void looksShowInThePicture_data();
+    void looksShowInThePicture();
+    void textFollowsItsAlignment_data();
+    void textFollowsItsAlignment();
     void bmpAndPngReadBack_data();
     void bmpAndPngReadBack();
     void unwritablePictureIsAFrenchError();
@@ -110,6 +114,78 @@ void TestDiagramPicture::emptyDrawingGivesBlankPictures() {
     QCOMPARE(diagram::fitScale(doc.model(), QSizeF(500, 500), 2), 1.0);
     QVERIFY(inkBounds(diagram::renderCentred(doc.model(), QSize(50, 40))).isNull());
     QVERIFY(inkBounds(diagram::renderTrimmed(doc.model(), 3)).isNull());
+}
+
+void TestDiagramPicture::looksShowInThePicture_data() {
+    // A 100 x 100 block at (50, 50) with the look; then the colour at its centre and at a
+    // point of the shadow (just past its bottom-right corner).
+    QTest::addColumn<int>("transparency");
+    QTest::addColumn<int>("brush");
+    QTest::addColumn<bool>("shadow");
+    QTest::addColumn<QColor>("centre");
+    QTest::addColumn<bool>("shadowShows");
+    const QColor red(255, 0, 0);
+    QTest::newRow("solid") << 0 << int(BrushStyle::Solid) << false << red << false;
+    QTest::newRow("half transparent")
+        << 50 << int(BrushStyle::Solid) << false << QColor(255, 127, 127) << false;
+    QTest::newRow("clear brush") << 0 << int(BrushStyle::Clear) << false << QColor(Qt::white)
+                                 << false;
+    QTest::newRow("shadow") << 0 << int(BrushStyle::Solid) << true << red << true;
+}
+
+void TestDiagramPicture::looksShowInThePicture() {
+    QFETCH(int, transparency);
+    QFETCH(int, brush);
+    QFETCH(bool, shadow);
+    QFETCH(QColor, centre);
+    QFETCH(bool, shadowShows);
+    DiagramDocument doc;
+    DiagramControl c = DiagramControl::block(QRectF(50, 50, 100, 100));
+    c.fill = Qt::red;
+    c.transparency = transparency;
+    c.brush = BrushStyle(brush);
+    c.shadow = shadow;
+    doc.insert(c);
+    // Two invisible blocks pin the picture to (0, 0) - (300, 300).
+    for (const QPointF& at : {QPointF(0, 0), QPointF(298, 298)}) {
+        DiagramControl corner = DiagramControl::block(QRectF(at, QSizeF(2, 2)));
+        corner.pen.width = 0;
+        corner.brush = BrushStyle::Clear;
+        doc.insert(corner);
+    }
+    const QImage image = diagram::renderTrimmed(doc.model(), 0);
+    const QColor middle = image.pixelColor(100, 100);
+    QVERIFY2(std::abs(middle.red() - centre.red()) <= 2 &&
+                 std::abs(middle.green() - centre.green()) <= 2 &&
+                 std::abs(middle.blue() - centre.blue()) <= 2,
+             qPrintable(middle.name()));
+    QCOMPARE(image.pixelColor(152, 152) != QColor(Qt::white), shadowShows);
+}
+
+void TestDiagramPicture::textFollowsItsAlignment_data() {
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("v");
+    QTest::addColumn<QPoint>("inkCentre"); // expected -1 (low side), 0 (middle), 1 (high side)
+    QTest::newRow("left top") << int(HAlign::Left) << int(VAlign::Top) << QPoint(-1, -1);
+    QTest::newRow("centre middle") << int(HAlign::Centre) << int(VAlign::Centre) << QPoint(0, 0);
+    QTest::newRow("right bottom") << int(HAlign::Right) << int(VAlign::Bottom) << QPoint(1, 1);
+}
+
+void TestDiagramPicture::textFollowsItsAlignment() {
+    QFETCH(int, h);
+    QFETCH(int, v);
+    QFETCH(QPoint, inkCentre);
+    DiagramDocument doc;
+    DiagramControl c = DiagramControl::block(QRectF(0, 0, 300, 150));
+    c.pen.width = 0;
+    c.text = {QStringLiteral("F1"), HAlign(h), VAlign(v), true};
+    doc.insert(c);
+    const QRect ink = inkBounds(diagram::renderTrimmed(doc.model(), 0));
+    QVERIFY(!ink.isNull());
+    auto side = [](int at, int length) {
+        return at < length / 3 ? -1 : at > 2 * length / 3 ? 1 : 0;
+    };
+    QCOMPARE(QPoint(side(ink.center().x(), 300), side(ink.center().y(), 150)), inkCentre);
 }
 
 void TestDiagramPicture::bmpAndPngReadBack_data() {
