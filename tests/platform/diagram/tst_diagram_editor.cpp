@@ -64,6 +64,7 @@ private slots:
     void clickPlacesABlockOnTheGrid();
     void lineIsDrawnFromLinkPointToLinkPoint();
     void connectorNeedsTwoLinkPoints();
+    void lineEndsAreReconnectedByDragging();
     void doubleClickEditsTextInPlace();
     void dragMovesSelectionAndLinesFollow();
     void dragCornerResizes();
@@ -158,6 +159,30 @@ void TestDiagramEditor::connectorNeedsTwoLinkPoints() {
     QCOMPARE(sheet.editor->scene()->items().size(), 2);
     QTest::keyClick(sheet.editor->view(), Qt::Key_Escape);
     QCOMPARE(sheet.editor->scene()->items().size(), 1);
+}
+
+void TestDiagramEditor::lineEndsAreReconnectedByDragging() {
+    Sheet sheet;
+    const int a = sheet.addBox(QStringLiteral("A"), QRectF(40, 40, 100, 60));
+    const int b = sheet.addBox(QStringLiteral("B"), QRectF(300, 40, 100, 60));
+    const int c = sheet.addBox(QStringLiteral("C"), QRectF(300, 300, 100, 60));
+    DiagramControl link = DiagramControl::line(ControlKind::Line, {a, 3, {}}, {b, 2, {}});
+    link.requiresConnection = true;
+    const int l = sheet.editor->document()->insert(link);
+    sheet.editor->select(l);
+
+    // The target end, dragged onto the top of C.
+    sheet.drag({300, 70}, {352, 302});
+    QCOMPARE(sheet.editor->model().control(l)->target, (LineEnd{c, 0, {}}));
+
+    // A connector dropped in empty space goes back where it was, with no undo step.
+    const int steps = sheet.editor->document()->undoStack()->count();
+    sheet.drag({350, 300}, {600, 600});
+    QCOMPARE(sheet.editor->model().control(l)->target, (LineEnd{c, 0, {}}));
+    QCOMPARE(sheet.editor->document()->undoStack()->count(), steps);
+
+    sheet.editor->document()->undoStack()->undo();
+    QCOMPARE(sheet.editor->model().control(l)->target, (LineEnd{b, 2, {}}));
 }
 
 void TestDiagramEditor::doubleClickEditsTextInPlace() {
