@@ -358,6 +358,12 @@ void TfrmListeFonction::SauverModif() {
         QMetaObject::invokeMethod(triCroise, "MajFonction");
 }
 
+void TfrmListeFonction::MajObjetEtude() {
+    if (const DiagramControl* objet = cadDessin->model().findBlock(FonctionLien::objetEtude))
+        cadDessin->document()->setText(
+            objet->id, dmdDatas().tblObjet.value(QStringLiteral("OB_TEXTE")).toString());
+}
+
 int TfrmListeFonction::numeroCourant() const {
     const Dataset& fonction = dmdDatas().tblFonction;
     return fonction.isEmpty() ? 0 : fonction.value(feNumero).toInt();
@@ -405,6 +411,8 @@ void TfrmListeFonction::btnValiderClick() {
 }
 
 void TfrmListeFonction::btnAnnulerClick() {
+    // A wording not yet saved is dropped rather than left pending in the shared table.
+    dmdDatas().tblFonction.cancel();
     closeSheet();
 }
 

@@ -43,6 +43,10 @@ public:
     // the environment elements; asks the cross-sort sheet to refresh its names.
     void SauverModif();
 
+    // Relabels "ObjetEtude" with the object's designation (called by the object sheet
+    // when it saves, through QMetaObject::invokeMethod).
+    Q_INVOKABLE void MajObjetEtude();
+
     void btnAjouterClick();
     void btnSupprimerClick();
     void btnMonterClick();

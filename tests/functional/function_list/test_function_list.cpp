@@ -210,6 +210,26 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 3);
     }
 
+    void renamingEllipsesThatReorderTheElements() {
+        TfrmListeFonction feuille;
+        DiagramDocument* document = feuille.editor()->document();
+        // Both new names move their rows in the name order.
+        document->setText(controle(feuille, "Mi" + QString::number(milieux["Cuisine"]))->id, "Zoo");
+        document->setText(controle(feuille, "Mi" + QString::number(milieux["Utilisateur"]))->id,
+                          "Usine");
+        findButton(&feuille, "Enregistrer")->click();
+        QCOMPARE(rows("SELECT MI_NOM FROM Milieu ORDER BY MI_COMPTEUR"),
+                 (QList<QVariantList>{{"Zoo"}, {"Usine"}, {"Énergie"}}));
+    }
+
+    void objectSheetRelabelsTheObject() {
+        TfrmListeFonction feuille;
+        d().tblObjet.setValue("OB_TEXTE", "Théière");
+        d().tblObjet.post();
+        QVERIFY(QMetaObject::invokeMethod(&feuille, "MajObjetEtude"));
+        QCOMPARE(controle(feuille, "ObjetEtude")->text.text, QString("Théière"));
+    }
+
     void numberingAndDeleting() {
         TfrmListeFonction feuille;
         QCOMPARE(ajouteFonction(feuille, "Préparer le café", "Utilisateur"), 1);
@@ -685,9 +705,11 @@ private slots:
         {
             TfrmListeFonction feuille;
             ajouteFonction(feuille, "A", "Cuisine");
+            d().tblFonction.setValue("FE_NOM", "A, Informer"); // as a verb leaves it
             bouton(&feuille, "btnAnnuler")->click();
         }
-        QCOMPARE(fonctions().size(), 1);
+        QCOMPARE(fonctions(), (QList<QVariantList>{{1, "A"}}));
+        QCOMPARE(d().tblFonction.state(), Dataset::State::Browse);
         TfrmListeFonction feuille;
         QVERIFY(!controle(feuille, "F1"));
         d().tblFonction.first();
