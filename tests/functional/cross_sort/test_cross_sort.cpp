@@ -1,6 +1,7 @@
 // The cross-sort: its computations on plain grids, then the sheet driven as a user would.
 #include "GridModel.h"
 #include "GridView.h"
+#include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
@@ -352,6 +353,33 @@ private slots:
         QCOMPARE(column(result, 3), (QStringList{"33,33", "50,00", "16,67", "100"}));
         QCOMPARE(column(result, 4), (QStringList{"33", "50", "17", "100"}));
         QCOMPARE(barHeights(sheet), (QList<int>{33, 50, 17}));
+
+        QVERIFY(sheet.edtExplication->isReadOnly());
+        QVERIFY(sheet.edtExplication->toPlainText().startsWith("Tri croisé"));
+        for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>())
+            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->toolTip()));
+    }
+
+    void validateStaysOpenWhenThePictureCannotBeWritten() {
+        addFunctions({"A", "B"});
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        // A temporary folder that cannot be created: a file stands in its way.
+        QFile blocker(fixture->folder.filePath("bloque"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString temp = G_Code::TempFolder;
+        G_Code::TempFolder = blocker.fileName() + "/Temp/";
+        findButton(&sheet, "Valider")->click();
+        G_Code::TempFolder = temp;
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(prompts.shown.last().kind, QString("error"));
+        QVERIFY(prompts.lastNotice().contains("Histogramme.bmp"));
+        // The grids themselves were saved before the picture failed.
+        QVERIFY(!queryFile(G_Code::StudyPath, "SELECT TC_GRILLE FROM TriCroise")[0][0]
+                     .toByteArray()
+                     .isEmpty());
     }
 
     void greyOrSilverEditsComputeNothing_data() {
