@@ -26,7 +26,8 @@ const std::vector<ActionInfo>& actionTable() {
          "applications-engineering"},
         {"actArbre", "Arbres fonctionnels", "Affiche la liste des arbres fonctionnels",
          "Liste arbres fonctionnels", study, "format-indent-more"},
-        {"actTriCroise", "Tri croisé", "", "Tri croisé", anyTime, "view-sort-descending"},
+        // Study-bound although the original table leaves it open: the sheet reads study tables.
+        {"actTriCroise", "Tri croisé", "", "Tri croisé", study, "view-sort-descending"},
         {"actCritere", "Critères", "Affiche la liste des critères par fonction", "Critères", study,
          "emblem-default"},
         {"actFamilleCritere", "Familles de critères", "Affiche la liste des familles de critères",

@@ -119,7 +119,7 @@ void TestMainWindow::init() {
     FakeSheet::created = 0;
     SheetRegistry& registry = SheetRegistry::instance();
     registry.clear();
-    registerSheet<FakeSheet>("actTriCroise", "frmTriCroise");
+    registerSheet<FakeSheet>("actListeVerbe", "frmListeVerbe");
     registerSheet<FakeSheet>("actContexte", "frmSaisieContexte");
     registerSheet<FakeSheet>("actPresentation", "frmSaisiePresentation");
     registerSheet<FakeSheet>("actSaisiePresentation", "frmSaisiePresentation");
@@ -192,7 +192,7 @@ void TestMainWindow::menuAndButtonBarFollowTheTable() {
 
 void TestMainWindow::actionsWithoutSheetAreDisabled() {
     TfrmMain window;
-    QVERIFY(window.action("actTriCroise")->isEnabled());
+    QVERIFY(window.action("actListeVerbe")->isEnabled());
     QVERIFY(!window.action("actListeFonction")->isEnabled());
     QVERIFY(!window.findChild<QToolButton*>("btnListeFonction")->isEnabled());
     QVERIFY(window.action(actNouveau)->isEnabled());
@@ -207,18 +207,18 @@ void TestMainWindow::actionRunTwiceOpensOneTab() {
     auto window = startWindow();
     QVERIFY(window);
     QTabWidget* tabs = window->pgcMain();
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     QCOMPARE(tabs->count(), 2);
     QWidget* page = tabs->currentWidget();
-    QCOMPARE(page->objectName(), QString("tsfrmTriCroise"));
-    QCOMPARE(tabs->tabText(1), QString("Tri croisé"));
+    QCOMPARE(page->objectName(), QString("tsfrmListeVerbe"));
+    QCOMPARE(tabs->tabText(1), QString("Verbes d'actions"));
     QVERIFY(!tabs->tabIcon(1).isNull());
-    auto* sheet = page->findChild<FakeSheet*>("frmTriCroise");
+    auto* sheet = page->findChild<FakeSheet*>("frmListeVerbe");
     QVERIFY(sheet);
     QCOMPARE(sheet->geometry().size(), page->contentsRect().size());
 
     tabs->setCurrentIndex(0);
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     QCOMPARE(tabs->count(), 2);
     QCOMPARE(tabs->currentWidget(), page);
     QCOMPARE(FakeSheet::created, 1);
@@ -236,27 +236,27 @@ void TestMainWindow::sharedSheetBetweenTwoActions() {
 
 void TestMainWindow::closedSheetIsBuiltAgain() {
     auto window = startWindow();
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     QPointer<FakeSheet> first = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
     QTest::mouseClick(first->findChild<QPushButton*>("btnFermer"), Qt::LeftButton);
     QCOMPARE(window->pgcMain()->count(), 1);
     QCOMPARE(window->pgcMain()->currentIndex(), 0);
 
     // Run again before the old sheet is destroyed: a fresh one all the same.
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     QCOMPARE(FakeSheet::created, 2);
     QCOMPARE(window->pgcMain()->count(), 2);
     auto* second = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
     QVERIFY(second != first);
     processDeferredDeletes();
     QVERIFY(!first);
-    QCOMPARE(window->workspace()->findSheet("frmTriCroise"), second);
+    QCOMPARE(window->workspace()->findSheet("frmListeVerbe"), second);
 }
 
 void TestMainWindow::sheetClosesItsOwnTab() {
     auto window = startWindow();
     createStudy(folder() + "/Datas/etude.abs");
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     auto* tri = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
     window->action("actContexte")->trigger();
     QCOMPARE(window->pgcMain()->count(), 3);
@@ -274,7 +274,7 @@ void TestMainWindow::closeActiveSheetKeepsSommaire() {
     QCOMPARE(window->pgcMain()->tabText(0), QString("Sommaire"));
 
     // A sheet shown outside the workspace takes no tab with it when it closes.
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     FakeSheet loose(nullptr);
     loose.show();
     loose.closeSheet();
@@ -291,7 +291,7 @@ void TestMainWindow::sheetNotBuiltLeavesNoTab_data() {
 void TestMainWindow::sheetNotBuiltLeavesNoTab() {
     QFETCH(bool, closesItself);
     auto window = startWindow();
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     registerSheet("actPresentation", "frmSaisiePresentation", [closesItself](QWidget* tab) {
         if (!closesItself)
             return static_cast<QWidget*>(nullptr);
@@ -304,13 +304,13 @@ void TestMainWindow::sheetNotBuiltLeavesNoTab() {
     processDeferredDeletes();
 
     QCOMPARE(window->pgcMain()->count(), 2);
-    QCOMPARE(window->pgcMain()->widget(1)->objectName(), QString("tsfrmTriCroise"));
+    QCOMPARE(window->pgcMain()->widget(1)->objectName(), QString("tsfrmListeVerbe"));
     QVERIFY(!window->workspace()->findSheet("frmSaisiePresentation"));
 }
 
 void TestMainWindow::editorSheetKeepsListDisabled() {
     auto window = startWindow();
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     QWidget* list = window->pgcMain()->currentWidget()->findChild<FakeSheet*>();
     QWidget* editor = openEditorSheet(
         list, SheetRequest{"frmGrille", [](QWidget* tab) { return new FakeSheet(tab); }, "Grille",
@@ -331,7 +331,7 @@ void TestMainWindow::studyActionsNeedAStudy_data() {
     QTest::addColumn<bool>("opens");
     QTest::newRow("study action without study") << "actContexte" << false << false;
     QTest::newRow("study action with a study") << "actContexte" << true << true;
-    QTest::newRow("action without the study mark") << "actTriCroise" << false << true;
+    QTest::newRow("action without the study mark") << "actListeVerbe" << false << true;
 }
 
 void TestMainWindow::studyActionsNeedAStudy() {
@@ -362,7 +362,7 @@ void TestMainWindow::studyCommandsRefusedWhileSheetOpen() {
     QFETCH(QString, action);
     QFETCH(QString, refusal);
     auto window = startWindow();
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     prompts->file(folder() + "/Datas/etude.abs");
 
     window->action(action)->trigger();
@@ -518,7 +518,7 @@ void TestMainWindow::databaseToolKey() {
 
 void TestMainWindow::databaseToolKeyTwiceOneTab() {
     auto window = startWindow();
-    window->action("actTriCroise")->trigger();
+    window->action("actListeVerbe")->trigger();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     // The key reaches the window even while a sheet's control has the focus.
