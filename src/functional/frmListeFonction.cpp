@@ -17,9 +17,11 @@
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -43,9 +45,10 @@ QToolButton* boutonFleche(QWidget* owner, Qt::ArrowType sens, const QString& nom
     return bouton;
 }
 
-QAction* actionBarre(DiagramToolbar* barre, const QString& nom, const QString& texte,
-                     const QString& aide) {
-    QAction* action = barre->addAction(texte);
+QAction* actionBarre(DiagramToolbar* barre, QAction* avant, const QString& nom,
+                     const QString& texte, const QString& aide) {
+    auto* action = new QAction(texte, barre);
+    barre->insertAction(avant, action);
     action->setObjectName(nom);
     action->setToolTip(aide);
     if (QWidget* w = barre->widgetForAction(action))
@@ -116,24 +119,25 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     cadDessin = new DiagramEditor(bas);
     cadDessin->setObjectName(QStringLiteral("cadDessin"));
     barreDessin = new DiagramToolbar(cadDessin, bas);
-    barreDessin->addSeparator();
-    actAjouteBloc = actionBarre(barreDessin, QStringLiteral("actAjouteBloc"),
+    // The sheet's own drawing commands come first, where a narrow window still shows them.
+    QAction* premiere = barreDessin->actions().value(0);
+    actAjouteBloc = actionBarre(barreDessin, premiere, QStringLiteral("actAjouteBloc"),
                                 QStringLiteral("Bloc"), QStringLiteral("Ajoute un bloc"));
     connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
-    actAjouteTexte = actionBarre(barreDessin, QStringLiteral("actAjouteTexte"),
+    actAjouteTexte = actionBarre(barreDessin, premiere, QStringLiteral("actAjouteTexte"),
                                  QStringLiteral("Texte"), QStringLiteral("Ajoute un texte libre"));
     connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
-    actImprimer =
-        actionBarre(barreDessin, QStringLiteral("actImprimer"), QStringLiteral("Imprimer"),
-                    QStringLiteral("Aperçu avant impression du diagramme"));
-    connect(actImprimer, &QAction::triggered, this, [this] { Imprimer(); });
-    actExporter = actionBarre(barreDessin, QStringLiteral("actExporter"), QStringLiteral("Image"),
-                              QStringLiteral("Enregistre le diagramme dans une image"));
+    actExporter =
+        actionBarre(barreDessin, premiere, QStringLiteral("actExporter"), QStringLiteral("Image"),
+                    QStringLiteral("Enregistre le diagramme dans une image"));
     connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
+    barreDessin->insertSeparator(premiere);
+    actImprimer = barreDessin->printAction();
     panneau->addWidget(barreDessin);
     panneau->addWidget(cadDessin, 1);
     verticale->setStretchFactor(0, 2);
     verticale->setStretchFactor(1, 3);
+    verticale->setSizes({260, 420});
 
     // The pop-up menu of the drawing acts on the block selected last.
     mnuDessin = new QMenu(this);
@@ -216,6 +220,19 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     d.tblFonction.first();
     ListeVerbe();
     OuvreDiagramme();
+}
+
+void TfrmListeFonction::showEvent(QShowEvent* event) {
+    Sheet::showEvent(event);
+    if (dejaMontre)
+        return;
+    dejaMontre = true;
+    // The view opens on the middle of its area; the diagram starts at its top left.
+    QTimer::singleShot(0, this, [this] {
+        QGraphicsView* vue = cadDessin->view();
+        vue->horizontalScrollBar()->setValue(vue->horizontalScrollBar()->minimum());
+        vue->verticalScrollBar()->setValue(vue->verticalScrollBar()->minimum());
+    });
 }
 
 void TfrmListeFonction::ListeVerbe() {
@@ -451,10 +468,6 @@ void TfrmListeFonction::AjouteTexteLibre() {
     bloc.text.hAlign = HAlign::Centre;
     bloc.text.vAlign = VAlign::Centre;
     cadDessin->select(cadDessin->document()->insert(bloc));
-}
-
-void TfrmListeFonction::Imprimer() {
-    cadDessin->printPreview();
 }
 
 void TfrmListeFonction::ExporterImage() {

@@ -57,7 +57,6 @@ public:
     void RecreerLien();
     void AjouteBloc();
     void AjouteTexteLibre();
-    void Imprimer();
     void ExporterImage();
     void SelectionneLien(int row);
     void tvVerbeDblClick(QTreeWidgetItem* item);
@@ -73,7 +72,7 @@ public:
     QAction* actRecreerLien = nullptr;
     QAction* actAjouteBloc = nullptr;
     QAction* actAjouteTexte = nullptr;
-    QAction* actImprimer = nullptr;
+    QAction* actImprimer = nullptr; // the toolbar's print preview
     QAction* actExporter = nullptr;
     QMenu* mnuDessin = nullptr;
     QAction* actCopierFond = nullptr;
@@ -83,6 +82,9 @@ public:
     QAction* actAlignerHaut = nullptr;
     QAction* actAlignerMilieu = nullptr;
     QAction* actAlignerBas = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void controleSelectionne(int id);
@@ -95,6 +97,7 @@ private:
     int cible = 0;
     // The stored drawing could not be read: it is only replaced when the user agrees.
     bool dessinIllisible = false;
+    bool dejaMontre = false;
 };
 
 } // namespace zetan

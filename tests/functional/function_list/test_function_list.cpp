@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -474,6 +475,9 @@ private slots:
         QTest::mouseClick(grille->viewport(), Qt::LeftButton, {}, cellule.center());
         QCOMPARE(feuille.editor()->selection(), QList<int>{controle(feuille, "F1")->id});
         QCOMPARE(grille->verticalHeader()->sectionSize(0), 40);
+        // The drawing shows from its top left, where the ellipses are.
+        QTRY_VERIFY(feuille.editor()->view()->mapToScene(QPoint(0, 0)).x() <= 1);
+        QVERIFY(feuille.editor()->view()->mapToScene(QPoint(0, 0)).y() <= 1);
 
         // A row without a line leaves nothing selected.
         feuille.editor()->select(controle(feuille, "F2")->id);
