@@ -4,7 +4,9 @@
 #include "DiagramEditor.h"
 #include "DiagramToolbar.h"
 #include "ScriptedPrompts.h"
+#include "SheetAreas.h"
 #include "SheetFixture.h"
+#include "SheetRegistry.h"
 #include "StudyFixtures.h"
 #include "frmAjoutFonction.h"
 #include "frmEditerFonction.h"
@@ -691,6 +693,35 @@ private slots:
         prompts.file(fixture->folder.filePath("absent/Diagramme.bmp"));
         feuille.actExporter->trigger();
         QCOMPARE(prompts.shown.last().kind, QString("error"));
+    }
+
+    void placingABlock() {
+        TfrmListeFonction feuille;
+        feuille.resize(1000, 700);
+        feuille.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&feuille));
+        DiagramEditor* editeur = feuille.editor();
+        const int avant = editeur->model().blockCount();
+        feuille.actAjouteBloc->trigger();
+        QVERIFY(editeur->isInserting());
+        const QPoint ici = editeur->view()->mapFromScene(QPointF(600, 250));
+        QTest::mousePress(editeur->view()->viewport(), Qt::LeftButton, {}, ici);
+        QTest::mouseRelease(editeur->view()->viewport(), Qt::LeftButton, {}, ici);
+        QVERIFY(!editeur->isInserting()); // one block only
+        QCOMPARE(editeur->model().blockCount(), avant + 1);
+        const DiagramControl* bloc = editeur->model().control(editeur->selection().value(0));
+        QVERIFY(bloc);
+        QCOMPARE(bloc->kind, ControlKind::Block);
+        QCOMPARE(bloc->rect, QRectF(600, 248, 120, 60)); // on the 8-pixel grid
+    }
+
+    void openedFromTheFunctionsAction() {
+        registerFunctionalSheets();
+        const SheetEntry* entree = SheetRegistry::instance().find("actListeFonction");
+        QVERIFY(entree);
+        QCOMPARE(entree->sheetName, QString("frmListeFonction"));
+        QWidget onglet;
+        QVERIFY(qobject_cast<TfrmListeFonction*>(entree->create(&onglet)));
     }
 
     void savingRefreshesTheCrossSort() {
