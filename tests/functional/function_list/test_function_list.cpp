@@ -19,6 +19,7 @@
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -425,6 +426,7 @@ private slots:
         {
             TfrmAjoutFonction dialogue(feuille.editor(), &feuille);
             QCOMPARE(dialogue.windowTitle(), QString("Nouvelle fonction"));
+            QVERIFY(!(dialogue.windowFlags() & Qt::WindowCloseButtonHint));
             QStringList offerts;
             for (int i = 0; i < dialogue.cbxMilieu2->count(); ++i)
                 offerts << dialogue.cbxMilieu2->itemText(i);
@@ -641,7 +643,14 @@ private slots:
         objet.fill = QColor(255, 200, 0);
         editeur->document()->change(objet, "Couleur");
 
+        // The pop-up menu only comes with a block to act on.
+        QGraphicsView* vue = editeur->view();
+        emit vue->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(!feuille.mnuDessin->isVisible());
         editeur->select(objet.id);
+        emit vue->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(feuille.mnuDessin->isVisible());
+        feuille.mnuDessin->hide();
         QVERIFY(feuille.actCopierFond->isEnabled());
         feuille.actCopierFond->trigger();
         QCOMPARE(feuille.toolbar()->fillColour(), QColor(255, 200, 0));
