@@ -28,7 +28,8 @@ class Navigator;
 class TfrmListeFonction : public Sheet {
     Q_OBJECT
 public:
-    // Where the object's ellipse is centred when the sheet creates it.
+    // The area the object's ellipse is centred in when the sheet creates it: the sheet is
+    // built before it is shown, when its view has no size yet.
     static constexpr QSize zoneDessin{800, 360};
 
     explicit TfrmListeFonction(QWidget* parent = nullptr);
