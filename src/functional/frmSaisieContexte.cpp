@@ -58,17 +58,12 @@ TfrmSaisieContexte::TfrmSaisieContexte(QWidget* parent) : Sheet(parent) {
     SheetButtons buttons(this, layout);
     buttons.add(QStringLiteral("Ajouter"), QStringLiteral("Ajoute un nouvel enregistrement"),
                 [this] { btnAjouterClick(); });
-    buttons.add(QStringLiteral("Supprimer"), QStringLiteral("Supprime l'enregistrement sélectionné"),
+    buttons.add(QStringLiteral("Supprimer"),
+                QStringLiteral("Supprime l'enregistrement sélectionné"),
                 [this] { btnSupprimerClick(); });
     buttons.stretch();
-    buttons.add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
-                [this] { btnEnregistrerClick(); });
-    buttons.add(QStringLiteral("Valider"),
-                QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-                [this] { btnValiderClick(); });
-    buttons.add(QStringLiteral("Annuler"),
-                QStringLiteral("Annule les modifications et ferme la fenêtre"),
-                [this] { btnAnnulerClick(); });
+    buttons.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                                  [this] { btnAnnulerClick(); });
 }
 
 void TfrmSaisieContexte::btnAjouterClick() {

@@ -186,14 +186,8 @@ void TfrmTriCroise::buildWindow() {
                                "partir des fonctions"),
                 [this] { btnRecreerClick(); });
     buttons.stretch();
-    buttons.add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
-                [this] { btnEnregistrerClick(); });
-    buttons.add(QStringLiteral("Valider"),
-                QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-                [this] { btnValiderClick(); });
-    buttons.add(QStringLiteral("Annuler"),
-                QStringLiteral("Annule les modifications et ferme la fenêtre"),
-                [this] { btnAnnulerClick(); });
+    buttons.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                                  [this] { btnAnnulerClick(); });
 }
 
 void TfrmTriCroise::openStoredGrids() {

@@ -18,6 +18,18 @@ namespace zetan {
 // Horizontal alignment of a cell; the numbers are those the sheets store.
 enum class CellAlignment { Left = 0, Right = 1, Centre = 2 };
 
+// The Qt horizontal alignment of a cell alignment (for drawing cells).
+inline Qt::Alignment toQtAlignment(CellAlignment a) {
+    switch (a) {
+    case CellAlignment::Right:
+        return Qt::AlignRight;
+    case CellAlignment::Centre:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
 // Where findText looks: one column or one row.
 enum class SearchIn { Column, Row };
 

@@ -57,17 +57,6 @@ void drawCell(QPainter& p, const QRect& rect, const QColor& fill, const QString&
     p.drawText(rect.adjusted(TextInset, 0, -TextInset, 0), align | Qt::AlignVCenter, text);
 }
 
-Qt::Alignment horizontal(CellAlignment a) {
-    switch (a) {
-    case CellAlignment::Right:
-        return Qt::AlignRight;
-    case CellAlignment::Centre:
-        return Qt::AlignHCenter;
-    default:
-        return Qt::AlignLeft;
-    }
-}
-
 bool writePng(const QImage& image, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -124,7 +113,7 @@ QImage plainGridImage(const GridModel& grid, double scale) {
             QColor fill = bold ? LightGrey : grid.background(c, r);
             if (!fill.isValid())
                 fill = Qt::white;
-            drawCell(p, QRect(x, y, w, h), fill, text, bold, horizontal(grid.alignment(c, r)));
+            drawCell(p, QRect(x, y, w, h), fill, text, bold, toQtAlignment(grid.alignment(c, r)));
             y += h;
         }
         x += w;

@@ -17,17 +17,6 @@ constexpr int BoxSize = 9;
 constexpr int TextInset = 3;
 constexpr int MinSize = 4;
 
-Qt::Alignment horizontal(CellAlignment a) {
-    switch (a) {
-    case CellAlignment::Right:
-        return Qt::AlignRight;
-    case CellAlignment::Centre:
-        return Qt::AlignHCenter;
-    default:
-        return Qt::AlignLeft;
-    }
-}
-
 } // namespace
 
 GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -196,7 +185,7 @@ void GridView::paintEvent(QPaintEvent*) {
             p.setPen(m_model->hasError(c.index, r.index) ? QColor(Qt::red)
                                                          : palette().text().color());
             p.drawText(textRect,
-                       horizontal(m_model->alignment(c.index, r.index)) | Qt::AlignVCenter,
+                       toQtAlignment(m_model->alignment(c.index, r.index)) | Qt::AlignVCenter,
                        m_model->displayText(c.index, r.index));
         }
     }

@@ -24,6 +24,17 @@ public:
         row->addWidget(button);
         return button;
     }
+    // The three buttons that end an editing sheet, with their usual hints.
+    void addSaveValidateCancel(std::function<void()> save, std::function<void()> validate,
+                               std::function<void()> cancel) {
+        add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
+            std::move(save));
+        add(QStringLiteral("Valider"),
+            QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+            std::move(validate));
+        add(QStringLiteral("Annuler"),
+            QStringLiteral("Annule les modifications et ferme la fenêtre"), std::move(cancel));
+    }
     void stretch() { row->addStretch(); }
     QHBoxLayout* layout() const { return row; }
 
