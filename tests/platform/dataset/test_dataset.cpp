@@ -7,7 +7,9 @@
 #include "Navigator.h"
 #include "ScriptedPrompts.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -391,6 +393,36 @@ private slots:
         QVERIFY(flags.post());
         flags.refresh();
         QVERIFY(box.isChecked());
+    }
+
+    void pictureViewShowsStoredBytes() {
+        exec("CREATE TABLE Image (IM_IMG BLOB)");
+        QImage red(40, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        QSqlQuery q(QSqlDatabase::database(connection));
+        q.prepare("INSERT INTO Image VALUES (?)");
+        q.addBindValue(png);
+        QVERIFY(q.exec());
+        exec("INSERT INTO Image VALUES (NULL)");
+        exec("INSERT INTO Image VALUES (X'00112233')");
+
+        Dataset ds;
+        setup(ds, "Image");
+        QVERIFY(ds.open());
+        QLabel view;
+        view.resize(80, 80);
+        bindPicture(&view, &ds, "IM_IMG");
+        // Scaled to the view, keeping its proportions.
+        QCOMPARE(view.pixmap().size(), QSize(80, 40));
+        QCOMPARE(view.pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+        ds.next(); // no picture
+        QVERIFY(view.pixmap().isNull());
+        ds.next(); // bytes that are not a picture
+        QVERIFY(view.pixmap().isNull());
     }
 
     void navigator() {
