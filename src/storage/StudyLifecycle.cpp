@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <functional>
 
 namespace zetan {
 
@@ -35,7 +36,28 @@ private:
     bool active = false;
 };
 
-QString datasFolder() { return G_Code::applicationFolder() + "/Datas"; }
+QString datasFolder() {
+    return G_Code::applicationFolder() + "/Datas";
+}
+
+// Runs `work` on a connection of its own to `path`, removed afterwards.
+bool onOwnConnection(const QString& name, const QString& path, QString* error,
+                     const std::function<bool(QSqlDatabase)>& work) {
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open())
+            done = work(db);
+        else
+            *error = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+bool switchStudy(const QString& path);
 } // namespace
 
 QString withStudyExtension(const QString& path) {
@@ -50,8 +72,9 @@ bool OpenParameterFile() {
     const QString path = G_Code::applicationFolder() + "/Datas/Parametres.abs";
     G_Code::ParameterFilePath = path;
     if (!QFileInfo::exists(path)) {
-        prompts().message(QStringLiteral("Le fichier %1 est manquant, l'application va se terminer !")
-                              .arg(QDir::toNativeSeparators(path)));
+        prompts().message(
+            QStringLiteral("Le fichier %1 est manquant, l'application va se terminer !")
+                .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     TdmdDatas& datas = dmdDatas();
@@ -82,19 +105,10 @@ bool OpenAndUpgradeStudy() {
 
     // The upgrade runs on its own connection, so that a refused file never replaces
     // the study that is open.
-    const QString work = QStringLiteral("BaseMiseAJour");
     QString error;
-    bool upgraded = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), work);
-        db.setDatabaseName(path);
-        if (!db.open())
-            error = db.lastError().text();
-        else
-            upgraded = upgradeStudy(db, &error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(work);
+    const bool upgraded =
+        onOwnConnection(QStringLiteral("BaseMiseAJour"), path, &error,
+                        [&](QSqlDatabase db) { return upgradeStudy(db, &error); });
     if (!upgraded) {
         prompts().error(QStringLiteral("La mise à jour de l'étude %1 a échoué ; "
                                        "le fichier n'a pas été modifié.\n%2")
@@ -111,6 +125,18 @@ bool OpenAndUpgradeStudy() {
     return true;
 }
 
+namespace {
+// Makes `path` the open study; a refused file leaves the previous one as it was.
+bool switchStudy(const QString& path) {
+    const QString previous = G_Code::StudyPath;
+    G_Code::StudyPath = path;
+    if (OpenAndUpgradeStudy())
+        return true;
+    G_Code::StudyPath = previous;
+    return false;
+}
+} // namespace
+
 bool NewStudy(const QString& chosenPath) {
     BusyCursor busy;
     // Only the .abs file is replaced: a file chosen under another extension stays.
@@ -119,44 +145,25 @@ bool NewStudy(const QString& chosenPath) {
         QFile::remove(path);
 
     QString error;
-    bool created = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), TdmdDatas::dbNouveau);
-        db.setDatabaseName(path);
-        if (!db.open())
-            error = db.lastError().text();
-        else
-            created = createStudyTables(db, &error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(TdmdDatas::dbNouveau);
+    const bool created = onOwnConnection(TdmdDatas::dbNouveau, path, &error, [&](QSqlDatabase db) {
+        return createStudyTables(db, &error);
+    });
     if (!created) {
         QFile::remove(path);
         prompts().error(QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2").arg(path, error));
         return false;
     }
-
-    const QString previous = G_Code::StudyPath;
-    G_Code::StudyPath = path;
-    if (!OpenAndUpgradeStudy()) {
-        G_Code::StudyPath = previous;
-        return false;
-    }
-    return true;
+    return switchStudy(path);
 }
 
 bool OpenStudy(const QString& path) {
     BusyCursor busy;
-    if (const QString problem = studyFileProblem(path); !problem.isEmpty()) {
-        prompts().error(problem);
+    if (!QFileInfo::exists(path)) {
+        prompts().error(QStringLiteral("Le fichier %1 n'existe pas.").arg(path));
         return false;
     }
-    const QString previous = G_Code::StudyPath;
-    G_Code::StudyPath = path;
-    if (!OpenAndUpgradeStudy()) {
-        G_Code::StudyPath = previous;
+    if (!switchStudy(path))
         return false;
-    }
     WriteSettings();
     return true;
 }
