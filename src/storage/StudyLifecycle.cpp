@@ -40,23 +40,6 @@ QString datasFolder() {
     return G_Code::applicationFolder() + "/Datas";
 }
 
-// Runs `work` on a connection of its own to `path`, removed afterwards.
-bool onOwnConnection(const QString& name, const QString& path, QString* error,
-                     const std::function<bool(QSqlDatabase)>& work) {
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (db.open())
-            done = work(db);
-        else
-            *error = db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return done;
-}
-
 bool switchStudy(const QString& path);
 } // namespace
 
@@ -107,7 +90,7 @@ bool OpenAndUpgradeStudy() {
     // the study that is open.
     QString error;
     const bool upgraded =
-        onOwnConnection(QStringLiteral("BaseMiseAJour"), path, &error,
+        onOwnConnection(QStringLiteral("BaseMiseAJour"), path, OpenMode::ReadWrite, &error,
                         [&](QSqlDatabase db) { return upgradeStudy(db, &error); });
     if (!upgraded) {
         prompts().error(QStringLiteral("La mise à jour de l'étude %1 a échoué ; "
@@ -145,9 +128,9 @@ bool NewStudy(const QString& chosenPath) {
         QFile::remove(path);
 
     QString error;
-    const bool created = onOwnConnection(TdmdDatas::dbNouveau, path, &error, [&](QSqlDatabase db) {
-        return createStudyTables(db, &error);
-    });
+    const bool created =
+        onOwnConnection(TdmdDatas::dbNouveau, path, OpenMode::ReadWrite, &error,
+                        [&](QSqlDatabase db) { return createStudyTables(db, &error); });
     if (!created) {
         QFile::remove(path);
         prompts().error(QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2").arg(path, error));

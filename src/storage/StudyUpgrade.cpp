@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <functional>
 #include <QSqlRecord>
+#include <functional>
 #include <stdexcept>
 
 namespace zetan {
@@ -19,9 +19,9 @@ struct StepFailed : std::runtime_error {
 };
 
 // The tables every study has had since its first version; a file without them is not a study.
-const QStringList kStudyMarkers = {"Arbre",  "Caracterisation", "Critere",
+const QStringList kStudyMarkers = {"Arbre",   "Caracterisation", "Critere",
                                    "Famille", "FamilleCritere",  "Fonction",
-                                   "Milieu", "Objet",           "Diagramme"};
+                                   "Milieu",  "Objet",           "Diagramme"};
 
 class Upgrader {
 public:
@@ -96,7 +96,8 @@ public:
         if (!hasTable("Idee"))
             create("Idee");
         if (!hasColumn("Idee", "ID_QUI"))
-            addColumns("Idee", {"ID_QUI", "ID_QUOI", "ID_OU", "ID_QUAND", "ID_COMMENT", "ID_POURQUOI"});
+            addColumns("Idee",
+                       {"ID_QUI", "ID_QUOI", "ID_OU", "ID_QUAND", "ID_COMMENT", "ID_POURQUOI"});
         // 4
         if (!hasTable("Analyse"))
             create("Analyse");
@@ -263,16 +264,10 @@ QString studyFileProblem(const QString& path) {
                               "ce n'est pas une base de données.")
             .arg(path);
 
-    const QString connection = QStringLiteral("BaseVerification");
     QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            problem = QStringLiteral("Le fichier %1 ne peut pas être ouvert :\n%2")
-                          .arg(path, db.lastError().text());
-        } else {
+    QString error;
+    const bool read = onOwnConnection(
+        QStringLiteral("BaseVerification"), path, OpenMode::ReadOnly, &error, [&](QSqlDatabase db) {
             QStringList missing;
             for (const QString& t : kStudyMarkers)
                 if (!tableExists(db, t))
@@ -281,36 +276,50 @@ QString studyFileProblem(const QString& path) {
                 problem = QStringLiteral("Le fichier %1 n'est pas une étude Zetan : "
                                          "les tables %2 y sont absentes.")
                               .arg(path, missing.join(", "));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+            return true;
+        });
+    if (!read)
+        return QStringLiteral("Le fichier %1 ne peut pas être ouvert :\n%2").arg(path, error);
     return problem;
 }
 
 QStringList missingSchemaParts(const QString& path) {
-    const QString connection = QStringLiteral("BaseControle");
     QStringList missing;
+    QString error;
+    onOwnConnection(QStringLiteral("BaseControle"), path, OpenMode::ReadOnly, &error,
+                    [&](QSqlDatabase db) {
+                        for (const TableDef& t : schema::studyTables()) {
+                            if (!tableExists(db, t.name)) {
+                                missing << t.name;
+                                continue;
+                            }
+                            const QStringList present = columnNames(db, t.name);
+                            for (const QString& c : t.columnNames())
+                                // TC_MANUEL exists only in created studies; nothing uses it.
+                                if (!present.contains(c, Qt::CaseInsensitive) && c != "TC_MANUEL")
+                                    missing << t.name + '.' + c;
+                        }
+                        return true;
+                    });
+    return missing;
+}
+
+bool onOwnConnection(const QString& name, const QString& path, OpenMode mode, QString* error,
+                     const std::function<bool(QSqlDatabase)>& work) {
+    bool done = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.open();
-        for (const TableDef& t : schema::studyTables()) {
-            if (!tableExists(db, t.name)) {
-                missing << t.name;
-                continue;
-            }
-            const QStringList present = columnNames(db, t.name);
-            for (const QString& c : t.columnNames())
-                // TC_MANUEL exists only in studies created by the program; nothing uses it.
-                if (!present.contains(c, Qt::CaseInsensitive) && c != "TC_MANUEL")
-                    missing << t.name + '.' + c;
-        }
+        if (mode == OpenMode::ReadOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open())
+            done = work(db);
+        else if (error)
+            *error = db.lastError().text();
         db.close();
     }
-    QSqlDatabase::removeDatabase(connection);
-    return missing;
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }
 
 } // namespace zetan

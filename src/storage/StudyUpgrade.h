@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace zetan {
 
@@ -20,6 +21,12 @@ QString studyFileProblem(const QString& path);
 // What a study at `path` lacks of the current schema ("Table" or "Table.COLUMN"),
 // without changing the file. Empty for a complete study.
 QStringList missingSchemaParts(const QString& path);
+
+enum class OpenMode { ReadWrite, ReadOnly };
+// Runs `work` on a connection of its own to `path`, removed afterwards; false when the
+// file cannot be opened (`error` says why) or when `work` fails.
+bool onOwnConnection(const QString& name, const QString& path, OpenMode mode, QString* error,
+                     const std::function<bool(QSqlDatabase)>& work);
 
 bool tableExists(QSqlDatabase db, const QString& table);
 bool columnExists(QSqlDatabase db, const QString& table, const QString& column);
