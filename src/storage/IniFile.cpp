@@ -17,10 +17,11 @@ bool IniFile::load(const QString& path) {
 void IniFile::fromText(const QString& text) {
     sections.clear();
     Section* current = nullptr;
-    for (QString line : text.split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
+    // A byte-order mark opens the file; anywhere else it is a character of the line.
+    const QStringView body =
+        text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text);
+    for (QStringView raw : body.split(u'\n')) {
+        const QString line = raw.trimmed().toString();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[') && line.endsWith(']')) {
@@ -37,6 +38,8 @@ void IniFile::fromText(const QString& text) {
             continue;
         const QString key = line.left(equals).trimmed();
         const QString value = line.mid(equals + 1).trimmed();
+        if (key.isEmpty())
+            continue;
         bool replaced = false;
         for (auto& entry : current->entries)
             if (entry.first.compare(key, Qt::CaseInsensitive) == 0) {
@@ -55,7 +58,8 @@ QString IniFile::toText() const {
             text += '\n';
         text += '[' + s.name + "]\n";
         for (const auto& [key, value] : s.entries)
-            text += key + '=' + value + '\n';
+            if (!key.isEmpty()) // it could not be read back
+                text += key + '=' + value + '\n';
     }
     return text;
 }
@@ -103,6 +107,8 @@ QString IniFile::value(const QString& section, const QString& key, const QString
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
+    if (key.trimmed().isEmpty())
+        return;
     Section* s = find(section);
     if (!s) {
         sections.append({section, {}});

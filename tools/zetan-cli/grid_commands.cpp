@@ -1,4 +1,4 @@
-// zetan-cli grid: compute a grid given as CSV, or write it as a workbook.
+// zetan-cli grid: compute a grid given as CSV, write it as a workbook, or show a saved grid.
 #include "CliCommands.h"
 
 #include "GridExcel.h"
@@ -13,8 +13,11 @@ int usage() {
     cliErr(QStringLiteral("Usage :\n"
                           "  zetan-cli grid eval FICHIER.csv\n"
                           "  zetan-cli grid xlsx ENTREE.csv SORTIE.xlsx\n"
+                          "  zetan-cli grid show GRILLE.txt\n"
                           "Le CSV est en UTF-8, champs séparés par « ; » : la ligne k est la "
-                          "ligne k de la grille, le champ j sa colonne j.\n"));
+                          "ligne k de la grille, le champ j sa colonne j.\n"
+                          "show lit une grille enregistrée et affiche toutes ses cases, "
+                          "en-têtes compris, une ligne par ligne de la grille.\n"));
     return 2;
 }
 
@@ -72,6 +75,20 @@ bool readCsv(const QString& path, zetan::GridModel& grid, QList<int>& widths) {
         columns = std::max(columns, int(rows.last().size()));
         widths << int(rows.last().size());
     }
+    // Checked before the grid allocates rows × columns cells.
+    const qint64 gridColumns = qint64(columns) + 1, gridRows = qint64(rows.size()) + 1;
+    if (gridColumns > zetan::GridModel::MaxColumns || gridRows > zetan::GridModel::MaxRows ||
+        gridColumns * gridRows > zetan::GridModel::MaxCells) {
+        cliErr(QStringLiteral("Le fichier %1 est trop grand pour une grille : %2 colonnes et %3 "
+                              "lignes, au plus %4 colonnes, %5 lignes et %6 cases.\n")
+                   .arg(path)
+                   .arg(gridColumns)
+                   .arg(gridRows)
+                   .arg(zetan::GridModel::MaxColumns)
+                   .arg(zetan::GridModel::MaxRows)
+                   .arg(zetan::GridModel::MaxCells));
+        return false;
+    }
     grid.beginUpdate();
     grid.setAutoRecalculate(false);
     grid.setColumnCount(columns + 1);
@@ -102,6 +119,27 @@ int gridCommand(const QStringList& args) {
             QStringList fields;
             for (int c = 0; c < widths[r]; ++c)
                 fields << quoteField(grid.displayText(c + 1, r + 1));
+            out += fields.join(';') + '\n';
+        }
+        cliOut(out);
+        return 0;
+    }
+    if (verb == "show" && args.size() == 2) {
+        QFile file(args[1]);
+        if (!file.open(QIODevice::ReadOnly)) {
+            cliErr(QStringLiteral("Impossible de lire le fichier %1.\n").arg(args[1]));
+            return 1;
+        }
+        QString error;
+        if (!grid.load(file.readAll(), &error)) {
+            cliErr(error + '\n');
+            return 1;
+        }
+        QString out;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < grid.columnCount(); ++c)
+                fields << quoteField(grid.displayText(c, r));
             out += fields.join(';') + '\n';
         }
         cliOut(out);

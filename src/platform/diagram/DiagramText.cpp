@@ -279,8 +279,9 @@ public:
             bool okX = false, okY = false;
             const double x = xy.value(0).toDouble(&okX);
             const double y = xy.value(1).toDouble(&okY);
-            if (xy.size() != 2 || !okX || !okY || std::abs(x) > coordinateLimit ||
-                std::abs(y) > coordinateLimit)
+            // A NaN passes every comparison: only finite numbers are coordinates.
+            if (xy.size() != 2 || !okX || !okY || !std::isfinite(x) || !std::isfinite(y) ||
+                std::abs(x) > coordinateLimit || std::abs(y) > coordinateLimit)
                 fail(QStringLiteral("extrémité « %1 » incorrecte.").arg(text));
             end.point = {x, y};
         } else {
@@ -340,7 +341,7 @@ DiagramControl readControl(RecordReader& r) {
             bool okX = false, okY = false;
             const double fx = p.value(1).toDouble(&okX);
             const double fy = p.value(2).toDouble(&okY);
-            if (p.size() != 3 || !okX || !okY || fx < 0 || fx > 1 || fy < 0 || fy > 1)
+            if (p.size() != 3 || !okX || !okY || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1))
                 r.fail(QStringLiteral("point de liaison « %1 » incorrect.").arg(link));
             c.linkPoints.append(
                 {r.choiceOf(sideNames, p[0], QStringLiteral("links")), QPointF(fx, fy)});

@@ -62,6 +62,11 @@ public:
     explicit GridModel(QObject* parent = nullptr);
     ~GridModel() override;
 
+    // The largest grid a sheet makes; a saved grid or a CSV beyond it is refused.
+    static constexpr int MaxColumns = 500;
+    static constexpr int MaxRows = 10000;
+    static constexpr int MaxCells = 1000000;
+
     // --- size and structure ---
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return int(m_rows.size()); }

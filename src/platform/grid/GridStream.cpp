@@ -3,6 +3,7 @@
 #include "GridModel.h"
 
 #include <QList>
+#include <new>
 
 namespace zetan {
 
@@ -10,10 +11,9 @@ namespace {
 
 const QByteArray Magic = "zetan-grid";
 constexpr int Version = 1;
-// Limits that no real grid reaches; they keep a damaged size from eating the memory.
-constexpr qint64 MaxColumns = 16384;
-constexpr qint64 MaxRows = 1000000;
-constexpr qint64 MaxCells = 20000000;
+constexpr qint64 MaxColumns = GridModel::MaxColumns;
+constexpr qint64 MaxRows = GridModel::MaxRows;
+constexpr qint64 MaxCells = GridModel::MaxCells;
 
 quint32 fnv1a(const char* data, qsizetype size) {
     quint32 hash = 2166136261u;
@@ -188,12 +188,16 @@ bool GridModel::load(const QByteArray& data, QString* error) {
                     fail();
             };
             if (kind == "size") {
+                // A second size would leave the first one's groups and cells behind.
                 need(3);
+                if (columns >= 0)
+                    fail();
                 columns = toInt(f[1], 0, MaxColumns, lineNo);
                 rows = toInt(f[2], 0, MaxRows, lineNo);
                 if (qint64(columns) * rows > MaxCells)
                     fail();
-                cells.assign(size_t(rows), std::vector<Cell>(size_t(columns)));
+                // Rows get their cells when a cell record names them, the rest at the end.
+                cells.resize(size_t(rows));
                 widths.assign(size_t(columns), 64);
                 heights.assign(size_t(rows), 22);
             } else if (kind == "fixed") {
@@ -234,10 +238,12 @@ bool GridModel::load(const QByteArray& data, QString* error) {
                 need(7);
                 const int col = toInt(f[1], 0, columns - 1, lineNo);
                 const int row = toInt(f[2], 0, rows - 1, lineNo);
+                if (cells[row].empty())
+                    cells[row].resize(size_t(columns));
                 Cell& c = cells[row][col];
                 if (f[3] != "-") {
                     c.background = QColor(QString::fromLatin1(f[3]));
-                    if (!c.background.isValid() || f[3].size() != 7)
+                    if (!c.background.isValid() || f[3].size() != 7 || !f[3].startsWith('#'))
                         fail();
                 }
                 c.bold = toInt(f[4], 0, 1, lineNo) == 1;
@@ -252,6 +258,8 @@ bool GridModel::load(const QByteArray& data, QString* error) {
         }
         if (columns < 0)
             throw Damaged{incomplete};
+        for (std::vector<Cell>& row : cells)
+            row.resize(size_t(columns));
 
         m_rows = std::move(cells);
         m_columnCount = columns;
@@ -269,6 +277,12 @@ bool GridModel::load(const QByteArray& data, QString* error) {
     } catch (const Damaged& d) {
         if (error)
             *error = d.message;
+        return false;
+    } catch (const std::bad_alloc&) {
+        // Within the limits this means the machine is short of memory: the grid stays.
+        if (error)
+            *error = QStringLiteral("La grille enregistrée est endommagée : elle demande plus de "
+                                    "mémoire qu'il n'y en a.");
         return false;
     }
     m_currentColumn = std::max(0, std::min(1, m_columnCount - 1));

@@ -300,6 +300,19 @@ void TestDiagramDocument::damagedTextLeavesDrawingAsItWas_data() {
     QTest::newRow("link point outside")
         << head + QString(block).replace("up:0.5:0", "up:1.5:0") + "\nend 1\n"
         << "point de liaison";
+    // Non-finite numbers pass every comparison; each place that takes a number refuses them.
+    QTest::newRow("line end NaN") << head + block + "\n" +
+                                         QString(line).arg("1:0").replace("@5,5", "@nan,5") +
+                                         "\nend 2\n"
+                                  << "@nan,5";
+    QTest::newRow("line end infinite")
+        << head + block + "\n" + QString(line).arg("@5,-inf") + "\nend 2\n"
+        << "@5,-inf";
+    QTest::newRow("link point NaN")
+        << head + QString(block).replace("up:0.5:0", "up:nan:0") + "\nend 1\n"
+        << "point de liaison";
+    QTest::newRow("size NaN") << head + QString(block).replace("w=10", "w=nan") + "\nend 1\n"
+                              << "nan";
     QTest::newRow("same id twice")
         << head + block + "\n" + QString(block).replace("\"A\"", "\"B\"") + "\nend 2\n"
         << "identifiant";

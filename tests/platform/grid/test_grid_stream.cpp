@@ -62,6 +62,7 @@ private slots:
     void loadComputesTheFormulas();
     void refusesDamagedStreams_data();
     void refusesDamagedStreams();
+    void largestGridLoads();
 };
 
 void TestGridStream::roundTrip() {
@@ -153,6 +154,16 @@ void TestGridStream::refusesDamagedStreams_data() {
     QTest::newRow("cell before the size")
         << sealed("zetan-grid\t1\ncell\t0\t0\t-\t0\t0\tx\n") << line(2);
     QTest::newRow("no size") << sealed("zetan-grid\t1\n") << incomplete;
+    // Sizes are checked before anything is allocated: 40 bytes must not ask for gigabytes.
+    QTest::newRow("columns past the limit")
+        << sealed("zetan-grid\t1\nsize\t16384\t1220\n") << line(2);
+    QTest::newRow("rows past the limit") << sealed("zetan-grid\t1\nsize\t2\t10001\n") << line(2);
+    QTest::newRow("cells past the limit") << sealed("zetan-grid\t1\nsize\t500\t2001\n") << line(2);
+    // The second size would keep the first one's groups: the saved grid could not load.
+    QTest::newRow("two sizes") << sealed("zetan-grid\t1\nsize\t3\t100\nnode\t90\t2\t0\n"
+                                         "size\t3\t2\n")
+                               << line(4);
+    QTest::newRow("named colour") << sealed(Head + "cell\t0\t0\tskyblue\t0\t0\tx\n") << line(3);
 }
 
 void TestGridStream::refusesDamagedStreams() {
@@ -167,6 +178,24 @@ void TestGridStream::refusesDamagedStreams() {
     QCOMPARE(error, message);
     QCOMPARE(grid.save(), before);
     QCOMPARE(shown(grid, "B1"), "6.00");
+}
+
+void TestGridStream::largestGridLoads() {
+    // The limits themselves are a grid, sparse cells and all.
+    const QByteArray body = "zetan-grid\t1\nsize\t500\t2000\n"
+                            "cell\t499\t1999\t-\t0\t0\t=A1+1\ncell\t1\t1\t-\t0\t0\t41\n"
+                            "cell\t0\t1999\t-\t0\t0\t=SUM(A1:A1998)\n";
+    GridModel grid;
+    QString error;
+    QVERIFY2(grid.load(sealed(body), &error), qPrintable(error));
+    QCOMPARE(grid.columnCount(), 500);
+    QCOMPARE(grid.rowCount(), 2000);
+    QCOMPARE(grid.displayText(499, 1999), "42.00");
+    QCOMPARE(grid.displayText(0, 1999), "41.00");
+    QCOMPARE(grid.text(250, 1000), QString());
+    GridModel copy;
+    QVERIFY(copy.load(grid.save()));
+    QCOMPARE(copy.save(), grid.save());
 }
 
 QTEST_GUILESS_MAIN(TestGridStream)

@@ -3,10 +3,12 @@
 #include "IniFile.h"
 #include "Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace zetan;
 
@@ -18,6 +20,10 @@ class TestSettings : public QObject {
         QFile f(G_Code::settingsFilePath());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
+    }
+    static ino_t inode(const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     }
     QString iniText() {
         QFile f(G_Code::settingsFilePath());
@@ -142,10 +148,59 @@ private slots:
 
     void iniFileParsing() {
         IniFile ini;
-        ini.fromText(QString::fromUtf8("\xEF\xBB\xBF[A b]\r\n k = v = w \r\n;commentaire\n[A B]\nk2=x\n"));
+        ini.fromText(
+            QString::fromUtf8("\xEF\xBB\xBF[A b]\r\n k = v = w \r\n;commentaire\n[A B]\nk2=x\n"));
         QCOMPARE(ini.value("A b", "k"), QString("v = w"));
         QCOMPARE(ini.value("a b", "K2"), QString("x"));
         QVERIFY(!ini.contains("A b", "commentaire"));
+    }
+
+    // What is written must read back as the same file, whatever was read.
+    void iniFileReadsBackWhatItWrites_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        const QString bom(QChar(0xFEFF));
+        QTest::newRow("mark at the start") << bom + "[a]\nk=v"
+                                           << "[a]\nk=v\n";
+        // Inside the file the mark is text: it makes no section and hides no key.
+        QTest::newRow("mark opening a later line")
+            << "[a]\n" + bom + " =x\n" + bom + " [b=c]\n" + bom + "[d]\n"
+            << "[a]\n" + bom + "=x\n" + bom + " [b=c]\n";
+        QTest::newRow("empty key") << "[a]\n =x\n\t= y\nk=v"
+                                   << "[a]\nk=v\n";
+        QTest::newRow("key and value that look like a section") << "[a]\n[k=v\n"
+                                                                << "[a]\n[k=v\n";
+    }
+
+    void iniFileReadsBackWhatItWrites() {
+        QFETCH(QString, text);
+        IniFile ini;
+        ini.fromText(text);
+        const QString written = ini.toText();
+        QTEST(written, "written");
+        IniFile again;
+        again.fromText(written);
+        QCOMPARE(again.toText(), written);
+    }
+
+    void iniFileNeverWritesAnEmptyKey() {
+        IniFile ini;
+        ini.setValue("a", "", "perdu");
+        ini.setValue("a", "  ", "perdu");
+        ini.setValue("a", "k", "v");
+        QCOMPARE(ini.toText(), QString("[a]\nk=v\n"));
+    }
+
+    void settingsAreWrittenThroughATemporaryFile() {
+        // The old file stays whole until the new one is complete: a rename replaces it,
+        // so its inode changes and no other file is left beside it.
+        writeIni("[Autre]\nclé=valeur\n");
+        const ino_t before = inode(G_Code::settingsFilePath());
+        ReadSettings();
+        WriteSettings();
+        QVERIFY(iniText().contains("[Autre]\nclé=valeur\n"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{"zetan.ini"});
+        QVERIFY(inode(G_Code::settingsFilePath()) != before);
     }
 };
 
