@@ -346,6 +346,59 @@ void GridView::moveCurrent(int dCol, int dRow, bool extend) {
     scrollToCell(col, row);
 }
 
+void GridView::tabMove(int step) {
+    if (!m_model || m_model->columnCount() == 0)
+        return;
+    const int firstCol = std::min(m_model->fixedColumnCount(), m_model->columnCount() - 1);
+    const int lastCol = m_model->columnCount() - 1;
+    int col = m_model->currentColumn() + step;
+    int row = m_model->currentRow();
+    if (col > lastCol || col < firstCol) {
+        // Past the row's end: on to the next (previous) data row; the last cell stays.
+        const std::vector<int> rows = dataRows();
+        auto it = std::find(rows.begin(), rows.end(), row);
+        if (it == rows.end())
+            return;
+        if (step > 0 ? std::next(it) == rows.end() : it == rows.begin())
+            return;
+        row = step > 0 ? *std::next(it) : *std::prev(it);
+        col = step > 0 ? firstCol : lastCol;
+    }
+    select(col, row, false);
+}
+
+void GridView::moveToEnd(bool end, bool wholeGrid, bool extend) {
+    if (!m_model || m_model->columnCount() == 0)
+        return;
+    const int col = end ? m_model->columnCount() - 1
+                        : std::min(m_model->fixedColumnCount(), m_model->columnCount() - 1);
+    int row = m_model->currentRow();
+    if (wholeGrid) {
+        const std::vector<int> rows = dataRows();
+        if (rows.empty())
+            return;
+        row = end ? rows.back() : rows.front();
+    }
+    select(col, row, extend);
+    scrollToCell(col, row);
+}
+
+std::vector<int> GridView::dataRows() const {
+    std::vector<int> rows;
+    if (m_model)
+        for (int r : m_visibleRows)
+            if (r >= m_model->fixedRowCount())
+                rows.push_back(r);
+    return rows;
+}
+
+bool GridView::focusNextPrevChild(bool next) {
+    // Tab belongs to the grid, as in every spreadsheet (keyPressEvent moves the cell).
+    if (m_model && m_model->columnCount() > 0 && !m_visibleRows.empty())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 void GridView::scrollToCell(int col, int row) {
     if (!m_model)
         return;
@@ -381,12 +434,20 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     if (!m_model)
         return;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Left:
         return moveCurrent(-1, 0, shift);
     case Qt::Key_Right:
+        return moveCurrent(1, 0, shift);
     case Qt::Key_Tab:
-        return moveCurrent(1, 0, shift && event->key() != Qt::Key_Tab);
+        return tabMove(shift ? -1 : 1);
+    case Qt::Key_Backtab:
+        return tabMove(-1);
+    case Qt::Key_Home:
+        return moveToEnd(false, control, shift);
+    case Qt::Key_End:
+        return moveToEnd(true, control, shift);
     case Qt::Key_Up:
         return moveCurrent(0, -1, shift);
     case Qt::Key_Down:
@@ -482,10 +543,12 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
             // open the editor again.
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                 key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-                key->key() == Qt::Key_Tab) {
+                key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 commitEditor();
                 if (key->key() == Qt::Key_Tab)
-                    moveCurrent(1, 0, false);
+                    tabMove(key->modifiers() & Qt::ShiftModifier ? -1 : 1);
+                else if (key->key() == Qt::Key_Backtab)
+                    tabMove(-1);
                 else
                     moveCurrent(0, key->key() == Qt::Key_Up ? -1 : 1, false);
                 return true;

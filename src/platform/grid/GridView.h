@@ -15,6 +15,9 @@ class GridModel;
 // Shift select a range; dragging a border in the fixed row or column resizes, dragging
 // a row by its fixed column moves it; node rows carry an expand/collapse box in
 // column 0. Results are shown, formulas only when the model is asked to.
+// Keys as in a spreadsheet: arrows, Page Up/Down, Tab and Shift+Tab from cell to cell
+// (on to the next row at a row's end, never out of the grid), Home/End to the row's
+// first and last data cell, Ctrl+Home/Ctrl+End to the grid's first and last data cell.
 class GridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -50,6 +53,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Span {
@@ -67,6 +71,10 @@ private:
     void rebuildRows();
     void updateScrollBars();
     void moveCurrent(int dCol, int dRow, bool extend);
+    void tabMove(int step);
+    void moveToEnd(bool end, bool wholeGrid, bool extend);
+    // The visible rows below the fixed ones, in order.
+    std::vector<int> dataRows() const;
     void select(int col, int row, bool extend);
     void commitEditor();
     void cancelEditor();

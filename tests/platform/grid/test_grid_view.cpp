@@ -2,9 +2,11 @@
 #include "GridTestUtil.h"
 #include "GridView.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zetan;
@@ -49,6 +51,9 @@ private slots:
     void resizesAColumnWithTheMouse();
     void movesARowByItsHeader();
     void controlsHaveNames();
+    void keysMoveLikeASpreadsheet_data();
+    void keysMoveLikeASpreadsheet();
+    void tabStaysInTheGrid();
 };
 
 void TestGridView::fixedRowsAndColumnsStayInPlace() {
@@ -199,6 +204,79 @@ void TestGridView::controlsHaveNames() {
     Fixture f;
     QVERIFY(!f.view.accessibleName().isEmpty());
     QVERIFY(!f.editor()->accessibleName().isEmpty());
+}
+
+// A grid of 6 columns and 10 rows, one fixed row and column; rows 7 and 8 are the
+// children of a collapsed node on row 6, so the last visible row is 9.
+void TestGridView::keysMoveLikeASpreadsheet_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("to");
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    QTest::newRow("tab") << "B2" << int(Qt::Key_Tab) << none << "C2";
+    QTest::newRow("tab at the row's end") << "E2" << int(Qt::Key_Tab) << none << "A3";
+    QTest::newRow("tab skips collapsed rows") << "E6" << int(Qt::Key_Tab) << none << "A9";
+    QTest::newRow("tab at the last cell") << "E9" << int(Qt::Key_Tab) << none << "E9";
+    QTest::newRow("shift+tab") << "C2" << int(Qt::Key_Tab) << shift << "B2";
+    QTest::newRow("backtab") << "C2" << int(Qt::Key_Backtab) << shift << "B2";
+    QTest::newRow("shift+tab at the row's start") << "A3" << int(Qt::Key_Backtab) << shift << "E2";
+    QTest::newRow("shift+tab at the first cell") << "A1" << int(Qt::Key_Backtab) << shift << "A1";
+    QTest::newRow("home") << "D4" << int(Qt::Key_Home) << none << "A4";
+    QTest::newRow("end") << "B4" << int(Qt::Key_End) << none << "E4";
+    QTest::newRow("ctrl+home") << "D4" << int(Qt::Key_Home) << ctrl << "A1";
+    QTest::newRow("ctrl+end") << "B2" << int(Qt::Key_End) << ctrl << "E9";
+}
+
+void TestGridView::keysMoveLikeASpreadsheet() {
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, to);
+    Fixture f(6, 10);
+    f.grid.makeNode(6, 3);
+    f.grid.setCollapsed(6, true);
+    const QPoint start = cellOf(from);
+    f.click(start.x(), start.y());
+    QCOMPARE(QPoint(f.grid.currentColumn(), f.grid.currentRow()), start);
+    QTest::keyClick(&f.view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QPoint(f.grid.currentColumn(), f.grid.currentRow()), cellOf(to));
+    QCOMPARE(f.grid.selectedCellCount(), 1);
+}
+
+void TestGridView::tabStaysInTheGrid() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new GridView(&window);
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(view);
+    layout->addWidget(next);
+    GridModel grid;
+    grid.setColumnCount(4);
+    grid.setRowCount(4);
+    view->setModel(&grid);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    grid.setCurrentCell(1, 1);
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(grid.currentColumn(), 2);
+
+    // Tab in the cell editor stores the text and goes on to the next cell.
+    QTest::keyClicks(view, "7");
+    auto* editor = view->findChild<QLineEdit*>();
+    QVERIFY(editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(grid.text(2, 1), QString("7"));
+    QCOMPARE(grid.currentColumn(), 3);
+    QTest::keyClicks(view, "8");
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(grid.text(3, 1), QString("8"));
+    QCOMPARE(grid.currentColumn(), 2);
+    QVERIFY(!next->hasFocus());
 }
 
 QTEST_MAIN(TestGridView)
