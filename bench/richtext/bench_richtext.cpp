@@ -1,4 +1,5 @@
-// Reading and writing a 200-page RTF document (goal: each under 100 ms).
+// Reading and writing a 200-page RTF document (goal: each under 100 ms), and reading a
+// long table (goal: linear, the time per row flat from 500 to 4,000 rows).
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
@@ -86,6 +87,40 @@ void BM_WriteRtf200Pages(benchmark::State& state) {
     state.counters["characters"] = double(doc.characterCount());
 }
 BENCHMARK(BM_WriteRtf200Pages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A table as word processors write it: each row repeats its definition.
+QString tableRtf(int rows) {
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                                 "{\\colortbl;\\red230\\green230\\blue230;}\n");
+    for (int r = 0; r < rows; ++r) {
+        rtf += QStringLiteral("\\trowd\\trgaph70\\clcbpat1\\cellx2000\\cellx5000\\cellx9000"
+                              "\\pard\\intbl {\\b F%1}\\cell\\pard\\intbl Critère %1\\cell"
+                              "\\pard\\intbl Niveau %1 \\'e0 atteindre\\cell\\row\n")
+                   .arg(r);
+    }
+    return rtf + QStringLiteral("\\pard fin\\par}");
+}
+
+void BM_ReadRtfTable(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const QString rtf = tableRtf(rows);
+    for (auto _ : state) {
+        QTextDocument doc;
+        zetan::RtfReader::read(rtf, &doc);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.SetComplexityN(rows);
+    // Time per row: flat when reading is linear in the rows.
+    state.counters["per_row"] = benchmark::Counter(
+        double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadRtfTable)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -2,9 +2,11 @@
 
 #include "Windows1252.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QSet>
 #include <QStringDecoder>
@@ -25,6 +27,14 @@ constexpr int kDefaultHalfPoints = 24;
 // Real documents nest a few dozen groups; deeper ones are only counted, so that a
 // hostile file cannot make the reader keep millions of states.
 constexpr int kMaxDepth = 1000;
+// Word processors allow 63 cells in a row; the document's tables together get a number
+// of cells that real documents stay far below. What lies beyond is kept as paragraphs.
+constexpr int kMaxRowCells = 63;
+constexpr qint64 kMaxTableCells = 50000;
+// A picture may not decode to more pixels than this, unless its data is large enough
+// for them: a few kilobytes that inflate to gigabytes are damage.
+constexpr qint64 kPicturePixels = 4096 * 1024;
+constexpr qint64 kPixelsPerByte = 100;
 
 enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture };
 
@@ -373,6 +383,36 @@ struct Picture {
     int scaleY = 100;
 };
 
+// A table is gathered here and the QTextTable built once when it ends: adding rows or
+// columns to a QTextTable makes Qt index the whole table again, row after row.
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+
+struct Paragraph {
+    QList<Run> runs;
+    QTextBlockFormat format;
+};
+
+struct CellContent {
+    QList<Paragraph> paragraphs{Paragraph()};
+};
+
+struct TableRow {
+    QList<CellContent> cells;
+    QList<QColor> shades; // per cell; invalid: none
+};
+
+struct PendingTable {
+    QList<TableRow> rows;
+    QList<CellContent> overflow; // cells beyond the limits, in their order
+    QList<QTextLength> widths;
+    int columns = 0;
+    bool rowInGrid = true;
+    bool cellInGrid = true;
+};
+
 // The target of a HYPERLINK field instruction: `HYPERLINK "url" \l "anchor" \o "tip"`.
 QString hyperlinkTarget(const QString& instruction) {
     const QString text = instruction.trimmed();
@@ -452,8 +492,12 @@ private:
     void endRow();
     void placeContent();
     void enterTable();
+    void startRow();
+    void openCell();
     void leaveTable();
-    void shadeRow();
+    void buildTable(const PendingTable& t);
+    Paragraph& tableParagraph();
+    void insertText(const QString& text, const QTextCharFormat& format);
     void addPicture();
     void closeBody();
     void finish();
@@ -494,8 +538,8 @@ private:
     Picture picture;
     int imageCount = 0;
 
-    QTextTable* table = nullptr;
-    int row = 0;
+    std::optional<PendingTable> table;
+    qint64 tableCells = 0; // cells of the tables already built
     int column = 0;
     bool cellClosed = false;
     bool rowClosed = false;
@@ -1077,7 +1121,7 @@ void Parser::flush() {
     if (pending.isEmpty())
         return;
     placeContent();
-    cursor.insertText(pending, charFormat());
+    insertText(pending, charFormat());
     pending.clear();
     lastWasPar = false;
 }
@@ -1089,12 +1133,35 @@ void Parser::placeContent() {
         leaveTable();
 }
 
+void Parser::insertText(const QString& text, const QTextCharFormat& format) {
+    if (table)
+        tableParagraph().runs.append({text, format});
+    else
+        cursor.insertText(text, format);
+}
+
+Paragraph& Parser::tableParagraph() {
+    CellContent& cell =
+        table->cellInGrid ? table->rows.last().cells.last() : table->overflow.last();
+    return cell.paragraphs.last();
+}
+
 void Parser::paragraph() {
     if (st.dest != Dest::Text)
         return;
     placeContent();
-    cursor.setBlockFormat(blockFormat());
-    cursor.insertBlock();
+    if (table) {
+        // The next paragraph starts with the format of this one, as a new block does.
+        Paragraph& closed = tableParagraph();
+        closed.format = blockFormat();
+        const QTextBlockFormat format = closed.format;
+        CellContent& cell =
+            table->cellInGrid ? table->rows.last().cells.last() : table->overflow.last();
+        cell.paragraphs.append(Paragraph{{}, format});
+    } else {
+        cursor.setBlockFormat(blockFormat());
+        cursor.insertBlock();
+    }
     lastWasPar = true;
 }
 
@@ -1102,7 +1169,7 @@ void Parser::endCell() {
     if (st.dest != Dest::Text)
         return;
     enterTable();
-    cursor.setBlockFormat(blockFormat());
+    tableParagraph().format = blockFormat();
     cellClosed = true;
     lastWasPar = false;
 }
@@ -1116,76 +1183,143 @@ void Parser::endRow() {
 
 void Parser::enterTable() {
     if (!table) {
-        const int columns = qMax(1, int(cellRights.size()));
-        QTextTableFormat format;
-        format.setBorder(1);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setCellSpacing(0);
-        format.setCellPadding(2);
-        QList<QTextLength> widths;
-        int left = 0;
+        table.emplace();
+        qint64 left = 0;
         for (int right : cellRights) {
-            widths << QTextLength(QTextLength::FixedLength, qMax(1, right - left) / kTwipsPerPixel);
+            if (table->widths.size() == kMaxRowCells)
+                break;
+            table->widths << QTextLength(QTextLength::FixedLength,
+                                         double(qMax<qint64>(1, right - left)) / kTwipsPerPixel);
             left = right;
         }
-        if (!widths.isEmpty())
-            format.setColumnWidthConstraints(widths);
-        table = cursor.insertTable(1, columns, format);
-        row = 0;
-        shadeRow();
-        column = 0;
-        cellClosed = false;
-        rowClosed = false;
-        cursor = table->cellAt(0, 0).firstCursorPosition();
+        startRow();
         return;
     }
     if (rowClosed) {
-        table->appendRows(1);
-        ++row;
-        column = 0;
-        rowClosed = false;
-        cellClosed = false;
-        if (cellRights.size() > table->columns())
-            table->appendColumns(int(cellRights.size()) - table->columns());
-        shadeRow();
-        cursor = table->cellAt(row, 0).firstCursorPosition();
+        startRow();
     } else if (cellClosed) {
         cellClosed = false;
         ++column;
-        if (column >= table->columns())
-            table->appendColumns(1);
-        cursor = table->cellAt(row, column).firstCursorPosition();
+        openCell();
     }
 }
 
-void Parser::shadeRow() {
-    const int count = qMin(int(cellShades.size()), table->columns());
-    for (int c = 0; c < count; ++c) {
-        const int index = cellShades[c];
-        if (index <= 0 || index >= colours.size() || !colours[index].isValid())
-            continue;
-        QTextTableCell cell = table->cellAt(row, c);
-        QTextTableCellFormat format = cell.format().toTableCellFormat();
-        format.setBackground(colours[index]);
-        cell.setFormat(format);
+void Parser::startRow() {
+    PendingTable& t = *table;
+    column = 0;
+    rowClosed = false;
+    cellClosed = false;
+    const qint64 budget = kMaxTableCells - tableCells;
+    const qint64 rows = qint64(t.rows.size()) + 1;
+    t.rowInGrid = rows * qMax(1, t.columns) <= budget;
+    if (t.rowInGrid) {
+        // Cells the row defines but does not fill only pad the table: as many as fit.
+        const qint64 declared = qMin<qint64>(kMaxRowCells, cellRights.size());
+        t.columns = int(qMax<qint64>(t.columns, qMin(declared, budget / rows)));
+        TableRow row;
+        // Each row's shading comes from its own definition.
+        const int shaded = int(qMin<qint64>(kMaxRowCells, cellShades.size()));
+        for (int c = 0; c < shaded; ++c) {
+            const int index = cellShades[c];
+            const bool valid = index > 0 && index < colours.size() && colours[index].isValid();
+            if (valid && row.shades.isEmpty())
+                row.shades.resize(shaded);
+            if (valid)
+                row.shades[c] = colours[index];
+        }
+        t.rows.append(row);
     }
+    openCell();
+}
+
+void Parser::openCell() {
+    PendingTable& t = *table;
+    bool inGrid = t.rowInGrid && column < kMaxRowCells;
+    if (inGrid && column >= t.columns) {
+        inGrid = qint64(t.rows.size()) * (column + 1) <= kMaxTableCells - tableCells;
+        if (inGrid)
+            t.columns = column + 1;
+    }
+    t.cellInGrid = inGrid;
+    if (inGrid)
+        t.rows.last().cells.append(CellContent());
+    else
+        t.overflow.append(CellContent());
 }
 
 void Parser::leaveTable() {
     if (!table)
         return;
-    cursor = table->lastCursorPosition();
-    cursor.movePosition(QTextCursor::NextBlock);
-    table = nullptr;
-    lastWasPar = false;
+    const PendingTable t = std::move(*table);
+    table.reset();
+    buildTable(t);
+}
+
+void Parser::buildTable(const PendingTable& t) {
+    auto fill = [](QTextCursor c, const CellContent& cell) {
+        for (qsizetype p = 0; p < cell.paragraphs.size(); ++p) {
+            const Paragraph& paragraph = cell.paragraphs[p];
+            if (p == 0)
+                c.setBlockFormat(paragraph.format);
+            else
+                c.insertBlock(paragraph.format);
+            for (const Run& run : paragraph.runs)
+                c.insertText(run.text, run.format);
+        }
+    };
+    if (!t.rows.isEmpty()) {
+        const int rows = int(t.rows.size());
+        const int columns = qMax(1, t.columns);
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setCellSpacing(0);
+        format.setCellPadding(2);
+        if (!t.widths.isEmpty())
+            format.setColumnWidthConstraints(t.widths.mid(0, columns));
+        QTextTable* built = cursor.insertTable(rows, columns, format);
+        tableCells += qint64(rows) * columns;
+        // The table is complete: filling its cells no longer changes its layout of cells.
+        for (int r = 0; r < rows; ++r) {
+            const TableRow& row = t.rows[r];
+            for (int c = 0; c < row.cells.size(); ++c)
+                fill(built->cellAt(r, c).firstCursorPosition(), row.cells[c]);
+            for (int c = 0; c < row.shades.size() && c < columns; ++c) {
+                if (!row.shades[c].isValid())
+                    continue;
+                QTextTableCell cell = built->cellAt(r, c);
+                QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                cellFormat.setBackground(row.shades[c]);
+                cell.setFormat(cellFormat);
+            }
+        }
+        cursor = built->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+    }
+    // Cells beyond the limits keep their text as paragraphs after the table.
+    for (const CellContent& cell : t.overflow) {
+        fill(cursor, cell);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+    }
+    lastWasPar = !t.overflow.isEmpty();
 }
 
 void Parser::addPicture() {
     if (picture.kind != Picture::Png && picture.kind != Picture::Jpeg)
         return;
-    QImage image;
-    if (!image.loadFromData(picture.data, picture.kind == Picture::Png ? "PNG" : "JPG"))
+    QBuffer buffer(&picture.data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, picture.kind == Picture::Png ? "PNG" : "JPG");
+    const QSize size = reader.size();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (!size.isValid() ||
+        (pixels > kPicturePixels && pixels > kPixelsPerByte * picture.data.size()))
         return;
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    buffer.close();
     picture.data.clear();
     placeContent();
     const QString name = QStringLiteral("rtf-image-%1").arg(++imageCount);
@@ -1198,7 +1332,7 @@ void Parser::addPicture() {
         picture.goalHeight > 0 ? picture.goalHeight / kTwipsPerPixel : double(image.height());
     format.setWidth(width * picture.scaleX / 100.0);
     format.setHeight(height * picture.scaleY / 100.0);
-    cursor.insertImage(format);
+    insertText(QString(QChar::ObjectReplacementCharacter), format);
     lastWasPar = false;
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -122,6 +123,10 @@ private slots:
     void binaryPicture();
     void tables();
     void tableWithMoreCellsThanDefined();
+    void pictureInATableCell();
+    void rowBeyondSixtyThreeCells();
+    void tableCellsOfADocumentAreBounded();
+    void pictureThatInflatesIsSkipped();
     void otherCodePages_data();
     void otherCodePages();
     void plainTextIsNotRtf();
@@ -426,6 +431,78 @@ void TestRtfReader::tableWithMoreCellsThanDefined() {
     QCOMPARE(table->rows(), 1);
     QCOMPARE(table->columns(), 3);
     QCOMPARE(cellText(table, 0, 2), QStringLiteral("c"));
+}
+
+void TestRtfReader::pictureInATableCell() {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString hex = QString::fromLatin1(pngBytes(image).toHex());
+    const auto doc = readBody("\\trowd\\cellx1000\\cellx2000\\intbl a\\cell {\\pict\\pngblip " +
+                              hex + "} b\\cell\\row\\pard fin");
+    QTextTable* table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(cellText(table, 0, 1), QString(QChar::ObjectReplacementCharacter) + " b");
+    QCOMPARE(imagesOf(*doc).size(), 1);
+    QCOMPARE(doc->lastBlock().text(), QStringLiteral("fin"));
+}
+
+void TestRtfReader::rowBeyondSixtyThreeCells() {
+    // Word processors stop at 63 cells a row; the others keep their text after the table.
+    QString body = "\\trowd";
+    for (int c = 1; c <= 70; ++c)
+        body += QStringLiteral("\\cellx%1").arg(c * 100);
+    body += "\\pard\\intbl ";
+    for (int c = 0; c < 70; ++c)
+        body += QStringLiteral("c%1\\cell ").arg(c);
+    body += "\\row\\pard suite";
+    const auto doc = readBody(body);
+    QTextTable* table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 1);
+    QCOMPARE(table->columns(), 63);
+    QCOMPARE(table->format().columnWidthConstraints().size(), 63);
+    QCOMPARE(cellText(table, 0, 62), QStringLiteral("c62"));
+    QTextCursor after = table->lastCursorPosition();
+    after.movePosition(QTextCursor::NextBlock);
+    QStringList rest;
+    for (QTextBlock b = after.block(); b.isValid(); b = b.next())
+        rest << b.text();
+    QCOMPARE(rest, (QStringList{"c63", "c64", "c65", "c66", "c67", "c68", "c69", "suite"}));
+}
+
+void TestRtfReader::tableCellsOfADocumentAreBounded() {
+    // 1,000 declared cells and 800 rows: 800,000 cells if taken as written.
+    QString body = "\\trowd";
+    for (int c = 1; c <= 1000; ++c)
+        body += QStringLiteral("\\cellx%1").arg(c * 10);
+    for (int r = 0; r < 800; ++r)
+        body += QStringLiteral("\\intbl r%1\\cell\\row ").arg(r);
+    body += "\\pard fin";
+    const auto doc = readBody(body);
+    QTextTable* table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(table->columns(), 63);
+    QVERIFY(qint64(table->rows()) * table->columns() <= 50000);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("r0"));
+    // Rows past the limit keep their text as paragraphs, in order.
+    const QString text = doc->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("r798\nr799\nfin")));
+    const QStringList blocks = text.split('\n');
+    const QSet<QString> kept(blocks.cbegin(), blocks.cend());
+    for (int r = 0; r < 800; ++r)
+        QVERIFY2(kept.contains(QStringLiteral("r%1").arg(r)), qPrintable(QString::number(r)));
+}
+
+void TestRtfReader::pictureThatInflatesIsSkipped() {
+    // A few kilobytes of PNG that decode to 16 million pixels.
+    QImage huge(4000, 4000, QImage::Format_Mono);
+    huge.fill(0);
+    const QByteArray png = pngBytes(huge);
+    QVERIFY(png.size() < 20000);
+    const auto doc =
+        readBody("avant {\\pict\\pngblip " + QString::fromLatin1(png.toHex()) + "} apr\\'e8s");
+    QVERIFY(imagesOf(*doc).isEmpty());
+    QCOMPARE(doc->toPlainText(), QStringLiteral("avant  après"));
 }
 
 void TestRtfReader::otherCodePages_data() {
