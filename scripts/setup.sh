@@ -11,6 +11,7 @@ PACKAGES=(
   libbenchmark-dev sqlite3
   libreoffice-writer-nogui libreoffice-calc-nogui
   fonts-crosextra-carlito fonts-dejavu-core
+  poppler-utils
   adwaita-icon-theme xdg-utils
 )
 

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Datas_dmd.h"
 #include "DiagramEditor.h"
+#include "DiagramLayout.h"
 #include "DiagramToolbar.h"
 #include "FonctionLien.h"
 #include "G_Code.h"
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -45,8 +47,8 @@ QToolButton* boutonFleche(QWidget* owner, Qt::ArrowType sens, const QString& nom
     return bouton;
 }
 
-QAction* actionBarre(DiagramToolbar* barre, QAction* avant, const QString& nom,
-                     const QString& texte, const QString& aide) {
+QAction* actionBarre(QToolBar* barre, QAction* avant, const QString& nom, const QString& texte,
+                     const QString& aide) {
     auto* action = new QAction(texte, barre);
     barre->insertAction(avant, action);
     action->setObjectName(nom);
@@ -120,18 +122,23 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     cadDessin->setObjectName(QStringLiteral("cadDessin"));
     barreDessin = new DiagramToolbar(cadDessin, bas);
     // The sheet's own drawing commands come first, where a narrow window still shows them.
-    QAction* premiere = barreDessin->actions().value(0);
-    actAjouteBloc = actionBarre(barreDessin, premiere, QStringLiteral("actAjouteBloc"),
+    QToolBar* commandes = barreDessin->commandBar();
+    QAction* premiere = commandes->actions().value(0);
+    actAjouteBloc = actionBarre(commandes, premiere, QStringLiteral("actAjouteBloc"),
                                 QStringLiteral("Bloc"), QStringLiteral("Ajoute un bloc"));
     connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
-    actAjouteTexte = actionBarre(barreDessin, premiere, QStringLiteral("actAjouteTexte"),
+    actAjouteTexte = actionBarre(commandes, premiere, QStringLiteral("actAjouteTexte"),
                                  QStringLiteral("Texte"), QStringLiteral("Ajoute un texte libre"));
     connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
     actExporter =
-        actionBarre(barreDessin, premiere, QStringLiteral("actExporter"), QStringLiteral("Image"),
+        actionBarre(commandes, premiere, QStringLiteral("actExporter"), QStringLiteral("Image"),
                     QStringLiteral("Enregistre le diagramme dans une image"));
     connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
-    barreDessin->insertSeparator(premiere);
+    actDisposer =
+        actionBarre(commandes, premiere, QStringLiteral("actDisposer"), QStringLiteral("Disposer"),
+                    QStringLiteral("Dispose les milieux extérieurs autour de l'objet"));
+    connect(actDisposer, &QAction::triggered, this, [this] { Disposer(); });
+    commandes->insertSeparator(premiere);
     actImprimer = barreDessin->printAction();
     panneau->addWidget(barreDessin);
     panneau->addWidget(cadDessin, 1);
@@ -171,6 +178,8 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     actAlignerHaut->setObjectName(QStringLiteral("actAlignerHaut"));
     actAlignerMilieu->setObjectName(QStringLiteral("actAlignerMilieu"));
     actAlignerBas->setObjectName(QStringLiteral("actAlignerBas"));
+    mnuDessin->addSeparator();
+    mnuDessin->addAction(actDisposer);
     cadDessin->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cadDessin->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
@@ -304,10 +313,15 @@ void TfrmListeFonction::OuvreDiagramme() {
         const QString nom = d.tblMilieu.valueAt(position, QStringLiteral("MI_NOM")).toString();
         const qint64 milieu = cle.toLongLong();
         if (const DiagramControl* bloc =
-                cadDessin->model().findBlock(FonctionLien::nomMilieu(milieu)))
+                cadDessin->model().findBlock(FonctionLien::nomMilieu(milieu))) {
             document->setText(bloc->id, nom);
-        else
-            ajoute(FonctionLien::blocMilieu(milieu, position, nom));
+        } else {
+            // From its cascade place on to the first place no other block covers.
+            DiagramControl nouveau = FonctionLien::blocMilieu(milieu, position, nom);
+            nouveau.rect =
+                diagram::freePlace(cadDessin->model(), nouveau.rect, zoneDessin.height());
+            ajoute(nouveau);
+        }
     }
     // What the sheet set up on opening is not the user's to undo.
     document->undoStack()->clear();
@@ -454,6 +468,26 @@ void TfrmListeFonction::RecreerLien() {
 
 void TfrmListeFonction::AjouteBloc() {
     cadDessin->beginInsert(DiagramControl::block(QRectF(0, 0, 120, 60)));
+}
+
+void TfrmListeFonction::Disposer() {
+    const DiagramModel& model = cadDessin->model();
+    const DiagramControl* objet = model.findBlock(FonctionLien::objetEtude);
+    if (!objet) {
+        prompts().message(QStringLiteral("Le dessin n'a pas d'ellipse pour l'objet de l'étude."));
+        return;
+    }
+    QList<int> ellipses;
+    Dataset& milieu = dmdDatas().tblMilieu;
+    for (int i = 0; i < milieu.recordCount(); ++i) {
+        const QVariant cle = milieu.valueAt(i, QStringLiteral("MI_COMPTEUR"));
+        if (const DiagramControl* bloc =
+                cle.isNull() ? nullptr : model.findBlock(FonctionLien::nomMilieu(cle.toLongLong())))
+            ellipses.append(bloc->id);
+    }
+    const int objetId = objet->id;
+    cadDessin->document()->spreadAround(objetId, ellipses);
+    cadDessin->bringIntoView(ellipses << objetId);
 }
 
 void TfrmListeFonction::AjouteTexteLibre() {

@@ -57,6 +57,8 @@ public:
     void btnAnnulerClick();
     void RecreerLien();
     void AjouteBloc();
+    // "Disposer": the environment ellipses evenly around the object's, as one undo step.
+    void Disposer();
     void AjouteTexteLibre();
     void ExporterImage();
     void SelectionneLien(int row);
@@ -75,6 +77,7 @@ public:
     QAction* actAjouteTexte = nullptr;
     QAction* actImprimer = nullptr; // the toolbar's print preview
     QAction* actExporter = nullptr;
+    QAction* actDisposer = nullptr; // toolbar and drawing pop-up menu
     QMenu* mnuDessin = nullptr;
     QAction* actCopierFond = nullptr;
     QAction* actAlignerGauche = nullptr;

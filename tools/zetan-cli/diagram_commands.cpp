@@ -1,10 +1,11 @@
-// zetan-cli diagram: pictures of saved drawings.
+// zetan-cli diagram: pictures and printed pages of saved drawings.
 #include "CliCommands.h"
 #include "DiagramModel.h"
 #include "DiagramPainter.h"
 #include "DiagramText.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace zetan;
 
@@ -13,14 +14,19 @@ namespace {
 int usage() {
     cliErr(QStringLiteral("Usage : zetan-cli diagram png ENTREE.txt SORTIE.png [LARGEUR HAUTEUR]\n"
                           "  Ajuste le dessin enregistré à l'image (1024 x 768 par défaut) "
-                          "et l'écrit en PNG.\n"));
+                          "et l'écrit en PNG.\n"
+                          "        zetan-cli diagram pdf ENTREE.txt SORTIE.pdf\n"
+                          "  Écrit la page imprimée du dessin (A4, marges de 10 mm) en PDF.\n"));
     return 2;
 }
 
 } // namespace
 
 int diagramCommand(const QStringList& args) {
-    if (args.value(0) != QLatin1String("png") || (args.size() != 3 && args.size() != 5))
+    const QString verb = args.value(0);
+    const bool png = verb == QLatin1String("png") && (args.size() == 3 || args.size() == 5);
+    const bool pdf = verb == QLatin1String("pdf") && args.size() == 3;
+    if (!png && !pdf)
         return usage();
     QSize size(1024, 768);
     if (args.size() == 5) {
@@ -38,8 +44,12 @@ int diagramCommand(const QStringList& args) {
     try {
         DiagramModel model;
         model.reset(diagramFromText(QString::fromUtf8(in.readAll())));
-        const double scale = diagram::fitScale(model, size, 2);
-        diagram::savePicture(diagram::renderCentred(model, size, scale), args[2], "PNG");
+        if (pdf) {
+            diagram::writePdf(model, args[2], QFileInfo(args[1]).completeBaseName());
+        } else {
+            const double scale = diagram::fitScale(model, size, 2);
+            diagram::savePicture(diagram::renderCentred(model, size, scale), args[2], "PNG");
+        }
     } catch (const DiagramError& e) {
         cliErr(e.message() + '\n');
         return 1;

@@ -1,6 +1,7 @@
 #include "DiagramDocument.h"
 
 #include "DiagramCommands.h"
+#include "DiagramLayout.h"
 #include "DiagramText.h"
 
 #include <QUndoStack>
@@ -70,6 +71,17 @@ void DiagramDocument::commitLive(const QList<DiagramControl>& before, const QStr
             moved = true;
     if (moved)
         m_undo->push(new ChangeControlsCommand(&m_model, before, label, true));
+}
+
+void DiagramDocument::spreadAround(int centreId, const QList<int>& ids, const QString& label) {
+    const QHash<int, QRectF> places = diagram::spreadAround(m_model, centreId, ids);
+    QList<DiagramControl> values;
+    for (auto it = places.constBegin(); it != places.constEnd(); ++it) {
+        DiagramControl c = *m_model.control(it.key());
+        c.rect = it.value();
+        values.append(c);
+    }
+    change(values, label);
 }
 
 void DiagramDocument::remove(const QList<int>& ids) {

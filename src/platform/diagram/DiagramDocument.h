@@ -37,6 +37,11 @@ public:
     // when it started; the model holds the result.
     void commitLive(const QList<DiagramControl>& before, const QString& label);
 
+    // Spreads blocks `ids` evenly around block `centreId` (DiagramLayout.h) as one undo
+    // step; anchored lines follow their blocks.
+    void spreadAround(int centreId, const QList<int>& ids,
+                      const QString& label = QStringLiteral("Disposer"));
+
     void remove(const QList<int>& ids);
     void bringToFront(const QList<int>& ids);
     void sendToBack(const QList<int>& ids);

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -25,6 +24,10 @@ namespace zetan {
 namespace {
 constexpr double pixelsPerCm = 96 / 2.54;
 constexpr int rulerThickness = 20;
+// How near a block the mouse shows its link points, in screen pixels.
+constexpr double hoverRadius = 12;
+// Room kept around a new control brought into view, in screen pixels.
+constexpr int viewMargin = 20;
 } // namespace
 
 // A ruler in centimetres along one side of the view.
@@ -89,6 +92,8 @@ public:
         setRenderHint(QPainter::Antialiasing);
         setBackgroundBrush(Qt::white);
         setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+        // Moves without a button show the link points of the block under the mouse.
+        viewport()->setMouseTracking(true);
     }
 
 protected:
@@ -99,8 +104,15 @@ protected:
         m_editor->m_tool->press(mapToScene(e->position().toPoint()), e->modifiers());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
+        const QPointF at = mapToScene(e->position().toPoint());
+        m_editor->m_scene->setHoveredBlock(
+            m_editor->m_scene->blockNear(at, hoverRadius * 100 / m_editor->zoom()));
         if (e->buttons() & Qt::LeftButton)
-            m_editor->m_tool->move(mapToScene(e->position().toPoint()));
+            m_editor->m_tool->move(at);
+    }
+    void leaveEvent(QEvent* e) override {
+        QGraphicsView::leaveEvent(e);
+        m_editor->m_scene->setHoveredBlock(0);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton)
@@ -147,6 +159,7 @@ DiagramEditor::DiagramEditor(QWidget* parent)
     layout->addWidget(m_view, 1, 1);
 
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &DiagramEditor::onSelectionChanged);
+    connect(m_scene, &DiagramScene::controlsAdded, this, &DiagramEditor::bringIntoView);
     // A drawing replaced under an open text edit would have it write to a lost control.
     connect(&m_document->model(), &DiagramModel::modelReset, this, &DiagramEditor::cancelTextEdit);
 
@@ -290,8 +303,10 @@ void DiagramEditor::editText(int id) {
     m_textEdit = new QPlainTextEdit(m_view->viewport());
     m_textEdit->setObjectName(QStringLiteral("editeurTexte"));
     m_textEdit->setAccessibleName(QStringLiteral("Texte de l'élément"));
+    // Points on the drawing's 96-dpi grid, as the canvas paints them.
     QFont font(c->font.name);
-    font.setPointSizeF(std::max(1.0, c->font.size * m_zoom / 100));
+    const int dpi = std::max(1, m_view->logicalDpiY());
+    font.setPointSizeF(std::max(1.0, c->font.size * m_zoom / 100 * 96 / dpi));
     font.setBold(c->font.bold);
     m_textEdit->setFont(font);
     m_textEdit->setPlainText(c->text.text);
@@ -371,6 +386,15 @@ void DiagramEditor::onSelectionChanged() {
     emit controlSelected(id);
 }
 
+void DiagramEditor::bringIntoView(const QList<int>& ids) {
+    QRectF area;
+    for (int id : ids)
+        if (const DiagramControl* c = model().control(id))
+            area = area.united(diagram::controlBounds(model(), *c));
+    if (!area.isNull())
+        m_view->ensureVisible(area, viewMargin, viewMargin);
+}
+
 QPointF DiagramEditor::snapped(const QPointF& point) const {
     if (!m_snap)
         return point;
@@ -416,8 +440,7 @@ void DiagramEditor::exportPicture(const QString& path, const char* format, Place
 
 void DiagramEditor::printPreview() {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    diagram::setA4Page(printer);
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Aperçu avant impression"));
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
@@ -425,17 +448,17 @@ void DiagramEditor::printPreview() {
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("Exporter en PDF"));
         pdf->setToolTip(QStringLiteral("Enregistre l'aperçu dans un fichier PDF"));
-        connect(pdf, &QAction::triggered, &dialog, [this, &printer] {
+        connect(pdf, &QAction::triggered, &dialog, [this] {
             const std::optional<QString> path = prompts().saveFileName(
                 QStringLiteral("Exporter en PDF"), QStringLiteral("Dessin.pdf"),
                 QStringLiteral("Documents PDF (*.pdf)"));
             if (!path)
                 return;
-            QPrinter pdfPrinter(QPrinter::HighResolution);
-            pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
-            pdfPrinter.setOutputFileName(*path);
-            pdfPrinter.setPageLayout(printer.pageLayout());
-            diagram::printDiagram(pdfPrinter, model());
+            try {
+                diagram::writePdf(model(), *path);
+            } catch (const DiagramError& e) {
+                prompts().error(e.message());
+            }
         });
     }
     dialog.exec();

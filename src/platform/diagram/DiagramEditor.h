@@ -81,6 +81,9 @@ public:
     QPointF snapped(const QPointF& point) const;
     void setShowLinkPoints(bool show) { m_scene->setShowLinkPoints(show); }
 
+    // Scrolls so that the controls show (a new control is brought into view at once).
+    void bringIntoView(const QList<int>& ids);
+
     // Zoom in percent (100 by default).
     double zoom() const { return m_zoom; }
     void setZoom(double percent);

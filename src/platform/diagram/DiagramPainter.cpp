@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextOption>
@@ -19,6 +20,8 @@ constexpr double textPadding = 3;
 constexpr double linkMarker = 3;
 // Lines carry their label in a box this wide around their middle.
 constexpr double labelWidth = 160;
+// How close the control points of a curve may come to the top and left edges.
+constexpr double curveMargin = 12;
 
 QPointF direction(LinkSide side) {
     switch (side) {
@@ -46,11 +49,32 @@ LinkSide sideTowards(const QPointF& from, const QPointF& to) {
     return d.y() >= 0 ? LinkSide::Down : LinkSide::Up;
 }
 
-QFont qfont(const DiagramFont& f) {
+// Drawings are measured in screen pixels, 96 per inch.
+constexpr double drawingDpi = 96;
+
+// Font sizes are points on the drawing's 96-dpi grid. A painter turns points into its
+// device's dots and then applies its own scale, so the size is given relative to the
+// device: a label then covers the same drawing pixels on screen, in pictures and on paper.
+QFont qfont(const DiagramFont& f, const QPaintDevice* device) {
     QFont font(f.name);
-    font.setPointSize(std::max(1, f.size));
+    const int dpi = device ? device->logicalDpiY() : 0;
+    font.setPointSizeF(std::max(1, f.size) * (dpi > 0 ? drawingDpi / dpi : 1.0));
     font.setBold(f.bold);
+    // No ligatures: a PDF reader would read "ti" drawn as one glyph as nothing.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+// A device at the drawing's own resolution, for measuring text.
+const QPaintDevice* drawingGrid() {
+    static const QImage grid = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = int(std::lround(drawingDpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &grid;
 }
 
 QPen qpen(const DiagramPen& p) {
@@ -121,7 +145,7 @@ void drawText(QPainter& p, const DiagramControl& c, const QRectF& box) {
                                                : Qt::AlignVCenter;
     QTextOption option(align);
     option.setWrapMode(c.text.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    p.setFont(qfont(c.font));
+    p.setFont(qfont(c.font, p.device()));
     p.setPen(c.font.colour);
     p.drawText(box, c.text.text, option);
 }
@@ -129,7 +153,7 @@ void drawText(QPainter& p, const DiagramControl& c, const QRectF& box) {
 // The label of a line sits on its middle, wrapped within labelWidth.
 QRectF labelBox(const DiagramModel& model, const DiagramControl& line) {
     const QPointF middle = linePath(model, line).pointAtPercent(0.5);
-    const QFontMetricsF metrics(qfont(line.font));
+    const QFontMetricsF metrics(qfont(line.font, drawingGrid()), drawingGrid());
     const QRectF text = metrics.boundingRect(QRectF(0, 0, labelWidth, 1e6),
                                              Qt::TextWordWrap | Qt::AlignHCenter, line.text.text);
     const QSizeF size(text.width() + 4, text.height() + 2);
@@ -176,8 +200,13 @@ QPainterPath linePath(const DiagramModel& model, const DiagramControl& line) {
     QPainterPath path(s);
     switch (line.kind) {
     case ControlKind::Curve: {
+        // A curve stays within its control points: keeping them off the top and left
+        // edges keeps the curve and its label on the page.
         const double reach = std::max(40.0, QLineF(s, t).length() / 3);
-        path.cubicTo(s + direction(ss) * reach, t + direction(ts) * reach, t);
+        auto onPage = [](const QPointF& p) {
+            return QPointF(std::max(p.x(), curveMargin), std::max(p.y(), curveMargin));
+        };
+        path.cubicTo(onPage(s + direction(ss) * reach), onPage(t + direction(ts) * reach), t);
         break;
     }
     case ControlKind::RightAngleLine:
@@ -322,21 +351,35 @@ QImage renderTrimmed(const DiagramModel& model, int margin, double scale) {
     return image;
 }
 
-void renderPage(QPainter& p, const QRectF& page, const DiagramModel& model) {
+QTransform pageTransform(const DiagramModel& model, const QRectF& page, double dpi) {
     const QRectF b = contentBounds(model);
     if (b.isEmpty())
-        return;
-    // Drawings are measured in screen pixels (96 per inch).
-    const double trueSize = p.device()->logicalDpiX() / 96.0;
+        return {};
+    const double trueSize = dpi > 0 ? dpi / drawingDpi : 1.0;
     const double scale =
         std::min(trueSize, std::min(page.width() / b.width(), page.height() / b.height()));
+    QTransform t;
+    t.translate(page.left() + (page.width() - b.width() * scale) / 2, page.top());
+    t.scale(scale, scale);
+    t.translate(-b.left(), -b.top());
+    return t;
+}
+
+void renderPage(QPainter& p, const QRectF& page, const DiagramModel& model) {
+    if (contentBounds(model).isEmpty())
+        return;
     p.save();
-    p.translate(page.left() + (page.width() - b.width() * scale) / 2, page.top());
-    p.scale(scale, scale);
-    p.translate(-b.topLeft());
+    p.setTransform(pageTransform(model, page, p.device()->logicalDpiX()), true);
     paintDiagram(p, model);
     p.restore();
 }
+
+namespace {
+QPageLayout a4Layout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+} // namespace
 
 void printDiagram(QPrinter& printer, const DiagramModel& model) {
     QPainter p(&printer);
@@ -345,6 +388,32 @@ void printDiagram(QPrinter& printer, const DiagramModel& model) {
     const QRectF page(QPointF(0, 0),
                       printer.pageLayout().paintRectPixels(printer.resolution()).size());
     renderPage(p, page, model);
+}
+
+void setA4Page(QPrinter& printer) {
+    printer.setPageLayout(a4Layout());
+}
+
+void writePdf(const DiagramModel& model, const QString& path, const QString& title) {
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(QStringLiteral("Zetan"));
+        pdf.setTitle(title);
+        pdf.setPageLayout(a4Layout());
+        QPainter p(&pdf);
+        written = p.isActive();
+        if (written) {
+            const QRectF page(QPointF(0, 0),
+                              pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
+            renderPage(p, page, model);
+            written = p.end();
+        }
+    }
+    if (!written || !file.commit())
+        throw DiagramError(QStringLiteral("Impossible d'enregistrer le document « %1 ».")
+                               .arg(QFileInfo(path).fileName()));
 }
 
 void savePicture(const QImage& image, const QString& path, const char* format) {

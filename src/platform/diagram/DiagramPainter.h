@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <QTransform>
 
 class QPainter;
 class QPrinter;
@@ -37,11 +38,20 @@ double fitScale(const DiagramModel& model, const QSizeF& area, int margin);
 QImage renderCentred(const DiagramModel& model, const QSize& size, double scale = 1.0);
 // A picture trimmed to the content, drawn at `scale`, with `margin` pixels around it.
 QImage renderTrimmed(const DiagramModel& model, int margin, double scale = 1.0);
-// Draws the content on one page: true size when it fits, else shrunk to fit; centred
-// horizontally, at the top. `page` is in the painter's device coordinates.
+// Where a page puts the drawing: from drawing pixels to the coordinates of `page` on a
+// device of `dpi` dots per inch. True size when it fits, else shrunk to fit; centred
+// horizontally, at the top. Identity for an empty drawing.
+QTransform pageTransform(const DiagramModel& model, const QRectF& page, double dpi);
+// Draws the content on one page as pageTransform() places it, fonts included, so that the
+// page is the picture the screen shows. `page` is in the painter's device coordinates.
 void renderPage(QPainter& painter, const QRectF& page, const DiagramModel& model);
+// The page every drawing prints on: A4 portrait, 10 mm margins.
+void setA4Page(QPrinter& printer);
 // Prints the drawing on `printer` (one page, inside its margins).
 void printDiagram(QPrinter& printer, const DiagramModel& model);
+// Writes the drawing as a one-page A4 PDF (10 mm margins) whose labels are real text;
+// throws DiagramError with a French message when the file cannot be written.
+void writePdf(const DiagramModel& model, const QString& path, const QString& title = {});
 
 // Writes a picture ("BMP" or "PNG") safely; throws DiagramError with a French message
 // when the file cannot be written.

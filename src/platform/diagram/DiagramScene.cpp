@@ -9,6 +9,9 @@ namespace zetan {
 
 namespace {
 constexpr double handleSize = 6;
+constexpr double linkMarker = 3;
+const QColor selectionColour(0, 90, 200);
+const QColor linkPointColour(0, 0, 255);
 // The drawing area is at least this big, so that there is room to place new controls.
 const QRectF minimumArea(0, 0, 2000, 1400);
 
@@ -40,21 +43,7 @@ void ControlItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         return;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
-    diagram::paintControl(*painter, m_scene->model(), *c, m_scene->showLinkPoints());
-    if (!isSelected())
-        return;
-    painter->save();
-    painter->setPen(QPen(QColor(0, 90, 200), 0, Qt::DashLine));
-    painter->setBrush(Qt::NoBrush);
-    if (isBlockKind(c->kind))
-        painter->drawRect(c->rect);
-    painter->setPen(QPen(QColor(0, 90, 200), 0));
-    painter->setBrush(Qt::white);
-    const QList<QPointF> points = handlePoints(m_scene->model(), *c);
-    for (int h = isBlockKind(c->kind) ? 0 : 4; h < points.size(); ++h)
-        painter->drawRect(QRectF(points[h] - QPointF(handleSize / 2, handleSize / 2),
-                                 QSizeF(handleSize, handleSize)));
-    painter->restore();
+    diagram::paintControl(*painter, m_scene->model(), *c);
 }
 
 DiagramScene::DiagramScene(DiagramModel* model, QObject* parent)
@@ -69,6 +58,7 @@ DiagramScene::DiagramScene(DiagramModel* model, QObject* parent)
 
 void DiagramScene::rebuild() {
     clearSelection();
+    m_hovered = 0;
     for (ControlItem* item : std::as_const(m_items))
         delete item;
     m_items.clear();
@@ -82,18 +72,22 @@ void DiagramScene::rebuild() {
 
 void DiagramScene::onControlsChanged(const QList<int>& ids) {
     QSet<int> blocks;
+    QList<int> added;
     for (int id : ids) {
         ControlItem* item = m_items.value(id);
         const DiagramControl* c = m_model->control(id);
         if (!c) {
             delete item;
             m_items.remove(id);
+            if (m_hovered == id)
+                m_hovered = 0;
             continue;
         }
         if (!item) {
             item = new ControlItem(this, id);
             m_items.insert(id, item);
             addItem(item);
+            added.append(id);
         } else {
             item->refresh();
         }
@@ -111,6 +105,8 @@ void DiagramScene::onControlsChanged(const QList<int>& ids) {
         }
     }
     updateSceneRect();
+    if (!added.isEmpty())
+        emit controlsAdded(added);
 }
 
 void DiagramScene::onOrderChanged() {
@@ -194,10 +190,72 @@ std::optional<LineEnd> DiagramScene::linkPointNear(const QPointF& point, double 
     return best;
 }
 
+int DiagramScene::blockNear(const QPointF& point, double radius) const {
+    const QList<int>& order = m_model->order();
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        const DiagramControl* c = m_model->control(*it);
+        if (isBlockKind(c->kind) &&
+            c->rect.adjusted(-radius, -radius, radius, radius).contains(point))
+            return *it;
+    }
+    return 0;
+}
+
 void DiagramScene::setShowLinkPoints(bool show) {
     m_showLinkPoints = show;
-    for (ControlItem* item : std::as_const(m_items))
-        item->update();
+    update();
+}
+
+void DiagramScene::setHoveredBlock(int id) {
+    if (id == m_hovered)
+        return;
+    for (int old : {m_hovered, id})
+        if (ControlItem* item = m_items.value(old))
+            update(item->sceneBoundingRect());
+    m_hovered = id;
+}
+
+void DiagramScene::drawForeground(QPainter* painter, const QRectF&) {
+    const QList<int> selected = selectedIds();
+    if (selected.isEmpty() && (!m_showLinkPoints || !m_hovered))
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (m_showLinkPoints) {
+        QList<int> marked = selected;
+        if (m_hovered && !marked.contains(m_hovered))
+            marked.append(m_hovered);
+        painter->setPen(QPen(linkPointColour, 0));
+        for (int id : std::as_const(marked)) {
+            const DiagramControl* c = m_model->control(id);
+            if (!c || !isBlockKind(c->kind))
+                continue;
+            for (int i = 0; i < c->linkPoints.size(); ++i) {
+                const QPointF at = m_model->endPoint(LineEnd{id, i, {}});
+                painter->drawLine(at - QPointF(linkMarker, linkMarker),
+                                  at + QPointF(linkMarker, linkMarker));
+                painter->drawLine(at - QPointF(linkMarker, -linkMarker),
+                                  at + QPointF(linkMarker, -linkMarker));
+            }
+        }
+    }
+    for (int id : selected) {
+        const DiagramControl* c = m_model->control(id);
+        if (!c)
+            continue;
+        painter->setBrush(Qt::NoBrush);
+        if (isBlockKind(c->kind)) {
+            painter->setPen(QPen(selectionColour, 0, Qt::DashLine));
+            painter->drawRect(c->rect);
+        }
+        painter->setPen(QPen(selectionColour, 0));
+        painter->setBrush(Qt::white);
+        const QList<QPointF> points = handlePoints(*m_model, *c);
+        for (int h = isBlockKind(c->kind) ? 0 : 4; h < points.size(); ++h)
+            painter->drawRect(QRectF(points[h] - QPointF(handleSize / 2, handleSize / 2),
+                                     QSizeF(handleSize, handleSize)));
+    }
+    painter->restore();
 }
 
 } // namespace zetan

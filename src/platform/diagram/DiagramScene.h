@@ -50,8 +50,22 @@ public:
     std::optional<LineEnd> linkPointNear(const QPointF& point, double radius,
                                          int exceptId = 0) const;
 
+    // The topmost block whose outline, grown by `radius`, holds `point`; 0 if none.
+    int blockNear(const QPointF& point, double radius) const;
+    // Link points show on the selected blocks and on the block under the mouse only, so
+    // that their marks never cross the other labels.
     bool showLinkPoints() const { return m_showLinkPoints; }
     void setShowLinkPoints(bool show);
+    int hoveredBlock() const { return m_hovered; }
+    void setHoveredBlock(int id);
+
+signals:
+    // Controls that joined the drawing (insertion, undone removal); not sent on a reload.
+    void controlsAdded(const QList<int>& ids);
+
+protected:
+    // Selection handles and link points, above every control.
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     void rebuild();
@@ -62,6 +76,7 @@ private:
     DiagramModel* m_model;
     QHash<int, ControlItem*> m_items;
     bool m_showLinkPoints = true;
+    int m_hovered = 0;
 };
 
 } // namespace zetan

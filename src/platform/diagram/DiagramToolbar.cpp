@@ -8,8 +8,10 @@
 #include <QFontComboBox>
 #include <QMenu>
 #include <QPainter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace zetan {
 
@@ -43,31 +45,41 @@ void setIndexQuietly(QComboBox* combo, int index) {
 } // namespace
 
 DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
-    : QToolBar(parent), m_editor(editor) {
+    : QWidget(parent), m_editor(editor), m_commands(new QToolBar(this)),
+      m_styles(new QToolBar(this)) {
     setObjectName(QStringLiteral("barreDessin"));
     setAccessibleName(QStringLiteral("Barre d'outils du dessin"));
+    m_commands->setObjectName(QStringLiteral("barreCommandesDessin"));
+    m_commands->setAccessibleName(QStringLiteral("Commandes du dessin"));
+    m_styles->setObjectName(QStringLiteral("barreStylesDessin"));
+    m_styles->setAccessibleName(QStringLiteral("Styles du dessin"));
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(m_commands);
+    rows->addWidget(m_styles);
 
-    auto action = [this](const QString& name, const QString& text, const QString& hint) {
-        QAction* a = addAction(text);
+    auto action = [](QToolBar* bar, const QString& name, const QString& text, const QString& hint) {
+        QAction* a = bar->addAction(text);
         a->setObjectName(name);
         a->setToolTip(hint);
-        if (QWidget* w = widgetForAction(a))
+        if (QWidget* w = bar->widgetForAction(a))
             w->setAccessibleName(hint);
         return a;
     };
-    m_delete = action(QStringLiteral("actSupprimer"), QStringLiteral("Supprimer"),
+    m_delete = action(m_commands, QStringLiteral("actSupprimer"), QStringLiteral("Supprimer"),
                       QStringLiteral("Supprime l'élément sélectionné"));
     connect(m_delete, &QAction::triggered, editor, &DiagramEditor::deleteSelection);
-    m_print = action(QStringLiteral("actApercu"), QStringLiteral("Aperçu"),
+    m_print = action(m_commands, QStringLiteral("actApercu"), QStringLiteral("Aperçu"),
                      QStringLiteral("Aperçu avant impression du dessin"));
     connect(m_print, &QAction::triggered, editor, &DiagramEditor::printPreview);
-    m_front = action(QStringLiteral("actPremierPlan"), QStringLiteral("Premier plan"),
+    m_front = action(m_commands, QStringLiteral("actPremierPlan"), QStringLiteral("Premier plan"),
                      QStringLiteral("Met l'élément au premier plan"));
     connect(m_front, &QAction::triggered, editor, &DiagramEditor::bringSelectionToFront);
-    m_back = action(QStringLiteral("actArrierePlan"), QStringLiteral("Arrière-plan"),
+    m_back = action(m_commands, QStringLiteral("actArrierePlan"), QStringLiteral("Arrière-plan"),
                     QStringLiteral("Met l'élément en arrière-plan"));
     connect(m_back, &QAction::triggered, editor, &DiagramEditor::sendSelectionToBack);
-    m_fontDialog = action(QStringLiteral("actPolice"), QStringLiteral("Police..."),
+    m_fontDialog = action(m_commands, QStringLiteral("actPolice"), QStringLiteral("Police..."),
                           QStringLiteral("Choisit la police de l'élément (Ctrl+F)"));
     m_fontDialog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_fontDialog->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -75,23 +87,25 @@ DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
     connect(m_fontDialog, &QAction::triggered, editor, &DiagramEditor::chooseFont);
 
     QUndoStack* stack = editor->document()->undoStack();
-    m_undo = action(QStringLiteral("actAnnuler"), QStringLiteral("Annuler"),
+    m_undo = action(m_commands, QStringLiteral("actAnnuler"), QStringLiteral("Annuler"),
                     QStringLiteral("Annule la dernière modification"));
     m_undo->setEnabled(stack->canUndo());
     connect(m_undo, &QAction::triggered, stack, &QUndoStack::undo);
     connect(stack, &QUndoStack::canUndoChanged, m_undo, &QAction::setEnabled);
-    m_redo = action(QStringLiteral("actRetablir"), QStringLiteral("Rétablir"),
+    m_redo = action(m_commands, QStringLiteral("actRetablir"), QStringLiteral("Rétablir"),
                     QStringLiteral("Rétablit la modification annulée"));
     m_redo->setEnabled(stack->canRedo());
     connect(m_redo, &QAction::triggered, stack, &QUndoStack::redo);
     connect(stack, &QUndoStack::canRedoChanged, m_redo, &QAction::setEnabled);
-    addSeparator();
 
-    m_font = new QFontComboBox(this);
+    m_font = new QFontComboBox(m_styles);
     m_font->setObjectName(QStringLiteral("cbxPolice"));
     m_font->setToolTip(QStringLiteral("Police de carractères"));
     m_font->setAccessibleName(m_font->toolTip());
-    addWidget(m_font);
+    // Long family names would push the last selectors out of a narrow window.
+    m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_font->setMinimumContentsLength(14);
+    m_styles->addWidget(m_font);
     connect(m_font, &QFontComboBox::activated, this, [this] {
         const QString family = m_font->currentFont().family();
         m_editor->applyToSelection([&](DiagramControl& c) { c.font.name = family; },
@@ -138,8 +152,8 @@ DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
             QStringLiteral("Style de brosse"));
     });
 
-    m_shadow =
-        action(QStringLiteral("actOmbre"), QStringLiteral("Ombre"), QStringLiteral("Ombre portée"));
+    m_shadow = action(m_styles, QStringLiteral("actOmbre"), QStringLiteral("Ombre"),
+                      QStringLiteral("Ombre portée"));
     m_shadow->setCheckable(true);
     connect(m_shadow, &QAction::triggered, this, [this](bool on) {
         m_editor->applyToSelection(
@@ -196,24 +210,45 @@ DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
     showZoom(editor->zoom());
     connect(editor, &DiagramEditor::zoomChanged, this, &DiagramToolbar::showZoom);
     connect(editor, &DiagramEditor::controlSelected, this, &DiagramToolbar::showControl);
+    connect(editor->scene(), &QGraphicsScene::selectionChanged, this,
+            &DiagramToolbar::enableForSelection);
+    connect(&editor->model(), &DiagramModel::controlsChanged, this,
+            &DiagramToolbar::enableForSelection);
     refreshSwatches();
+    enableForSelection();
+}
+
+void DiagramToolbar::enableForSelection() {
+    bool any = false, block = false;
+    for (int id : m_editor->selection()) {
+        any = true;
+        if (const DiagramControl* c = m_editor->model().control(id); c && isBlockKind(c->kind))
+            block = true;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{m_font, m_size, m_textColourButton,
+                                                      m_penStyle, m_penColourButton, m_penWidth})
+        w->setEnabled(any);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_fillButton, m_gradient, m_brush, m_transparency})
+        w->setEnabled(block);
+    m_shadow->setEnabled(block);
 }
 
 QComboBox* DiagramToolbar::addCombo(const QString& name, const QString& hint,
                                     const QStringList& items) {
-    auto* combo = new QComboBox(this);
+    auto* combo = new QComboBox(m_styles);
     combo->setObjectName(name);
     combo->addItems(items);
     combo->setToolTip(hint);
     combo->setAccessibleName(hint);
-    addWidget(combo);
+    m_styles->addWidget(combo);
     return combo;
 }
 
 QToolButton* DiagramToolbar::addColourButton(const QString& name, const QString& hint,
                                              QColor* colour, void (DiagramToolbar::*apply)()) {
     // A click applies the colour shown; the menu picks another one and applies it.
-    auto* button = new QToolButton(this);
+    auto* button = new QToolButton(m_styles);
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
@@ -230,7 +265,7 @@ QToolButton* DiagramToolbar::addColourButton(const QString& name, const QString&
         refreshSwatches();
         (this->*apply)();
     });
-    addWidget(button);
+    m_styles->addWidget(button);
     return button;
 }
 

@@ -1,26 +1,33 @@
 #pragma once
 
 #include <QColor>
-#include <QToolBar>
+#include <QWidget>
 
 class QAction;
 class QComboBox;
 class QFontComboBox;
+class QToolBar;
 class QToolButton;
 
 namespace zetan {
 
 class DiagramEditor;
 
-// The toolbar a sheet places above its canvas: actions on the selection (delete, bring to
-// front, send to back, font dialog Ctrl+F, undo, redo), print preview, and selectors that apply to
-// it (font, size, text colour, fill colour, gradient, brush, shadow, pen style, colour and width,
-// transparency) and the zoom. Selecting a control shows its looks in the selectors. Sheets add
-// their own actions (print, export, add a link...) with addAction().
-class DiagramToolbar : public QToolBar {
+// The toolbar a sheet places above its canvas, on two rows so that every tool shows at
+// the usual window width. The command row holds the actions on the selection (delete,
+// bring to front, send to back, font dialog Ctrl+F, undo, redo) and the print preview;
+// sheets add their own commands to it (commandBar()->insertAction). The style row holds
+// the selectors that apply to the selection (font, size, text colour, fill colour,
+// gradient, brush, shadow, pen style, colour and width, transparency) and the zoom; they
+// are enabled while something they apply to is selected, and show the looks of the
+// control selected last.
+class DiagramToolbar : public QWidget {
     Q_OBJECT
 public:
     explicit DiagramToolbar(DiagramEditor* editor, QWidget* parent = nullptr);
+
+    QToolBar* commandBar() const { return m_commands; }
+    QToolBar* styleBar() const { return m_styles; }
 
     // Sets the colour the fill selector applies (used by "Copier la couleur du fond").
     void setFillColour(const QColor& colour);
@@ -36,6 +43,7 @@ public:
 
 private:
     void showControl(int id);
+    void enableForSelection();
     void showZoom(double percent);
     QComboBox* addCombo(const QString& name, const QString& hint, const QStringList& items);
     QToolButton* addColourButton(const QString& name, const QString& hint, QColor* colour,
@@ -46,6 +54,8 @@ private:
     void refreshSwatches();
 
     DiagramEditor* m_editor;
+    QToolBar* m_commands;
+    QToolBar* m_styles;
     QAction* m_delete;
     QAction* m_print;
     QAction* m_front;

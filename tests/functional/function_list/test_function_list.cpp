@@ -2,6 +2,7 @@
 // through their buttons on a real study file.
 #include "DataGrid.h"
 #include "DiagramEditor.h"
+#include "DiagramPainter.h"
 #include "DiagramToolbar.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -111,6 +113,15 @@ class TestFunctionList : public QObject {
                 return arbre->topLevelItem(i);
         return nullptr;
     }
+    // The pairs of blocks of the drawing that overlap ("A/B").
+    static QStringList chevauchements(const DiagramModel& model) {
+        QStringList paires;
+        for (int i = 0; i < model.blockCount(); ++i)
+            for (int j = i + 1; j < model.blockCount(); ++j)
+                if (model.blockAt(i)->rect.intersects(model.blockAt(j)->rect))
+                    paires << model.blockAt(i)->name + "/" + model.blockAt(j)->name;
+        return paires;
+    }
     // Numbers and names of the functions in the file, in number order.
     QList<QVariantList> fonctions() {
         return rows("SELECT FE_NUMERO, FE_NOM FROM Fonction ORDER BY FE_NUMERO");
@@ -150,12 +161,17 @@ private slots:
         QCOMPARE(objet->font.size, 12);
         QCOMPARE(objet->linkPoints, (QList<LinkPoint>{{LinkSide::Up, {0.5, 0.5}}}));
 
-        // One ellipse per element, cascading by 10 pixels in the table's order.
+        // One ellipse per element in the table's order, each from its cascade place
+        // (10 + 10 x position) on to the first place that no other block covers.
         const QStringList ordre{"Cuisine", "Utilisateur", "Énergie"};
         for (int i = 0; i < ordre.size(); ++i) {
             const DiagramControl* bloc = model.findBlock("Mi" + QString::number(milieux[ordre[i]]));
             QVERIFY2(bloc, qPrintable(ordre[i]));
-            QCOMPARE(bloc->rect, QRectF(10, 10 + 10 * i, 150, 80));
+            if (i == 0)
+                QCOMPARE(bloc->rect, QRectF(10, 10, 150, 80));
+            QCOMPARE(bloc->rect.size(), QSizeF(150, 80));
+            QVERIFY(bloc->rect.left() >= 10 && bloc->rect.top() >= 10 + 10 * i);
+            QVERIFY2(chevauchements(model).isEmpty(), qPrintable(chevauchements(model).join(", ")));
             QCOMPARE(bloc->shape, BlockShape::Ellipse);
             QCOMPARE(bloc->text.text, ordre[i]);
             QCOMPARE(bloc->linkPoints.size(), 5);
@@ -667,6 +683,105 @@ private slots:
         QCOMPARE(feuille.cibleMenu(), 0);
         editeur->selectNone();
         QCOMPARE(feuille.cibleMenu(), 0);
+    }
+
+    void disposerSpreadsTheElements() {
+        // Six elements: the three of every test and three more, all opened on the cascade.
+        for (const char* nom : {"Normes", "Eau", "Air ambiant"})
+            ajouteMilieu(nom);
+        TfrmListeFonction feuille;
+        ajouteFonction(feuille, "Chauffer l'eau", "Cuisine", "Énergie");
+        ajouteFonction(feuille, "Être manipulée", "Utilisateur");
+        DiagramEditor* editeur = feuille.editor();
+        const DiagramModel& model = editeur->model();
+        QCOMPARE(model.blockCount(), 7);
+        const QString avant = editeur->document()->saveText();
+        const int pas = editeur->document()->undoStack()->count();
+
+        // In the toolbar and in the drawing pop-up menu.
+        QVERIFY(feuille.mnuDessin->actions().contains(feuille.actDisposer));
+        QVERIFY(feuille.toolbar()->commandBar()->actions().contains(feuille.actDisposer));
+        feuille.actDisposer->trigger();
+        QVERIFY2(chevauchements(model).isEmpty(), qPrintable(chevauchements(model).join(", ")));
+        QCOMPARE(editeur->document()->undoStack()->count(), pas + 1);
+        // The lines still end on their ellipses, wherever these went.
+        for (const char* nom : {"F1", "F2"}) {
+            const DiagramControl* lien = controle(feuille, nom);
+            QVERIFY(lien->source.anchored() && lien->target.anchored());
+            for (const LineEnd& bout : {lien->source, lien->target}) {
+                const QRectF bloc = model.control(bout.blockId)->rect.adjusted(-1, -1, 1, 1);
+                QVERIFY2(bloc.contains(model.endPoint(bout)), nom);
+            }
+        }
+        // The elements ring the object.
+        const QPointF centre = controle(feuille, "ObjetEtude")->rect.center();
+        for (qint64 cle : std::as_const(milieux)) {
+            const QRectF r = model.findBlock("Mi" + QString::number(cle))->rect;
+            QVERIFY(QLineF(r.center(), centre).length() > 120);
+        }
+
+        // One "Annuler" of the toolbar puts everything back.
+        feuille.toolbar()->undoAction()->trigger();
+        QCOMPARE(editeur->document()->saveText(), avant);
+    }
+
+    void drawingToolsAtTheDefaultSize() {
+        // The program's window opens at 1114 x 740: every drawing tool shows and serves.
+        TfrmListeFonction feuille;
+        feuille.resize(1114, 740);
+        feuille.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&feuille));
+        feuille.editor()->select(controle(feuille, "ObjetEtude")->id);
+        const QStringList outils{"Ajoute un bloc",
+                                 "Ajoute un texte libre",
+                                 "Enregistre le diagramme dans une image",
+                                 "Dispose les milieux extérieurs autour de l'objet",
+                                 "Supprime l'élément sélectionné",
+                                 "Aperçu avant impression du dessin",
+                                 "Met l'élément au premier plan",
+                                 "Met l'élément en arrière-plan",
+                                 "Choisit la police de l'élément (Ctrl+F)",
+                                 "Police de carractères",
+                                 "Taille de caractère",
+                                 "Couleur de texte",
+                                 "Couleur de fond",
+                                 "Dégradé",
+                                 "Style de brosse",
+                                 "Ombre portée",
+                                 "Line style",
+                                 "Couleur de trait",
+                                 "Line width",
+                                 "Transparence",
+                                 "Zoom affichage"};
+        const QList<QWidget*> widgets = feuille.toolbar()->findChildren<QWidget*>();
+        for (const QString& nom : outils) {
+            auto it = std::find_if(widgets.cbegin(), widgets.cend(),
+                                   [&](QWidget* w) { return w->accessibleName() == nom; });
+            QVERIFY2(it != widgets.cend(), qPrintable(nom));
+            QWidget* outil = *it;
+            QVERIFY2(outil->isVisible(), qPrintable(nom + " caché"));
+            QVERIFY2(outil->isEnabled(), qPrintable(nom + " inactif"));
+            const QRect place(outil->mapTo(&feuille, QPoint(0, 0)), outil->size());
+            QVERIFY2(feuille.rect().contains(place), qPrintable(nom + " coupé"));
+        }
+    }
+
+    void newLineBetweenTwoElementsShows() {
+        TfrmListeFonction feuille;
+        feuille.resize(1114, 740);
+        feuille.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&feuille));
+        QCOMPARE(ajouteFonction(feuille, "Chauffer l'eau", "Cuisine", "Énergie"), 1);
+        const DiagramModel& model = feuille.editor()->model();
+        const DiagramControl* lien = controle(feuille, "F1");
+        QVERIFY(lien);
+        const QRectF trace = diagram::controlBounds(model, *lien);
+        QVERIFY2(trace.top() >= 0 && trace.left() >= 0,
+                 qPrintable(QString("tracé en %1,%2").arg(trace.left()).arg(trace.top())));
+        QGraphicsView* vue = feuille.editor()->view();
+        QVERIFY(vue->sceneRect().contains(trace));
+        const QRectF visible = vue->mapToScene(vue->viewport()->rect()).boundingRect();
+        QVERIFY(visible.contains(diagram::linePath(model, *lien).pointAtPercent(0.5)));
     }
 
     void pictureExport() {

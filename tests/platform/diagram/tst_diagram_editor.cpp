@@ -1,5 +1,6 @@
 // The editor driven as a user would: mouse, keys and toolbar, offscreen.
 #include "DiagramEditor.h"
+#include "DiagramPainter.h"
 #include "DiagramToolbar.h"
 #include "ScriptedPrompts.h"
 
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -25,7 +27,7 @@ struct Sheet {
     DiagramEditor* editor;
     DiagramToolbar* toolbar;
     QLineEdit* field;
-    Sheet() {
+    explicit Sheet(const QSize& size = QSize(1000, 700)) {
         auto* layout = new QVBoxLayout(&window);
         editor = new DiagramEditor;
         toolbar = new DiagramToolbar(editor);
@@ -33,7 +35,7 @@ struct Sheet {
         layout->addWidget(toolbar);
         layout->addWidget(editor);
         layout->addWidget(field);
-        window.resize(1000, 700);
+        window.resize(size);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -45,6 +47,26 @@ struct Sheet {
         c.name = name;
         c.text.text = name;
         return editor->document()->insert(c);
+    }
+    // The mouse passing over the canvas, no button down.
+    void hover(const QPointF& scenePoint) {
+        QMouseEvent move(QEvent::MouseMove, at(scenePoint), viewport()->mapToGlobal(at(scenePoint)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+    }
+    QColor shown(const QPointF& scenePoint) {
+        return viewport()->grab().toImage().pixelColor(at(scenePoint));
+    }
+    // Pixels of exactly `colour` within `radius` screen pixels of a point.
+    int pixelsNear(const QPointF& scenePoint, const QColor& colour, int radius = 4) {
+        const QImage image = viewport()->grab().toImage();
+        const QPoint c = at(scenePoint);
+        int n = 0;
+        for (int y = c.y() - radius; y <= c.y() + radius; ++y)
+            for (int x = c.x() - radius; x <= c.x() + radius; ++x)
+                if (image.valid(x, y) && image.pixelColor(x, y) == colour)
+                    ++n;
+        return n;
     }
     void drag(const QPointF& from, const QPointF& to) {
         QTest::mousePress(viewport(), Qt::LeftButton, {}, at(from));
@@ -72,6 +94,11 @@ private slots:
     void selectionSignalsAndFocusLoss();
     void toolbarActsOnTheSelection();
     void everyToolbarControlHasAName();
+    void everyStyleToolShowsAtTheDefaultSize();
+    void styleToolsFollowWhatIsSelected();
+    void newLineShowsInsideTheDrawing();
+    void handlesShowAboveEverything();
+    void linkPointsShowOnSelectedOrHoveredBlocks();
     void fitShowsTheWholeContent();
 };
 
@@ -383,12 +410,14 @@ void TestDiagramEditor::toolbarActsOnTheSelection() {
 
 void TestDiagramEditor::everyToolbarControlHasAName() {
     Sheet sheet;
-    for (QAction* action : sheet.toolbar->actions()) {
-        QWidget* widget = sheet.toolbar->widgetForAction(action);
-        if (!widget || action->isSeparator())
-            continue;
-        QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
-        QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+    for (QToolBar* bar : {sheet.toolbar->commandBar(), sheet.toolbar->styleBar()}) {
+        for (QAction* action : bar->actions()) {
+            QWidget* widget = bar->widgetForAction(action);
+            if (!widget || action->isSeparator())
+                continue;
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+            QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+        }
     }
     const QStringList hints{"Supprime l'élément sélectionné",
                             "Police de carractères",
@@ -408,6 +437,154 @@ void TestDiagramEditor::everyToolbarControlHasAName() {
         names << w->accessibleName();
     for (const QString& hint : hints)
         QVERIFY2(names.contains(hint), qPrintable(hint));
+}
+
+namespace {
+// The selectors that act on a selected block, by accessible name.
+const QStringList styleTools{"Police de carractères",
+                             "Taille de caractère",
+                             "Couleur de texte",
+                             "Couleur de fond",
+                             "Dégradé",
+                             "Style de brosse",
+                             "Ombre portée",
+                             "Line style",
+                             "Couleur de trait",
+                             "Line width",
+                             "Transparence",
+                             "Zoom affichage"};
+
+QWidget* toolNamed(QWidget* in, const QString& name) {
+    for (QWidget* w : in->findChildren<QWidget*>())
+        if (w->accessibleName() == name)
+            return w;
+    return nullptr;
+}
+} // namespace
+
+void TestDiagramEditor::everyStyleToolShowsAtTheDefaultSize() {
+    // The program's window opens at 1114 x 740; the canvas has the whole width.
+    Sheet sheet(QSize(1114, 740));
+    const int a = sheet.addBox("A", QRectF(40, 40, 100, 60));
+    sheet.editor->select(a);
+    const QRect window = sheet.window.rect();
+    QStringList commands{"Supprime l'élément sélectionné", "Aperçu avant impression du dessin",
+                         "Met l'élément au premier plan", "Met l'élément en arrière-plan",
+                         "Choisit la police de l'élément (Ctrl+F)"};
+    for (const QString& name : styleTools + commands) {
+        QWidget* tool = toolNamed(sheet.toolbar, name);
+        QVERIFY2(tool, qPrintable(name));
+        QVERIFY2(tool->isVisible(), qPrintable(name + " is hidden"));
+        QVERIFY2(tool->isEnabled(), qPrintable(name + " is disabled"));
+        const QRect place(tool->mapTo(&sheet.window, QPoint(0, 0)), tool->size());
+        QVERIFY2(window.contains(place), qPrintable(name + " is cut off"));
+    }
+    // Nothing waits in an overflow menu.
+    for (QToolBar* bar : {sheet.toolbar->commandBar(), sheet.toolbar->styleBar()})
+        for (QAction* action : bar->actions())
+            if (QWidget* w = bar->widgetForAction(action); w && !action->isSeparator())
+                QVERIFY2(w->isVisible(), qPrintable(action->toolTip()));
+}
+
+void TestDiagramEditor::styleToolsFollowWhatIsSelected() {
+    Sheet sheet;
+    const int a = sheet.addBox("A", QRectF(40, 40, 100, 60));
+    const int b = sheet.addBox("B", QRectF(300, 40, 100, 60));
+    const int line = sheet.editor->document()->insert(
+        DiagramControl::line(ControlKind::Line, {a, 3, {}}, {b, 2, {}}));
+    auto enabled = [&](const QString& name) { return toolNamed(sheet.toolbar, name)->isEnabled(); };
+    // Nothing selected: nothing to apply a style to, but the zoom serves.
+    for (const QString& name : styleTools)
+        QCOMPARE(enabled(name), name == "Zoom affichage");
+    // A line takes text and pen looks, not a fill.
+    sheet.editor->select(line);
+    QVERIFY(enabled("Couleur de trait") && enabled("Line width") && enabled("Taille de caractère"));
+    QVERIFY(!enabled("Couleur de fond") && !enabled("Dégradé") && !enabled("Ombre portée"));
+    sheet.editor->select({line, a});
+    QVERIFY(enabled("Couleur de fond") && enabled("Transparence"));
+    // Deleting the selection leaves nothing to style.
+    sheet.editor->deleteSelection();
+    QVERIFY(!enabled("Couleur de trait"));
+}
+
+void TestDiagramEditor::newLineShowsInsideTheDrawing() {
+    // Two ellipses along the top, their lines anchored at their centres and leaving
+    // upwards, as the function sheet draws a function between two elements.
+    Sheet sheet(QSize(1114, 740));
+    auto ellipse = [&](const QString& name, const QRectF& r) {
+        DiagramControl c = DiagramControl::block(r, BlockShape::Ellipse);
+        c.name = name;
+        c.text.text = name;
+        c.linkPoints = {{LinkSide::Up, {0.5, 0.5}}};
+        return sheet.editor->document()->insert(c);
+    };
+    const int a = ellipse("Usager", QRectF(10, 10, 150, 80));
+    const int b = ellipse("Énergie", QRectF(900, 10, 150, 80));
+    // The user looks at the far end of the drawing when the line is made.
+    sheet.editor->view()->centerOn(1800, 1300);
+    DiagramControl curve = DiagramControl::line(ControlKind::Curve, {a, 0, {}}, {b, 0, {}});
+    curve.pen = {Qt::blue, 4, true};
+    curve.text.text = "F1";
+    const int id = sheet.editor->document()->insert(curve);
+
+    const DiagramModel& model = sheet.editor->model();
+    const QRectF bounds = diagram::controlBounds(model, *model.control(id));
+    QVERIFY2(bounds.top() >= 0 && bounds.left() >= 0,
+             qPrintable(QString("line at %1,%2").arg(bounds.left()).arg(bounds.top())));
+    QVERIFY(sheet.editor->scene()->sceneRect().contains(bounds));
+    const QRectF visible =
+        sheet.editor->view()->mapToScene(sheet.viewport()->rect()).boundingRect();
+    // Brought into view: its label, in the middle, shows.
+    const QPointF middle = diagram::linePath(model, *model.control(id)).pointAtPercent(0.5);
+    QVERIFY2(visible.contains(middle), qPrintable(QString("label at %1,%2, view from %3,%4")
+                                                      .arg(middle.x())
+                                                      .arg(middle.y())
+                                                      .arg(visible.left())
+                                                      .arg(visible.top())));
+
+    // A block added far away is brought into view as well.
+    sheet.editor->view()->centerOn(0, 0);
+    const int far = sheet.addBox("Loin", QRectF(1700, 1200, 100, 60));
+    const QRectF now = sheet.editor->view()->mapToScene(sheet.viewport()->rect()).boundingRect();
+    QVERIFY(now.contains(model.control(far)->rect));
+}
+
+void TestDiagramEditor::handlesShowAboveEverything() {
+    // A line sent behind a filled block ends under it: its end handle must still show.
+    Sheet sheet;
+    DiagramControl box = DiagramControl::block(QRectF(100, 100, 200, 100));
+    box.fill = QColor(255, 230, 128);
+    box.linkPoints.append({LinkSide::Up, {0.5, 0.5}});
+    const int a = sheet.editor->document()->insert(box);
+    const int b = sheet.addBox("B", QRectF(500, 300, 100, 60));
+    const int line = sheet.editor->document()->insert(
+        DiagramControl::line(ControlKind::Line, {a, 4, {}}, {b, 2, {}}));
+    sheet.editor->document()->sendToBack({line});
+    const QPointF end(200, 150); // the centre of the yellow block
+    sheet.editor->selectNone();
+    QTRY_COMPARE(sheet.shown(end), QColor(255, 230, 128));
+    sheet.editor->select(line);
+    QTRY_COMPARE(sheet.shown(end), QColor(Qt::white)); // the handle's white square
+}
+
+void TestDiagramEditor::linkPointsShowOnSelectedOrHoveredBlocks() {
+    // The marks of the link points are blue crosses; on other blocks they would cross the
+    // labels, so they show only on the selected block and the one under the mouse.
+    Sheet sheet;
+    const int a = sheet.addBox("A", QRectF(96, 96, 160, 80));
+    sheet.addBox("B", QRectF(496, 296, 160, 80));
+    const QPointF top(176, 96); // the link point at the middle of A's top side
+    const QColor blue(0, 0, 255);
+    sheet.hover({50, 400});
+    QTRY_COMPARE(sheet.pixelsNear(top, blue), 0);
+    sheet.hover({176, 136});
+    QTRY_VERIFY(sheet.pixelsNear(top, blue) > 4);
+    sheet.hover({50, 400});
+    QTRY_COMPARE(sheet.pixelsNear(top, blue), 0);
+    sheet.editor->select(a);
+    QTRY_VERIFY(sheet.pixelsNear(top, blue) > 4);
+    sheet.editor->setShowLinkPoints(false);
+    QTRY_COMPARE(sheet.pixelsNear(top, blue), 0);
 }
 
 void TestDiagramEditor::fitShowsTheWholeContent() {

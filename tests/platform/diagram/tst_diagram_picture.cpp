@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +37,90 @@ QString cli() {
     return QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli");
 }
 
+// The interaction diagram of a coffee maker as the function sheet draws it: the object's
+// ellipse, six element ellipses spread around it, four curves between elements and two
+// lines to the object, each labelled with its function code.
+const QStringList elements{"Environnement",      "Utilisateur", "Énergie électrique",
+                           "Normes de sécurité", "Cuisine",     "Eau"};
+
+void drawFunctions(DiagramDocument& doc) {
+    DiagramControl objet = DiagramControl::block(QRectF(275, 130, 250, 100), BlockShape::Ellipse);
+    objet.name = "ObjetEtude";
+    objet.pen = {QColor(0, 128, 0), 3, false};
+    objet.font.size = 12;
+    objet.font.colour = Qt::blue;
+    objet.text.text = "Cafetière";
+    objet.linkPoints = {{LinkSide::Up, {0.5, 0.5}}};
+    const int objetId = doc.insert(objet);
+    QList<int> ids;
+    for (int i = 0; i < elements.size(); ++i) {
+        DiagramControl e =
+            DiagramControl::block(QRectF(10, 10 + 10 * i, 150, 80), BlockShape::Ellipse);
+        e.name = "Mi" + QString::number(i + 1);
+        e.pen = {QColor(128, 128, 128), 2, false};
+        e.text.text = elements[i];
+        e.linkPoints.append({LinkSide::Up, {0.5, 0.5}});
+        ids << doc.insert(e);
+    }
+    doc.spreadAround(objetId, ids);
+    for (int f = 1; f <= 6; ++f) {
+        const bool curve = f <= 4;
+        DiagramControl line = DiagramControl::line(
+            curve ? ControlKind::Curve : ControlKind::Line, {ids[f - 1], 4, {}},
+            curve ? LineEnd{ids[f % 6], 4, {}} : LineEnd{objetId, 0, {}});
+        line.name = "F" + QString::number(f);
+        line.requiresConnection = true;
+        line.pen = curve ? DiagramPen{Qt::blue, 4, true} : DiagramPen{QColor(0, 128, 0), 4, false};
+        line.font = {"Carlito", 8, QColor(0, 128, 0), true};
+        line.text.text = line.name;
+        doc.insert(line); // in front, so that every label shows
+    }
+}
+
+// The printable area of an A4 page at `dpi`, inside 10 mm margins.
+QRectF a4Inside(int dpi) {
+    const double mm = dpi / 25.4;
+    return QRectF(10 * mm, 10 * mm, 190 * mm, 277 * mm);
+}
+
+QImage a4Page(const DiagramModel& model, int dpi) {
+    QImage page(QSize(qRound(210 * dpi / 25.4), qRound(297 * dpi / 25.4)), QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(dpi / 0.0254));
+    page.setDotsPerMeterY(qRound(dpi / 0.0254));
+    page.fill(Qt::white);
+    QPainter p(&page);
+    diagram::renderPage(p, a4Inside(dpi), model);
+    return page;
+}
+
+// The box around the pixels that differ between two pictures of the same size.
+QRect changedPixels(const QImage& a, const QImage& b) {
+    int left = a.width(), top = a.height(), right = -1, bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (la[x] == lb[x])
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The same drawing with the text of control `id` painted in a clear colour: everything
+// else, label grounds included, stays where it was.
+void hideText(DiagramModel& model, int id) {
+    QList<DiagramControl> controls = model.controls();
+    for (DiagramControl& c : controls)
+        if (c.id == id)
+            c.font.colour = QColor(0, 0, 0, 0);
+    model.reset(controls);
+}
+
 } // namespace
 
 class TestDiagramPicture : public QObject {
@@ -54,6 +140,9 @@ private slots:
     void unwritablePictureIsAFrenchError();
     void pageShrinksLargeDrawingsOnly();
     void printsToPdf();
+    void pageLabelsMatchTheScreen_data();
+    void pageLabelsMatchTheScreen();
+    void cliPdfHoldsEveryLabelWhole();
     void cliWritesTheFittedPicture();
     void cliRefusesDamagedTextsAndBadArguments_data();
     void cliRefusesDamagedTextsAndBadArguments();
@@ -271,6 +360,99 @@ void TestDiagramPicture::printsToPdf() {
     QVERIFY(pdf.read(5) == "%PDF-");
 }
 
+void TestDiagramPicture::pageLabelsMatchTheScreen_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("screen") << 96;
+    QTest::newRow("150 dpi") << 150;
+    QTest::newRow("300 dpi") << 300; // a printer's resolution: points must not grow with it
+}
+
+void TestDiagramPicture::pageLabelsMatchTheScreen() {
+    QFETCH(int, dpi);
+    DiagramDocument doc;
+    drawFunctions(doc);
+    const DiagramModel& model = doc.model();
+    const QImage page = a4Page(model, dpi);
+    const QTransform toPage = diagram::pageTransform(model, a4Inside(dpi), dpi);
+    const double scale = toPage.m11();
+    QVERIFY(scale > 0 && scale <= dpi / 96.0 + 1e-9);
+    const QImage screen = diagram::renderTrimmed(model, 0);
+    const QPointF screenOrigin = diagram::contentBounds(model).topLeft();
+
+    for (const DiagramControl& c : model.controls()) {
+        DiagramModel bare;
+        bare.reset(model.controls());
+        hideText(bare, c.id);
+        const QRect ink = changedPixels(page, a4Page(bare, dpi));
+        QVERIFY2(!ink.isEmpty(), qPrintable(c.text.text + " missing"));
+        // On screen (zoom 100 %), the same label in drawing pixels.
+        const QRectF onScreen =
+            QRectF(changedPixels(screen, diagram::renderTrimmed(bare, 0))).translated(screenOrigin);
+        const QRectF inDrawing = toPage.inverted().mapRect(QRectF(ink));
+        const QString what = QStringLiteral("%1: page %2x%3 at %4,%5, screen %6x%7")
+                                 .arg(c.text.text)
+                                 .arg(inDrawing.width())
+                                 .arg(inDrawing.height())
+                                 .arg(inDrawing.left())
+                                 .arg(inDrawing.top())
+                                 .arg(onScreen.width())
+                                 .arg(onScreen.height());
+        const QRectF home = isBlockKind(c.kind) ? c.rect : diagram::controlBounds(model, c);
+        QVERIFY2(home.contains(inDrawing.adjusted(1, 1, -1, -1)), qPrintable(what));
+        // The same size and place as on screen, within a pixel or two of rounding.
+        const double slack = 2 + 2 / scale;
+        QVERIFY2(std::abs(inDrawing.width() - onScreen.width()) <= 0.15 * onScreen.width() + slack,
+                 qPrintable(what));
+        QVERIFY2(std::abs(inDrawing.height() - onScreen.height()) <=
+                     0.15 * onScreen.height() + slack,
+                 qPrintable(what));
+        QVERIFY2(QLineF(inDrawing.center(), onScreen.center()).length() <= 3 + slack,
+                 qPrintable(what));
+    }
+}
+
+void TestDiagramPicture::cliPdfHoldsEveryLabelWhole() {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    QVERIFY2(!pdftotext.isEmpty() && !pdfinfo.isEmpty(),
+             "pdftotext and pdfinfo (poppler-utils) are installed by scripts/setup.sh");
+    QTemporaryDir dir;
+    DiagramDocument doc;
+    drawFunctions(doc);
+    QFile in(dir.filePath("Fonctions.txt"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(doc.saveText().toUtf8());
+    in.close();
+    const QString out = dir.filePath("Fonctions.pdf");
+
+    QProcess run;
+    run.start(cli(), {"diagram", "pdf", in.fileName(), out});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 0);
+
+    QProcess info;
+    info.start(pdfinfo, {out});
+    QVERIFY(info.waitForFinished(30000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(infoText.contains(QRegularExpression("Pages:\\s+1\\b")), qPrintable(infoText));
+    QVERIFY2(infoText.contains("(A4)"), qPrintable(infoText));
+
+    QProcess text;
+    text.start(pdftotext, {"-raw", out, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    QCOMPARE(text.exitCode(), 0);
+    const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QStringList labels = elements;
+    labels << "Cafetière";
+    for (int f = 1; f <= 6; ++f)
+        labels << "F" + QString::number(f);
+    for (const QString& label : labels)
+        QVERIFY2(QRegularExpression("(^| )" + QRegularExpression::escape(label) + "( |$)")
+                     .match(words)
+                     .hasMatch(),
+                 qPrintable(label + " not in: " + words));
+}
+
 void TestDiagramPicture::cliWritesTheFittedPicture() {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("Pieuvre.png"));
@@ -298,6 +480,13 @@ void TestDiagramPicture::cliRefusesDamagedTextsAndBadArguments_data() {
     QTest::newRow("no output") << QStringList{"png", damaged} << 2 << "Usage";
     QTest::newRow("unknown verb") << QStringList{"svg", damaged, "out.svg"} << 2 << "Usage";
     QTest::newRow("bad size") << QStringList{"png", damaged, "out.png", "0", "x"} << 2 << "Usage";
+    QTest::newRow("pdf damaged") << QStringList{"pdf", damaged, "out.png"} << 1 << "illisible";
+    QTest::newRow("pdf with a size")
+        << QStringList{"pdf", damaged, "out.png", "10", "10"} << 2 << "Usage";
+    QTest::newRow("pdf unwritable")
+        << QStringList{"pdf", QStringLiteral(ZETAN_TEST_DATA "/diagram/interaction.txt"),
+                       "absent/out.pdf"}
+        << 1 << "Impossible d'enregistrer le document « out.pdf »";
 }
 
 void TestDiagramPicture::cliRefusesDamagedTextsAndBadArguments() {
