@@ -1,17 +1,8 @@
 #include "TriCroiseCalcul.h"
 
+#include "BarChart.h"
 #include "G_Code.h"
 #include "GridModel.h"
-
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QCoreApplication>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
-#include <QPainter>
-#include <QValueAxis>
 
 #include <algorithm>
 
@@ -245,67 +236,25 @@ QList<Bar> chartBars(const GridModel& result) {
     return bars;
 }
 
+chart::BarChartStyle chartStyle() {
+    chart::BarChartStyle style;
+    style.colour = BarColour;
+    return style;
+}
+
+QList<chart::Bar> chartBarsOf(const QList<Bar>& bars) {
+    QList<chart::Bar> out;
+    for (const Bar& bar : bars)
+        out.append({bar.code, double(bar.height), {}});
+    return out;
+}
+
 void fillChart(QChart& chart, const QList<Bar>& bars) {
-    chart.setAnimationOptions(QChart::NoAnimation);
-    chart.removeAllSeries();
-    for (QAbstractAxis* axis : chart.axes()) {
-        chart.removeAxis(axis);
-        delete axis;
-    }
-    auto* set = new QBarSet(QString());
-    set->setColor(BarColour);
-    set->setBorderColor(BarColour);
-    QStringList labels;
-    int highest = 0;
-    for (const Bar& bar : bars) {
-        *set << bar.height;
-        highest = std::max(highest, bar.height);
-        // The category axis refuses a label twice; a trailing space keeps each bar.
-        QString label = bar.code;
-        while (labels.contains(label))
-            label += QLatin1Char(' ');
-        labels << label;
-    }
-    auto* series = new QBarSeries;
-    series->append(set);
-    chart.addSeries(series);
-
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    chart.addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setRange(0, std::max(highest, 10));
-    y->applyNiceNumbers();
-    chart.addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-
-    chart.setTitle(QString());
-    chart.legend()->hide();
-    chart.setBackgroundBrush(Qt::white);
-    chart.setBackgroundVisible(true);
+    chart::fillBarChart(chart, chartBarsOf(bars), chartStyle());
 }
 
 QImage chartImage(const QList<Bar>& bars, const QSize& size) {
-    QGraphicsScene scene;
-    auto* chart = new QChart;
-    scene.addItem(chart);
-    fillChart(*chart, bars);
-    chart->setGeometry(QRectF(QPointF(0, 0), size));
-    // The chart lays itself out on the layout request that the resize posted.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (chart->layout())
-        chart->layout()->activate();
-    scene.setSceneRect(QRectF(QPointF(0, 0), size));
-
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), size), scene.sceneRect());
-    painter.end();
-    return image;
+    return chart::barChartImage(chartBarsOf(bars), chartStyle(), size);
 }
 
 } // namespace zetan::TriCroise

@@ -9,6 +9,11 @@
 
 class QChart;
 
+namespace zetan::chart {
+struct Bar;
+struct BarChartStyle;
+} // namespace zetan::chart
+
 namespace zetan {
 
 class GridModel;
@@ -77,8 +82,10 @@ struct Bar {
 // One bar per function row: its code and its "% corrigé" as a whole number.
 QList<Bar> chartBars(const GridModel& result);
 
-// Replaces the chart's content with these bars: one colour, white background, no legend
-// or title, no animation.
+// The cross-sort's chart: one colour, white background, no legend or title.
+chart::BarChartStyle chartStyle();
+QList<chart::Bar> chartBarsOf(const QList<Bar>& bars);
+// Replaces the chart's content with these bars (no animation).
 void fillChart(QChart& chart, const QList<Bar>& bars);
 // The bar chart drawn off screen at that size.
 QImage chartImage(const QList<Bar>& bars, const QSize& size);

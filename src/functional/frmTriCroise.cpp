@@ -1,11 +1,12 @@
 #include "frmTriCroise.h"
 
 #include "AppIcons.h"
+#include "BarChart.h"
 #include "Datas_dmd.h"
 #include "FieldBindings.h"
 #include "G_Code.h"
 #include "GridModel.h"
-#include "GridSnapshot.h"
+#include "GridToolbar.h"
 #include "GridView.h"
 #include "Prompts.h"
 #include "RichTextEdit.h"
@@ -14,14 +15,11 @@
 #include "TriCroiseCalcul.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QSqlQuery>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,53 +69,14 @@ TfrmTriCroise::TfrmTriCroise(QWidget* parent) : Sheet(parent) {
     openStoredGrids();
 }
 
-QWidget* TfrmTriCroise::gridToolbar(GridView* view, const QString& pictureName) {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    auto add = [this, bar, row](const QString& icon, const QString& hint, auto run) {
-        auto* button = new QToolButton(bar);
-        button->setIcon(themeIcon(icon));
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
-        button->setAccessibleName(hint);
-        button->setAutoRaise(true);
-        connect(button, &QToolButton::clicked, this, run);
-        row->addWidget(button);
+GridToolbar* TfrmTriCroise::gridToolbar(GridView* view, const QString& pictureName) {
+    GridToolbar::Options options;
+    options.commands = GridToolbar::StructureCommands | GridToolbar::ExportPicture;
+    options.pictureFile = [pictureName]() -> std::optional<QString> {
+        return QDir(G_Code::DocumentsFolder).filePath(pictureName);
     };
-    auto grid = [view] { return view->model(); };
-
-    add(QStringLiteral("edit-delete"), QStringLiteral("Supprime la colonne sélectionnée"), [grid] {
-        GridModel* g = grid();
-        const int col = g->currentColumn();
-        if (col < 0 || col >= g->columnCount())
-            return;
-        if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la colonne ?")))
-            g->removeColumns(col);
-    });
-    add(QStringLiteral("go-previous"),
-        QStringLiteral("Insère une colonne avant la colonne sélectionnée"),
-        [grid] { grid()->insertColumns(std::max(0, grid()->currentColumn())); });
-    add(QStringLiteral("go-next"),
-        QStringLiteral("Insère une colonne après la colonne sélectionnée"),
-        [grid] { grid()->insertColumns(std::max(0, grid()->currentColumn() + 1)); });
-    add(QStringLiteral("list-remove"), QStringLiteral("Supprime la ligne sélectionnée"), [grid] {
-        GridModel* g = grid();
-        const int r = g->currentRow();
-        if (r < 0 || r >= g->rowCount())
-            return;
-        if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?")))
-            g->removeRows(r);
-    });
-    add(QStringLiteral("go-up"), QStringLiteral("Insère une ligne avant la ligne sélectionnée"),
-        [grid] { grid()->insertRows(std::max(0, grid()->currentRow())); });
-    add(QStringLiteral("go-down"), QStringLiteral("Insère une ligne après la ligne sélectionnée"),
-        [grid] { grid()->insertRows(std::max(0, grid()->currentRow() + 1)); });
-    add(QStringLiteral("document-save-as"), QStringLiteral("Exporte la grille au format png"),
-        [this, grid, pictureName] { exportGrid(grid(), pictureName); });
-    row->addStretch();
-    return bar;
+    options.icon = &themeIcon;
+    return new GridToolbar(view, options, this);
 }
 
 void TfrmTriCroise::buildWindow() {
@@ -153,7 +112,7 @@ void TfrmTriCroise::buildWindow() {
     grdCalcul->setObjectName(QStringLiteral("grdCalcul"));
     grdCalcul->setAccessibleName(QStringLiteral("Grille de calcul des poids"));
     grdCalcul->setModel(mdlCalcul);
-    QWidget* resultBar = gridToolbar(grdCalcul, QStringLiteral("Tri croisé (calcul).png"));
+    GridToolbar* resultBar = gridToolbar(grdCalcul, QStringLiteral("Tri croisé (calcul).png"));
     right->addWidget(resultBar);
     chkManuel = new QCheckBox(QStringLiteral("Maunel"), this);
     chkManuel->setObjectName(QStringLiteral("chkManuel"));
@@ -161,14 +120,12 @@ void TfrmTriCroise::buildWindow() {
     chkManuel->setAccessibleName(QStringLiteral("Maunel"));
     chkManuel->setAccessibleDescription(QStringLiteral("Calcul manuel"));
     bindCheckBox(chkManuel, &d.tblObjet, QStringLiteral("OB_TC_MANUEL"));
-    static_cast<QHBoxLayout*>(resultBar->layout())->addWidget(chkManuel);
+    resultBar->row()->addWidget(chkManuel);
     right->addWidget(grdCalcul, 2);
 
-    auto* chart = new QChart;
-    chtHistogramme = new QChartView(chart, this);
+    chtHistogramme = new chart::BarChartView(TriCroise::chartStyle(), this);
     chtHistogramme->setObjectName(QStringLiteral("chtHistogramme"));
     chtHistogramme->setAccessibleName(QStringLiteral("Histogramme des poids"));
-    chtHistogramme->setRenderHint(QPainter::Antialiasing);
     actExporterHisto = new QAction(QStringLiteral("Exporter au format png"), chtHistogramme);
     chtHistogramme->addAction(actExporterHisto);
     chtHistogramme->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -278,7 +235,7 @@ void TfrmTriCroise::CalculManuel() {
 }
 
 void TfrmTriCroise::MajHistogramme() {
-    TriCroise::fillChart(*chtHistogramme->chart(), TriCroise::chartBars(*mdlCalcul));
+    chtHistogramme->setBars(TriCroise::chartBarsOf(TriCroise::chartBars(*mdlCalcul)));
 }
 
 bool TfrmTriCroise::saveGrids() {
@@ -300,9 +257,7 @@ bool TfrmTriCroise::saveGrids() {
 
 QImage TfrmTriCroise::chartPicture() const {
     // The chart as the user sees it, or a readable size while it has never been shown.
-    const QSize shown = chtHistogramme->size();
-    const QSize size = shown.width() >= 200 && shown.height() >= 150 ? shown : QSize(600, 360);
-    return TriCroise::chartImage(TriCroise::chartBars(*mdlCalcul), size);
+    return chtHistogramme->picture(chtHistogramme->pictureSize());
 }
 
 bool TfrmTriCroise::saveChartPicture() {
@@ -352,16 +307,6 @@ void TfrmTriCroise::btnAnnulerClick() {
             objet.setValue(QStringLiteral("OB_TC_MANUEL"), manuelAtOpening);
     }
     closeSheet();
-}
-
-void TfrmTriCroise::exportGrid(GridModel* grid, const QString& pictureName) {
-    const auto file =
-        prompts().saveFileName(QStringLiteral("Exporter au format png"),
-                               QDir(G_Code::DocumentsFolder).filePath(pictureName), PngFilter);
-    if (!file)
-        return;
-    if (!GridSnapshot(*file, *grid, 1))
-        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*file));
 }
 
 void TfrmTriCroise::actExporterHistoExecute() {

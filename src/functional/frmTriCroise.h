@@ -1,18 +1,18 @@
 #pragma once
 
+#include "BarChart.h"
 #include "Sheet.h"
 
 #include <QImage>
 #include <QVariant>
 
 class QAction;
-class QChartView;
 class QCheckBox;
-class QToolButton;
 
 namespace zetan {
 
 class GridModel;
+class GridToolbar;
 class GridView;
 class RichTextEdit;
 
@@ -52,7 +52,7 @@ public:
     GridView* grdCalcul = nullptr;
     QCheckBox* chkManuel = nullptr;
     RichTextEdit* edtExplication = nullptr;
-    QChartView* chtHistogramme = nullptr;
+    chart::BarChartView* chtHistogramme = nullptr;
     QAction* actExporterHisto = nullptr;
 
 protected:
@@ -60,7 +60,7 @@ protected:
 
 private:
     void buildWindow();
-    QWidget* gridToolbar(GridView* view, const QString& pictureName);
+    GridToolbar* gridToolbar(GridView* view, const QString& pictureName);
     void openStoredGrids();
     // Both grids from the functions of the study.
     void CreerGrilles();
@@ -68,7 +68,6 @@ private:
     bool saveGrids();
     bool saveChartPicture();
     QImage chartPicture() const;
-    void exportGrid(GridModel* grid, const QString& pictureName);
 
     GridModel* mdlTriCroise = nullptr;
     GridModel* mdlCalcul = nullptr;
