@@ -33,6 +33,7 @@ struct LabelLayer {
     QGraphicsRectItem* item = nullptr;
     QStringList texts;
     QString title;
+    QString chartTitle; // hanging bars: the chart's title, above the labels
     bool hanging = false;
     QFont font;
 };
@@ -52,6 +53,7 @@ LabelLayer readLayer(const QChart& chart) {
         layer.title = layer.item->data(2).toString();
         layer.hanging = layer.item->data(3).toBool();
         layer.font = layer.item->data(4).value<QFont>();
+        layer.chartTitle = layer.item->data(5).toString();
     }
     return layer;
 }
@@ -135,6 +137,15 @@ void layoutLabels(QChart& chart) {
         const QFontMetricsF tfm(titleFont);
         const double y = layer.hanging ? edge - extent - Gap - tfm.height() : edge + extent + Gap;
         title->setPos(plot.center().x() - tfm.horizontalAdvance(layer.title) / 2, y);
+        used += tfm.height() + Gap;
+    }
+    // Qt would put the title right above the plot, where these labels are.
+    if (layer.hanging && !layer.chartTitle.isEmpty()) {
+        auto* title = new QGraphicsSimpleTextItem(layer.chartTitle, layer.item);
+        title->setFont(chart.titleFont());
+        const QFontMetricsF tfm(chart.titleFont());
+        title->setPos(plot.center().x() - tfm.horizontalAdvance(layer.chartTitle) / 2,
+                      edge - used - tfm.height());
         used += tfm.height() + Gap;
     }
     QMargins margins = chart.margins();
@@ -223,7 +234,7 @@ void fillBarChart(QChart& chart, const QList<Bar>& bars, const BarChartStyle& st
     chart.addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
 
-    chart.setTitle(style.title);
+    chart.setTitle(style.hanging ? QString() : style.title);
     chart.legend()->setVisible(style.legend);
     chart.setBackgroundBrush(Qt::white);
     chart.setBackgroundVisible(true);
@@ -246,6 +257,7 @@ void fillBarChart(QChart& chart, const QList<Bar>& bars, const BarChartStyle& st
     layer->setData(2, style.categoryTitle);
     layer->setData(3, style.hanging);
     layer->setData(4, categoryAxis->labelsFont());
+    layer->setData(5, style.hanging ? style.title : QString());
     layoutLabels(chart);
 }
 

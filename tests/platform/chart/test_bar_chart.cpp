@@ -102,7 +102,21 @@ private slots:
         const auto labels = shownLabels(*r.chart);
         QCOMPARE(labels.size(), 2);
         QVERIFY(labels[0].rect.bottom() < plot.top());
-        QCOMPARE(r.chart->title(), QStringLiteral("Coûts en €"));
+        // The title sits above the labels, not over them.
+        style.title.clear();
+        Rendered untitled({{"F1", 50, {}}, {"F2", 100, {}}}, style, QSize(400, 300));
+        auto darkRowsAbove = [](const QImage& image, double y) {
+            int rows = 0;
+            for (int row = 0; row < int(y) - 1; ++row)
+                for (int x = 0; x < image.width(); ++x)
+                    if (dark(image.pixelColor(x, row))) {
+                        ++rows;
+                        break;
+                    }
+            return rows;
+        };
+        QVERIFY(darkRowsAbove(r.image, labels[0].rect.top()) >= 6);
+        QCOMPARE(darkRowsAbove(untitled.image, shownLabels(*untitled.chart)[0].rect.top()), 0);
     }
 
     void picturesInBothFormats() {
