@@ -1,10 +1,14 @@
 // A drawing of 2,000 blocks and 2,000 lines: load its text, render it fitted to a picture,
-// save it back. Goal: the whole cycle under 200 ms.
+// save it back. Goal: the whole cycle under 200 ms. Also its printed page as a PDF (goal
+// under 500 ms), and 200 element ellipses placed one by one on free places then spread
+// around the object (goal under 100 ms).
 #include "DiagramDocument.h"
+#include "DiagramLayout.h"
 #include "DiagramPainter.h"
 #include "DiagramText.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace zetan;
@@ -88,12 +92,43 @@ void BM_Cycle(benchmark::State& state) {
     }
 }
 
+void BM_PdfPage(benchmark::State& state) {
+    DiagramDocument doc;
+    doc.loadText(largeDrawing());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Dessin.pdf"));
+    for (auto _ : state)
+        diagram::writePdf(doc.model(), path);
+}
+
+void BM_PlaceAndSpread(benchmark::State& state) {
+    for (auto _ : state) {
+        DiagramDocument doc;
+        const int objet =
+            doc.insert(DiagramControl::block(QRectF(275, 130, 250, 100), BlockShape::Ellipse));
+        QList<int> ids;
+        for (int position = 0; position < 200; ++position) {
+            DiagramControl e =
+                DiagramControl::block(QRectF(10, 10 + 10 * position, 150, 80), BlockShape::Ellipse);
+            e.rect = diagram::freePlace(doc.model(), e.rect, 360);
+            ids << doc.insert(e);
+        }
+        doc.spreadAround(objet, ids);
+        benchmark::DoNotOptimize(doc.model().count());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Cycle)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PdfPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlaceAndSpread)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     // Fonts need a GUI application, never a window.

@@ -391,8 +391,11 @@ void DiagramEditor::bringIntoView(const QList<int>& ids) {
     for (int id : ids)
         if (const DiagramControl* c = model().control(id))
             area = area.united(diagram::controlBounds(model(), *c));
-    if (!area.isNull())
-        m_view->ensureVisible(area, viewMargin, viewMargin);
+    if (area.isNull())
+        return;
+    m_view->ensureVisible(area, viewMargin, viewMargin);
+    // Larger than the view: its top left shows, where a reader starts.
+    m_view->ensureVisible(QRectF(area.topLeft(), QSizeF(1, 1)), viewMargin, viewMargin);
 }
 
 QPointF DiagramEditor::snapped(const QPointF& point) const {
