@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test bench clean format
+.PHONY: setup configure build run test bench fuzz clean format
 
 setup:
 	@bash scripts/setup.sh
@@ -27,6 +27,32 @@ test: build
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b; done
+
+# Coverage-guided fuzzing of every loader (never part of `make test`): a clang build of
+# its own, then each target for FUZZ_SECONDS. New inputs go to $(FUZZ_DIR)/corpus, crashes
+# to $(FUZZ_DIR)/artifacts; a minimised crash belongs in fuzz/regressions/<target>/.
+FUZZ_DIR ?= build-fuzz-clang
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = rtf_reader grid_formula grid_stream diagram_text settings_file
+FUZZ_SEEDS_rtf_reader = tests/fixtures/richtext
+FUZZ_SEEDS_grid_formula = tests/fixtures/grid
+FUZZ_SEEDS_diagram_text = tests/fixtures/diagram
+
+fuzz: setup
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++ -DZETAN_FUZZ=ON -DZETAN_AREAS= \
+	    $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); \
+	fi
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@set -e; $(foreach t,$(FUZZ_TARGETS), \
+	  echo "== fuzz_$(t) ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$(t) $(FUZZ_DIR)/artifacts/$(t); \
+	  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	  $(FUZZ_DIR)/fuzz/fuzz_$(t) $(FUZZ_DIR)/corpus/$(t) fuzz/corpus/$(t) fuzz/regressions/$(t) \
+	    $(FUZZ_SEEDS_$(t)) -dict=fuzz/dictionaries/$(t).dict -max_total_time=$(FUZZ_SECONDS) \
+	    -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$(t)/;)
 
 format:
 	find src tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

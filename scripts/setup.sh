@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-translations-l10n qt6-l10n-tools libgl-dev libqt6opengl6-dev libxkbcommon-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev
   libbenchmark-dev sqlite3
+  clang libclang-rt-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
   fonts-crosextra-carlito fonts-dejavu-core
   poppler-utils

@@ -310,7 +310,9 @@ bool onOwnConnection(const QString& name, const QString& path, OpenMode mode, QS
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (mode == OpenMode::ReadOnly)
+        // A journal left by a crash can only be rolled back by a connection that may
+        // write: read-only, SQLite refuses every read and the study looks empty.
+        if (mode == OpenMode::ReadOnly && !QFile::exists(path + QStringLiteral("-journal")))
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open())
             done = work(db);

@@ -1362,6 +1362,24 @@ void Parser::finish() {
     doc->setDefaultFont(font);
 }
 
+// Text that is not RTF keeps its lines and tabs; other control characters are noise that
+// no RTF could carry.
+QString cleanPlainText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == '\r') {
+            out += QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+        } else if (u >= 0x20 || u == '\t' || u == '\n') {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 bool startsLikeRtf(QStringView text) {
     int i = 0;
     while (i < text.size() && text[i].isSpace())
@@ -1396,7 +1414,7 @@ void parse(const QString& text, bool rawBytes, QTextDocument* document) {
 void RtfReader::read(const QString& rtf, QTextDocument* document) {
     if (!isRtf(rtf)) {
         document->clear();
-        document->setPlainText(rtf);
+        document->setPlainText(cleanPlainText(rtf));
         return;
     }
     parse(rtf, false, document);
@@ -1410,7 +1428,7 @@ void RtfReader::read(const QByteArray& rtf, QTextDocument* document) {
         for (char byte : rtf)
             plain += windows1252ToUnicode(uchar(byte));
         document->clear();
-        document->setPlainText(plain);
+        document->setPlainText(cleanPlainText(plain));
         return;
     }
     parse(text, true, document);
