@@ -60,9 +60,8 @@ QString caption() {
     return AppName;
 }
 
-void PostIfEditing(Dataset& table) {
-    if (table.isEditing())
-        table.post();
+bool PostIfEditing(Dataset& table) {
+    return !table.isEditing() || table.post();
 }
 
 void setActiveSheetCloser(std::function<void()> closer) {
@@ -78,7 +77,8 @@ namespace {
 // Exchanges the order numbers of the current row and its neighbour (-1 previous, +1 next).
 void exchangeWithNeighbour(Dataset& table, const QString& keyField, const QString& numberField,
                            int direction) {
-    PostIfEditing(table);
+    if (!PostIfEditing(table))
+        return;
     const int at = table.currentIndex();
     if (at < 0 || at + direction < 0 || at + direction >= table.recordCount())
         return;
@@ -89,10 +89,11 @@ void exchangeWithNeighbour(Dataset& table, const QString& keyField, const QStrin
     const QVariant b = table.value(numberField);
     if (!table.edit() || !table.setValue(numberField, a) || !table.post())
         return;
-    if (table.locate(keyField, key) && table.edit()) {
-        table.setValue(numberField, b);
-        table.post();
-    }
+    if (table.locate(keyField, key) && table.edit() && table.setValue(numberField, b) &&
+        table.post())
+        return;
+    // The failure was reported; the row's pending edit is not left behind.
+    table.cancel();
 }
 } // namespace
 

@@ -54,7 +54,8 @@ QString caption();
 // Shared routines of the sheets.
 
 // Posts the table when it is being edited or is inserting a row; otherwise nothing.
-void PostIfEditing(Dataset& table);
+// False when the post failed (the failure is reported and the row stays in edit).
+[[nodiscard]] bool PostIfEditing(Dataset& table);
 
 // Destroys the workspace's active tab (and the sheet docked in it) and shows the last
 // remaining tab. Sheets close themselves first (Sheet::closeSheet does both).

@@ -220,14 +220,15 @@ void TfrmMain::showStudy() {
     lblEtude->setVisible(!G_Code::StudyOpen);
 }
 
+// The caption follows the study that is really open, whatever the command's outcome.
 void TfrmMain::newStudy() {
-    if (NewStudyCommand(sheets->hasSheetTabs()))
-        showStudy();
+    NewStudyCommand(sheets->hasSheetTabs());
+    showStudy();
 }
 
 void TfrmMain::openStudy() {
-    if (OpenStudyCommand(sheets->hasSheetTabs()))
-        showStudy();
+    OpenStudyCommand(sheets->hasSheetTabs());
+    showStudy();
 }
 
 void TfrmMain::OpenSheet(const QString& name) {
@@ -335,6 +336,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!sheets->settleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
     G_Code::Settings.height = height();
     G_Code::Settings.width = width();
     WriteSettings();

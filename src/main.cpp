@@ -16,7 +16,7 @@ using namespace zetan;
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(G_Code::AppName);
-    QApplication::setApplicationDisplayName(G_Code::AppName);
+    // No display name: the window manager would append it to every title ("… — Zetan").
     QApplication::setApplicationVersion(QStringLiteral(ZETAN_VERSION));
     QApplication::setWindowIcon(zetanIcon());
 

@@ -1,6 +1,8 @@
 #include "Sheet.h"
 
+#include "FailureScope.h"
 #include "G_Code.h"
+#include "Prompts.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -48,6 +50,22 @@ void Sheet::closeSheet() {
         // Not docked in a workspace: closing must not take another sheet's tab away.
         close();
     }
+}
+
+bool Sheet::save() {
+    QString reasons;
+    {
+        FailureScope failures;
+        if (saveChanges())
+            return true;
+        reasons = failures.text();
+    }
+    QString text = QStringLiteral("Les modifications de « %1 » n'ont pas été enregistrées.")
+                       .arg(windowTitle());
+    if (!reasons.isEmpty())
+        text += "\n\n" + reasons;
+    prompts().error(text);
+    return false;
 }
 
 QWidget* openEditorSheet(QWidget* list, const SheetRequest& request) {

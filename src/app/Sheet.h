@@ -37,6 +37,13 @@ public:
     void closeSheet();
     bool isClosing() const { return closing; }
 
+    // Whether the sheet holds changes that "Enregistrer" would store (pending rows, a
+    // drawing or grid changed since it was stored, an edited text).
+    virtual bool hasUnsavedChanges() const { return false; }
+    // Stores everything as "Enregistrer" does and tells, once, when something could not
+    // be stored: "Valider" and the quit question close the sheet only on true.
+    bool save();
+
 signals:
     // The sheet is leaving the workspace (a list that opened it re-enables itself).
     void closed();
@@ -44,6 +51,9 @@ signals:
 protected:
     // The sheet's own close step (FormClose): release what it holds.
     virtual void formClose() {}
+    // The work behind save(): false as soon as something could not be stored. Failures
+    // are reported through FailureScope::report, which save() gathers into one message.
+    virtual bool saveChanges() { return true; }
 
 private:
     bool closing = false;

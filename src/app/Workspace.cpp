@@ -5,6 +5,7 @@
 
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zetan {
 
@@ -107,6 +108,24 @@ void Workspace::closeActiveSheet() {
 
 bool Workspace::hasSheetTabs() const {
     return tabControl->count() > 1;
+}
+
+bool Workspace::settleUnsavedChanges() {
+    for (int i = 1; i < tabControl->count(); ++i) {
+        Sheet* sheet = tabControl->widget(i)->findChild<Sheet*>();
+        if (!sheet || sheet->isClosing() || !sheet->hasUnsavedChanges())
+            continue;
+        tabControl->setCurrentIndex(i);
+        const QString name =
+            sheet->windowTitle().isEmpty() ? tabControl->tabText(i) : sheet->windowTitle();
+        const std::optional<bool> answer = prompts().questionWithCancel(
+            QStringLiteral("Enregistrer les modifications de « %1 » ?").arg(name));
+        if (!answer)
+            return false;
+        if (*answer && !sheet->save())
+            return false;
+    }
+    return true;
 }
 
 } // namespace zetan

@@ -25,6 +25,10 @@ public:
     void closeActiveSheet();
     // The workspace holds a tab besides "Sommaire".
     bool hasSheetTabs() const;
+    // Asks, sheet by sheet, "Enregistrer les modifications de « … » ?" for every sheet that
+    // holds unsaved changes: Oui saves (and stops when that fails), Non goes on, Annuler
+    // stops. True when the program may go on (quit) with nothing left unasked.
+    bool settleUnsavedChanges();
     QTabWidget* tabs() const { return tabControl; }
 
 signals:

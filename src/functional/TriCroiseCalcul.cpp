@@ -5,6 +5,8 @@
 #include "GridModel.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 
 namespace zetan::TriCroise {
 
@@ -114,6 +116,65 @@ void buildResultGrid(GridModel& grid, const QList<FunctionRow>& functions) {
     grid.endUpdate();
 }
 
+namespace {
+QStringList rowCodes(const GridModel& grid, int firstRow, int endRow) {
+    QStringList codes;
+    for (int r = firstRow; r < endRow; ++r)
+        codes << grid.text(0, r);
+    return codes;
+}
+} // namespace
+
+GridChanges followFunctions(GridModel& comparison, GridModel& result,
+                            const QList<FunctionRow>& functions, bool keepPoints) {
+    QStringList codes;
+    for (const FunctionRow& f : functions)
+        codes << functionCode(f.number);
+    const QStringList comparisonCodes = rowCodes(comparison, 1, comparison.rowCount());
+    const QStringList resultCodes = rowCodes(result, 1, totalsRow(result));
+
+    GridChanges changes;
+    if (comparisonCodes == codes && resultCodes == codes) {
+        for (int k = 0; k < functions.size(); ++k)
+            result.setText(ColName, k + 1, functions[k].name);
+        return changes;
+    }
+    for (const QString& code : codes)
+        if (!comparisonCodes.contains(code))
+            changes.added << code;
+    for (const QString& code : comparisonCodes)
+        if (!codes.contains(code))
+            changes.removed << code;
+
+    // Judgements by (row code, column code), as typed.
+    std::map<std::pair<QString, QString>, QString> judgements;
+    for (int r = 1; r < comparison.rowCount(); ++r)
+        for (int c = 1; c < comparison.columnCount(); ++c) {
+            const QString text = comparison.text(c, r);
+            if (!text.isEmpty() && !isLockedColour(comparison.background(c, r)))
+                judgements[{comparison.text(0, r), comparison.text(c, 0)}] = text;
+        }
+    std::map<QString, QString> points;
+    for (int k = 1; k < totalsRow(result); ++k)
+        points[result.text(ColCode, k)] = result.text(ColPoints, k);
+
+    buildComparisonGrid(comparison, functions);
+    buildResultGrid(result, functions);
+    for (int r = 1; r < comparison.rowCount(); ++r)
+        for (int c = r; c < comparison.columnCount(); ++c) {
+            const QString rowCode = comparison.text(0, r);
+            const QString columnCode = comparison.text(c, 0);
+            if (auto kept = judgements.find({rowCode, columnCode}); kept != judgements.end())
+                comparison.setText(c, r, kept->second);
+        }
+    if (keepPoints)
+        for (int k = 1; k < totalsRow(result); ++k)
+            if (auto kept = points.find(result.text(ColCode, k)); kept != points.end())
+                result.setText(ColPoints, k, kept->second);
+    changes.rebuilt = true;
+    return changes;
+}
+
 bool isLockedColour(const QColor& colour) {
     if (!colour.isValid())
         return false;
@@ -191,6 +252,18 @@ double readDecimal(const QString& text, const QLocale& locale) {
     return ok ? value : 0.0;
 }
 
+RoundedShare roundedShare(long long points, long long total) {
+    // In integers: a share such as 21/160 = 13.125 % is an exact half that floating
+    // point would see as 13.12499… and round down.
+    const long long numerator = points * 10000;
+    const long long magnitude =
+        (std::llabs(numerator) * 2 + std::llabs(total)) / (2 * std::llabs(total));
+    const long long hundredths = (numerator < 0) != (total < 0) ? -magnitude : magnitude;
+    // The corrected value comes from the rounded raw one, not from the share itself.
+    const long long wholeMagnitude = (std::llabs(hundredths) + 50) / 100;
+    return {hundredths, hundredths < 0 ? -wholeMagnitude : wholeMagnitude};
+}
+
 void computePercentages(GridModel& result, bool manual, const QLocale& locale) {
     const int totals = totalsRow(result);
     if (totals < 1)
@@ -210,13 +283,9 @@ void computePercentages(GridModel& result, bool manual, const QLocale& locale) {
             result.setText(ColCorrige, k, QString());
             continue;
         }
-        const long double share =
-            static_cast<long double>(readInteger(points, locale)) / total * 100.0L;
-        // The corrected value comes from the rounded raw one, not from the share itself.
-        const long double brut = G_Code::RoundDecimals(2, share);
-        const long double corrige = G_Code::RoundDecimals(0, brut);
-        result.setText(ColBrut, k, locale.toString(double(brut), 'f', 2));
-        result.setText(ColCorrige, k, locale.toString(double(corrige), 'f', 0));
+        const RoundedShare share = roundedShare(readInteger(points, locale), total);
+        result.setText(ColBrut, k, locale.toString(share.hundredths / 100.0, 'f', 2));
+        result.setText(ColCorrige, k, locale.toString(double(share.whole), 'f', 0));
     }
 
     double corrected = 0;

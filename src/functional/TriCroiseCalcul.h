@@ -51,6 +51,19 @@ QString functionCode(int number);
 void buildComparisonGrid(GridModel& grid, const QList<FunctionRow>& functions);
 void buildResultGrid(GridModel& grid, const QList<FunctionRow>& functions);
 
+// What differs between the functions the grids were laid out for and the study's.
+struct GridChanges {
+    QStringList added;   // codes with no row in the grids
+    QStringList removed; // codes of rows whose function is gone
+    bool rebuilt = false;
+};
+// Brings both grids to `functions` (in FE_NUMERO order). When the rows already hold those
+// codes in that order, only the names are written. Otherwise both grids are laid out
+// afresh, keeping every comparison whose two functions are still there (found by their
+// codes) and, with `keepPoints`, the points of the functions still there.
+GridChanges followFunctions(GridModel& comparison, GridModel& result,
+                            const QList<FunctionRow>& functions, bool keepPoints);
+
 // A selected comparison cell of one of these colours is not a comparison: editing it
 // computes nothing.
 bool isLockedColour(const QColor& colour);
@@ -64,6 +77,14 @@ int cellWeight(const QString& text);
 // plus the "V" cells of its column (the first function has no column).
 int rowPart(const GridModel& comparison, const QString& code);
 int columnPart(const GridModel& comparison, const QString& code);
+
+// A function's share of the points in hundredths of a percent and in whole percents,
+// both rounded half away from zero, the whole one from the rounded hundredths.
+struct RoundedShare {
+    long long hundredths = 0;
+    long long whole = 0;
+};
+RoundedShare roundedShare(long long points, long long total);
 
 // Writes every function's points into the result grid (automatic computation, step 1).
 void computePoints(const GridModel& comparison, GridModel& result);

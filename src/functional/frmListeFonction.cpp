@@ -5,6 +5,7 @@
 #include "DiagramEditor.h"
 #include "DiagramLayout.h"
 #include "DiagramToolbar.h"
+#include "FailureScope.h"
 #include "FonctionLien.h"
 #include "G_Code.h"
 #include "Navigator.h"
@@ -63,6 +64,7 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     setObjectName(QStringLiteral("frmListeFonction"));
     setWindowTitle(QStringLiteral("Fonctions"));
     TdmdDatas& d = dmdDatas();
+    connect(&d.events, &StudyEvents::objectRenamed, this, [this] { MajObjetEtude(); });
 
     auto* layout = new QVBoxLayout(this);
     auto* verticale = new QSplitter(Qt::Vertical, this);
@@ -268,8 +270,9 @@ void TfrmListeFonction::OuvreDiagramme() {
     DiagramDocument* document = cadDessin->document();
     dessinIllisible = false;
     if (d.tblDiagramme.isEmpty()) {
-        d.tblDiagramme.append();
-        d.tblDiagramme.post();
+        // The row is written at the first save when it cannot be made now.
+        if (d.tblDiagramme.append() && !d.tblDiagramme.post())
+            d.tblDiagramme.cancel();
     } else {
         d.tblDiagramme.first();
         const QVariant dessin = d.tblDiagramme.value(QStringLiteral("DI_DESSIN"));
@@ -304,8 +307,8 @@ void TfrmListeFonction::OuvreDiagramme() {
         ajoute(FonctionLien::blocObjet(QPointF(left, top), texteObjet));
     }
 
-    // A row being typed on the context sheet has no key yet.
-    G_Code::PostIfEditing(d.tblMilieu);
+    // A row being typed on the context sheet has no key yet (and is left out if refused).
+    (void)G_Code::PostIfEditing(d.tblMilieu);
     for (int position = 0; position < d.tblMilieu.recordCount(); ++position) {
         const QVariant cle = d.tblMilieu.valueAt(position, QStringLiteral("MI_COMPTEUR"));
         if (cle.isNull())
@@ -327,44 +330,58 @@ void TfrmListeFonction::OuvreDiagramme() {
     document->undoStack()->clear();
 }
 
-void TfrmListeFonction::SauveDiagramme() {
+bool TfrmListeFonction::SauveDiagramme() {
     Dataset& diagramme = dmdDatas().tblDiagramme;
     if (dessinIllisible) {
         if (!prompts().question(QStringLiteral("Le diagramme enregistré ne pouvait pas être lu. "
                                                "Voulez-vous le remplacer par le diagramme "
-                                               "affiché ?")))
-            return;
-        dessinIllisible = false;
+                                               "affiché ?"))) {
+            FailureScope::report(QStringLiteral("Le diagramme enregistré a été conservé."));
+            return false;
+        }
     }
-    if (diagramme.isEmpty())
-        diagramme.append();
-    else
-        diagramme.first();
-    diagramme.setValue(QStringLiteral("DI_DESSIN"), cadDessin->document()->saveText());
-    if (!diagramme.post()) {
-        prompts().error(QStringLiteral("Le diagramme n'a pas pu être enregistré : ") +
-                        diagramme.lastError());
+    const bool saved =
+        (diagramme.isEmpty() ? diagramme.append() : diagramme.first()) &&
+        diagramme.setValue(QStringLiteral("DI_DESSIN"), cadDessin->document()->saveText()) &&
+        diagramme.post();
+    if (!saved) {
+        // The drawing stays on screen, unsaved, for another try.
         diagramme.cancel();
+        return false;
     }
+    dessinIllisible = false;
+    cadDessin->document()->undoStack()->setClean();
+    return true;
 }
 
-void TfrmListeFonction::SauverModif() {
+bool TfrmListeFonction::saveChanges() {
+    return SauverModif();
+}
+
+bool TfrmListeFonction::hasUnsavedChanges() const {
+    return dmdDatas().tblFonction.isEditing() || dbgFonction->isEditingCell() ||
+           !cadDessin->document()->undoStack()->isClean();
+}
+
+bool TfrmListeFonction::SauverModif() {
     TdmdDatas& d = dmdDatas();
     cadDessin->commitTextEdit();
     dbgFonction->commitEdits();
-    G_Code::PostIfEditing(d.tblFonction);
-    SauveDiagramme();
+    if (!G_Code::PostIfEditing(d.tblFonction) || !SauveDiagramme())
+        return false;
 
     const DiagramModel& model = cadDessin->model();
     if (const DiagramControl* objet = model.findBlock(FonctionLien::objetEtude)) {
-        d.tblObjet.setValue(QStringLiteral("OB_TEXTE"), objet->text.text);
-        d.tblObjet.post();
+        if (!d.tblObjet.setValue(QStringLiteral("OB_TEXTE"), objet->text.text) ||
+            !d.tblObjet.post())
+            return false;
     }
 
     // Renaming an ellipse renames its environment element. Rows are found by key, since a
     // new name may move a row in the table's order.
     Dataset& milieu = d.tblMilieu;
-    G_Code::PostIfEditing(milieu);
+    if (!G_Code::PostIfEditing(milieu))
+        return false;
     const QString miCompteur = QStringLiteral("MI_COMPTEUR");
     const QVariant courant = milieu.value(miCompteur);
     QList<QPair<QVariant, QString>> renommes;
@@ -378,15 +395,16 @@ void TfrmListeFonction::SauverModif() {
     for (const auto& [cle, nom] : renommes) {
         if (!milieu.locate(miCompteur, cle))
             continue;
-        milieu.setValue(QStringLiteral("MI_NOM"), nom);
-        milieu.post();
+        if (!milieu.setValue(QStringLiteral("MI_NOM"), nom) || !milieu.post()) {
+            milieu.cancel();
+            return false;
+        }
     }
     if (!courant.isNull())
         milieu.locate(miCompteur, courant);
 
-    if (QWidget* triCroise =
-            sheetHost() ? sheetHost()->findSheet(QStringLiteral("frmTriCroise")) : nullptr)
-        QMetaObject::invokeMethod(triCroise, "MajFonction");
+    emit d.events.functionsChanged();
+    return true;
 }
 
 void TfrmListeFonction::MajObjetEtude() {
@@ -402,7 +420,8 @@ int TfrmListeFonction::numeroCourant() const {
 
 void TfrmListeFonction::btnAjouterClick() {
     dbgFonction->commitEdits();
-    G_Code::PostIfEditing(dmdDatas().tblFonction);
+    if (!G_Code::PostIfEditing(dmdDatas().tblFonction))
+        return;
     TfrmAjoutFonction dialogue(cadDessin, this);
     dialogue.exec();
 }
@@ -413,13 +432,15 @@ void TfrmListeFonction::btnSupprimerClick() {
         return;
     if (!prompts().question(QStringLiteral("Voulez-vous réellement effacer la fonction ?")))
         return;
+    // The line goes only with its row: a refused deletion keeps both.
+    const QString lienNom = FonctionLien::nomFonction(numeroCourant());
+    if (!fonction.remove())
+        return;
     cadDessin->selectNone();
-    if (const DiagramControl* lien =
-            cadDessin->model().findControl(FonctionLien::nomFonction(numeroCourant()))) {
+    if (const DiagramControl* lien = cadDessin->model().findControl(lienNom)) {
         cadDessin->select(lien->id);
         cadDessin->deleteSelection();
     }
-    fonction.remove();
 }
 
 void TfrmListeFonction::btnMonterClick() {
@@ -433,12 +454,12 @@ void TfrmListeFonction::btnDescendreClick() {
 }
 
 void TfrmListeFonction::btnEnregistrerClick() {
-    SauverModif();
+    save();
 }
 
 void TfrmListeFonction::btnValiderClick() {
-    SauverModif();
-    closeSheet();
+    if (save())
+        closeSheet();
 }
 
 void TfrmListeFonction::btnAnnulerClick() {

@@ -38,15 +38,17 @@ public:
     void ListeVerbe();
     // Loads the stored drawing and brings its ellipses up to date with the study.
     void OuvreDiagramme();
-    // Stores the drawing in DI_DESSIN.
-    void SauveDiagramme();
+    // Stores the drawing in DI_DESSIN; false (reported) when it could not be stored.
+    bool SauveDiagramme();
     // Saves the function row, the drawing, and the ellipse texts back into the object and
-    // the environment elements; asks the cross-sort sheet to refresh its names.
-    void SauverModif();
+    // the environment elements, then tells the other sheets that the functions changed.
+    // Stops at the first failure.
+    bool SauverModif();
+    bool hasUnsavedChanges() const override;
 
-    // Relabels "ObjetEtude" with the object's designation (called by the object sheet
-    // when it saves, through QMetaObject::invokeMethod).
-    Q_INVOKABLE void MajObjetEtude();
+    // Relabels "ObjetEtude" with the object's designation (when the object sheet renames
+    // it through the study events).
+    void MajObjetEtude();
 
     void btnAjouterClick();
     void btnSupprimerClick();
@@ -89,6 +91,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool saveChanges() override;
 
 private:
     void controleSelectionne(int id);

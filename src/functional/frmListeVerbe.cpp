@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Datas_dmd.h"
 #include "DesktopServices.h"
+#include "FailureScope.h"
 #include "FieldBindings.h"
 #include "G_Code.h"
 #include "Prompts.h"
@@ -34,13 +35,15 @@ TfrmListeVerbe::TfrmListeVerbe(QWidget* parent) : Sheet(parent) {
     dbgCategorie = new DataGrid(&d.tblVerbeCategorie, this);
     dbgCategorie->setObjectName(QStringLiteral("dbgCategorie"));
     dbgCategorie->setAccessibleName(QStringLiteral("Catégories"));
-    dbgCategorie->tableModel()->setColumns({{QStringLiteral("VC_NOM"), QStringLiteral("Désignation")}});
+    dbgCategorie->tableModel()->setColumns(
+        {{QStringLiteral("VC_NOM"), QStringLiteral("Désignation")}});
     dbgCategorie->tableModel()->setReadOnly(true);
     categoriesLabel->setBuddy(dbgCategorie);
     left->addWidget(dbgCategorie, 1);
     SheetButtons categoryButtons(this, left);
-    categoryButtons.add(QStringLiteral("Ajouter"), QStringLiteral("Ajoute une nouvelle catégorie"),
-                        [this] { btnAjouterCategorieClick(); })
+    categoryButtons
+        .add(QStringLiteral("Ajouter"), QStringLiteral("Ajoute une nouvelle catégorie"),
+             [this] { btnAjouterCategorieClick(); })
         ->setObjectName(QStringLiteral("btnAjouterCategorie"));
     categoryButtons
         .add(QStringLiteral("Supprimer"), QStringLiteral("Supprime la catégorie sélectionnée"),
@@ -68,11 +71,13 @@ TfrmListeVerbe::TfrmListeVerbe(QWidget* parent) : Sheet(parent) {
     verbsLabel->setBuddy(dbgVerbe);
     right->addWidget(dbgVerbe, 1);
     SheetButtons verbButtons(this, right);
-    verbButtons.add(QStringLiteral("Ajouter"), QStringLiteral("Ajoute un nouveau verbe"),
-                    [this] { btnAjouterVerbeClick(); })
+    verbButtons
+        .add(QStringLiteral("Ajouter"), QStringLiteral("Ajoute un nouveau verbe"),
+             [this] { btnAjouterVerbeClick(); })
         ->setObjectName(QStringLiteral("btnAjouterVerbe"));
-    verbButtons.add(QStringLiteral("Supprimer"), QStringLiteral("Supprime le verbe sélectionné"),
-                    [this] { btnSupprimerVerbeClick(); })
+    verbButtons
+        .add(QStringLiteral("Supprimer"), QStringLiteral("Supprime le verbe sélectionné"),
+             [this] { btnSupprimerVerbeClick(); })
         ->setObjectName(QStringLiteral("btnSupprimerVerbe"));
     verbButtons
         .add(QStringLiteral("Ajouter à partir du presse-papier"),
@@ -82,9 +87,10 @@ TfrmListeVerbe::TfrmListeVerbe(QWidget* parent) : Sheet(parent) {
 
     SheetButtons closing(this, layout);
     closing.stretch();
-    closing.add(QStringLiteral("Fermer"),
-                QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-                [this] { btnFermerClick(); })
+    closing
+        .add(QStringLiteral("Fermer"),
+             QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+             [this] { btnFermerClick(); })
         ->setObjectName(QStringLiteral("btnFermer"));
 }
 
@@ -97,7 +103,8 @@ bool TfrmListeVerbe::hasCategory() {
 }
 
 void TfrmListeVerbe::btnAjouterCategorieClick() {
-    dmdDatas().tblVerbeCategorie.append();
+    if (!dmdDatas().tblVerbeCategorie.append())
+        return;
     edtDesignation->setFocus();
 }
 
@@ -106,18 +113,17 @@ void TfrmListeVerbe::btnSupprimerCategorieClick() {
     if (d.tblVerbeCategorie.isEmpty())
         return;
     if (!d.tblVerbe.isEmpty()) {
-        prompts().message(
-            QStringLiteral("Cette catégorie comporte des verbes, veuillez d'abord les supprimer !"));
+        prompts().message(QStringLiteral(
+            "Cette catégorie comporte des verbes, veuillez d'abord les supprimer !"));
         return;
     }
     if (prompts().question(QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?")))
-        d.tblVerbeCategorie.remove();
+        (void)d.tblVerbeCategorie.remove(); // a refusal is reported and the row stays
 }
 
 void TfrmListeVerbe::btnAjouterVerbeClick() {
     TdmdDatas& d = dmdDatas();
-    G_Code::PostIfEditing(d.tblVerbeCategorie);
-    if (!hasCategory())
+    if (!G_Code::PostIfEditing(d.tblVerbeCategorie) || !hasCategory())
         return;
     if (!d.tblVerbe.append())
         return;
@@ -130,7 +136,7 @@ void TfrmListeVerbe::btnSupprimerVerbeClick() {
     if (verbs.isEmpty())
         return;
     if (prompts().question(QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?")))
-        verbs.remove();
+        (void)verbs.remove(); // a refusal is reported and the row stays
 }
 
 QStringList TfrmListeVerbe::clipboardLines(const QString& text) {
@@ -146,25 +152,55 @@ QStringList TfrmListeVerbe::clipboardLines(const QString& text) {
 
 void TfrmListeVerbe::btnPressePapierClick() {
     TdmdDatas& d = dmdDatas();
-    G_Code::PostIfEditing(d.tblVerbeCategorie);
     const QStringList lines = clipboardLines(clipboardText());
     if (lines.isEmpty() || !hasCategory())
         return;
     dbgVerbe->commitEdits();
-    for (const QString& line : lines) {
-        d.tblVerbe.insert();
-        d.tblVerbe.setValue(QStringLiteral("VE_NOM"), line);
-        d.tblVerbe.post();
+    int added = 0;
+    QString reasons;
+    {
+        FailureScope failures;
+        if (G_Code::PostIfEditing(d.tblVerbeCategorie) && G_Code::PostIfEditing(d.tblVerbe)) {
+            for (const QString& line : lines) {
+                if (!d.tblVerbe.insert() || !d.tblVerbe.setValue(QStringLiteral("VE_NOM"), line) ||
+                    !d.tblVerbe.post())
+                    break;
+                ++added;
+            }
+        }
+        reasons = failures.text();
     }
+    if (added == lines.size())
+        return;
+    // The line that failed is not left pending: the count below is what was stored.
+    if (d.tblVerbe.state() == Dataset::State::Insert)
+        d.tblVerbe.cancel();
+    prompts().error(QStringLiteral("Le collage s'est arrêté au premier échec : %1 verbe(s) "
+                                   "ajouté(s) sur %2.\n\n%3")
+                        .arg(added)
+                        .arg(lines.size())
+                        .arg(reasons));
 }
 
-void TfrmListeVerbe::btnFermerClick() { closeSheet(); }
+bool TfrmListeVerbe::hasUnsavedChanges() const {
+    return dmdDatas().tblVerbe.isEditing() || dmdDatas().tblVerbeCategorie.isEditing() ||
+           (dbgVerbe && dbgVerbe->isEditingCell()) ||
+           (dbgCategorie && dbgCategorie->isEditingCell());
+}
 
-void TfrmListeVerbe::formClose() {
+bool TfrmListeVerbe::saveChanges() {
     // Leaving never loses a typed name.
     dbgVerbe->commitEdits();
-    G_Code::PostIfEditing(dmdDatas().tblVerbe);
-    G_Code::PostIfEditing(dmdDatas().tblVerbeCategorie);
+    const bool verbs = G_Code::PostIfEditing(dmdDatas().tblVerbe);
+    const bool categories = G_Code::PostIfEditing(dmdDatas().tblVerbeCategorie);
+    return verbs && categories;
 }
+
+void TfrmListeVerbe::btnFermerClick() {
+    if (save())
+        closeSheet();
+}
+
+void TfrmListeVerbe::formClose() {}
 
 } // namespace zetan

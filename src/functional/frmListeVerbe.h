@@ -32,8 +32,11 @@ public:
     DataGrid* dbgVerbe = nullptr;
     QLineEdit* edtDesignation = nullptr;
 
+    bool hasUnsavedChanges() const override;
+
 protected:
     void formClose() override;
+    bool saveChanges() override;
 
 private:
     bool hasCategory();

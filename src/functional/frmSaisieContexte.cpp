@@ -23,8 +23,8 @@ TfrmSaisieContexte::TfrmSaisieContexte(QWidget* parent) : Sheet(parent) {
     TdmdDatas& d = dmdDatas();
 
     // The object's single row exists from the moment the sheet opens.
-    if (d.tblObjet.isEmpty())
-        d.tblObjet.append();
+    if (d.tblObjet.isEmpty() && !d.tblObjet.append())
+        return;
     TdmdDatas::setIndexName(d.tblMilieu, QStringLiteral("IDX_NOM"));
     d.tblMilieu.first();
 
@@ -79,18 +79,29 @@ void TfrmSaisieContexte::btnSupprimerClick() {
     if (milieu.isEmpty())
         return;
     if (prompts().question(QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?")))
-        milieu.remove();
+        (void)milieu.remove(); // a refusal is reported and the row stays
+}
+
+bool TfrmSaisieContexte::hasUnsavedChanges() const {
+    return dmdDatas().tblObjet.isEditing() || dmdDatas().tblMilieu.isEditing() ||
+           (dbgMilieu && dbgMilieu->isEditingCell());
+}
+
+bool TfrmSaisieContexte::saveChanges() {
+    dbgMilieu->commitEdits();
+    // Both tables are tried, so that one failure does not keep the other unsaved.
+    const bool objet = G_Code::PostIfEditing(dmdDatas().tblObjet);
+    const bool milieu = G_Code::PostIfEditing(dmdDatas().tblMilieu);
+    return objet && milieu;
 }
 
 void TfrmSaisieContexte::btnEnregistrerClick() {
-    dbgMilieu->commitEdits();
-    G_Code::PostIfEditing(dmdDatas().tblObjet);
-    G_Code::PostIfEditing(dmdDatas().tblMilieu);
+    save();
 }
 
 void TfrmSaisieContexte::btnValiderClick() {
-    btnEnregistrerClick();
-    closeSheet();
+    if (save())
+        closeSheet();
 }
 
 void TfrmSaisieContexte::btnAnnulerClick() {

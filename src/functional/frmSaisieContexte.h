@@ -26,8 +26,11 @@ public:
     DataGrid* dbgMilieu = nullptr;
     Navigator* navMilieu = nullptr;
 
+    bool hasUnsavedChanges() const override;
+
 protected:
     void formClose() override;
+    bool saveChanges() override;
 };
 
 } // namespace zetan

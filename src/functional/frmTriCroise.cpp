@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "BarChart.h"
 #include "Datas_dmd.h"
+#include "FailureScope.h"
 #include "FieldBindings.h"
 #include "G_Code.h"
 #include "GridModel.h"
@@ -62,11 +63,17 @@ TfrmTriCroise::TfrmTriCroise(QWidget* parent) : Sheet(parent) {
     // The switch lives in the single Objet row, which must exist for it to be kept.
     objetWasEditing = d.tblObjet.isEditing();
     if (d.tblObjet.isActive() && d.tblObjet.isEmpty())
-        d.tblObjet.append();
+        (void)d.tblObjet.append(); // a refusal is reported; the switch then stays off
     manuelAtOpening = d.tblObjet.value(QStringLiteral("OB_TC_MANUEL"));
 
     buildWindow();
     openStoredGrids();
+    // Anything that changes a grid from now on is the user's to save.
+    for (GridModel* grid : {mdlTriCroise, mdlCalcul}) {
+        connect(grid, &GridModel::cellChanged, this, [this] { gridsChanged = true; });
+        connect(grid, &GridModel::gridReset, this, [this] { gridsChanged = true; });
+    }
+    connect(&d.events, &StudyEvents::functionsChanged, this, [this] { MajFonction(); });
 }
 
 GridToolbar* TfrmTriCroise::gridToolbar(GridView* view, const QString& pictureName) {
@@ -151,7 +158,7 @@ void TfrmTriCroise::openStoredGrids() {
     Dataset& tc = dmdDatas().tblTriCroise;
     // The study's single row is posted at the first save.
     if (tc.isActive() && tc.isEmpty())
-        tc.append();
+        (void)tc.append(); // a refusal is reported; saving tries again
 
     const QByteArray grille = tc.value(QStringLiteral("TC_GRILLE")).toByteArray();
     const QByteArray calcul = tc.value(QStringLiteral("TC_CALCUL")).toByteArray();
@@ -175,6 +182,7 @@ void TfrmTriCroise::openStoredGrids() {
                 .arg(error));
     MajHistogramme();
     MajFonction();
+    gridsChanged = gridsRebuilt;
 }
 
 void TfrmTriCroise::CreerGrilles() {
@@ -193,13 +201,28 @@ void TfrmTriCroise::CreerGrilles() {
 void TfrmTriCroise::MajFonction() {
     if (!mdlCalcul || !G_Code::StudyOpen)
         return;
-    QSqlQuery q = dmdDatas().qry1();
-    if (!q.exec(QStringLiteral("Select FE_NOM From Fonction Order by FE_NUMERO")))
+    const bool manual = chkManuel->isChecked();
+    const TriCroise::GridChanges changes =
+        TriCroise::followFunctions(*mdlTriCroise, *mdlCalcul, studyFunctions(), manual);
+    if (!changes.rebuilt)
         return;
-    // By position: a function added since the grids were built lands on the next row.
-    int k = 1;
-    while (q.next())
-        mdlCalcul->setText(TriCroise::ColName, k++, q.value(0).toString());
+    gridsRebuilt = true;
+    comparisonSelected = false;
+    selectedLocked = false;
+    if (manual)
+        CalculManuel();
+    else
+        CalculAutomatique();
+    QString text = QStringLiteral("Les fonctions ont changé depuis la création des grilles du "
+                                  "tri croisé : les grilles ont été refaites, avec les "
+                                  "comparaisons des fonctions toujours présentes.");
+    if (!changes.added.isEmpty())
+        text += QStringLiteral("\nFonctions ajoutées : ") + changes.added.join(", ");
+    if (!changes.removed.isEmpty())
+        text += QStringLiteral("\nFonctions supprimées : ") + changes.removed.join(", ");
+    if (changes.added.isEmpty() && changes.removed.isEmpty())
+        text += QStringLiteral("\nL'ordre des fonctions a changé.");
+    prompts().message(text);
 }
 
 void TfrmTriCroise::btnRecreerClick() {
@@ -245,14 +268,26 @@ bool TfrmTriCroise::saveGrids() {
                        tc.setValue(QStringLiteral("TC_GRILLE"), mdlTriCroise->save()) &&
                        tc.post() && tc.setValue(QStringLiteral("TC_CALCUL"), mdlCalcul->save()) &&
                        tc.post();
-    if (!saved) {
-        prompts().error(
-            QStringLiteral("Le tri croisé n'a pas pu être enregistré.\n%1").arg(tc.lastError()));
-        return false;
-    }
     // The "Maunel" switch is one of the changes the user asked to keep.
-    G_Code::PostIfEditing(d.tblObjet);
+    if (!saved || !G_Code::PostIfEditing(d.tblObjet))
+        return false;
+    gridsChanged = false;
+    gridsRebuilt = false;
     return true;
+}
+
+bool TfrmTriCroise::saveChanges() {
+    // The chart picture is refreshed only by "Valider".
+    return saveGrids() && (!validating || saveChartPicture());
+}
+
+bool TfrmTriCroise::hasUnsavedChanges() const {
+    if (!mdlCalcul)
+        return false;
+    const TdmdDatas& d = dmdDatas();
+    return gridsChanged || d.tblTriCroise.isEditing() ||
+           (d.tblObjet.isEditing() &&
+            d.tblObjet.value(QStringLiteral("OB_TC_MANUEL")) != manuelAtOpening);
 }
 
 QImage TfrmTriCroise::chartPicture() const {
@@ -272,27 +307,23 @@ bool TfrmTriCroise::saveChartPicture() {
     }
     QFile::remove(file);
     if (bytes.isEmpty()) {
-        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(file));
+        FailureScope::report(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(file));
         return false;
     }
     Dataset& tc = dmdDatas().tblTriCroise;
-    if (!tc.setValue(QStringLiteral("TC_HISTO"), bytes) || !tc.post()) {
-        prompts().error(
-            QStringLiteral("L'histogramme n'a pas pu être enregistré.\n%1").arg(tc.lastError()));
-        return false;
-    }
-    return true;
+    return tc.setValue(QStringLiteral("TC_HISTO"), bytes) && tc.post();
 }
 
 void TfrmTriCroise::btnEnregistrerClick() {
-    saveGrids();
+    save();
 }
 
 void TfrmTriCroise::btnValiderClick() {
-    if (!saveGrids() || !saveChartPicture())
-        return;
-    G_Code::PostIfEditing(dmdDatas().tblObjet);
-    closeSheet();
+    validating = true;
+    const bool saved = save();
+    validating = false;
+    if (saved)
+        closeSheet();
 }
 
 void TfrmTriCroise::btnAnnulerClick() {

@@ -24,9 +24,11 @@ class TfrmTriCroise : public Sheet {
 public:
     explicit TfrmTriCroise(QWidget* parent = nullptr);
 
-    // Writes the functions' names, in FE_NUMERO order, into the result grid's rows from
-    // row 1. Called on opening and by the sheets that rename or add functions.
-    Q_INVOKABLE void MajFonction();
+    // Brings the grids to the study's functions: their names when the grids were made for
+    // them, otherwise both grids laid out again keeping the comparisons of the functions
+    // still there, with a message. Run on opening and when the functions change.
+    void MajFonction();
+    bool hasUnsavedChanges() const override;
 
     // Buttons.
     void btnRecreerClick();
@@ -57,6 +59,7 @@ public:
 
 protected:
     void formClose() override;
+    bool saveChanges() override;
 
 private:
     void buildWindow();
@@ -78,6 +81,11 @@ private:
     // The Objet row's state when the sheet opened, so that "Annuler" undoes only the
     // switch and never another sheet's pending edit.
     bool objetWasEditing = false;
+    // The grids differ from what is stored; rebuilt for other functions since the save.
+    bool gridsChanged = false;
+    bool gridsRebuilt = false;
+    // "Valider" also stores the chart picture.
+    bool validating = false;
     QVariant manuelAtOpening;
 };
 

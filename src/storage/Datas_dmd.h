@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "StudyEvents.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -22,13 +23,14 @@ public:
     ~TdmdDatas() override;
 
     // Study tables.
-    Dataset tblFonction, tblMilieu, tblObjet, tblDiagramme, tblArbre, tblCritere,
-        tblListeCritere, tblFamille, tblFamilleCritere, tblCaracterisation, tblChangement,
-        tblIdee, tblAnalyse, tblDiagnostic, tblActeur, tblProcessus, tblTriCroise,
-        tblSousEnsemble, tblTaf, tblTafCout, tblProduit, tblSousEnsembleCco, tblProduitCco,
-        tblCco, tblCcoCout, tblPlanning;
+    Dataset tblFonction, tblMilieu, tblObjet, tblDiagramme, tblArbre, tblCritere, tblListeCritere,
+        tblFamille, tblFamilleCritere, tblCaracterisation, tblChangement, tblIdee, tblAnalyse,
+        tblDiagnostic, tblActeur, tblProcessus, tblTriCroise, tblSousEnsemble, tblTaf, tblTafCout,
+        tblProduit, tblSousEnsembleCco, tblProduitCco, tblCco, tblCcoCout, tblPlanning;
     // Parameter file tables.
     Dataset tblVerbeCategorie, tblVerbe, tblExplication, tblPresentation, tblCdfc;
+    // Notices between the open sheets.
+    StudyEvents events;
 
     // Study datasets in the order they are opened.
     QList<Dataset*> studyDatasets();
@@ -61,7 +63,9 @@ private:
 };
 
 // Shortcut to the running program's data module.
-inline TdmdDatas& dmdDatas() { return TdmdDatas::instance(); }
+inline TdmdDatas& dmdDatas() {
+    return TdmdDatas::instance();
+}
 
 // Runs one statement given as lines on `db`; on failure returns false and sets `error`.
 bool runStatement(QSqlDatabase db, const QStringList& lines, QString* error = nullptr);

@@ -146,9 +146,8 @@ TfrmOutilsBase::TfrmOutilsBase(QWidget* parent) : Sheet(parent) {
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
     btnFermer->setToolTip(QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
     connect(btnFermer, &QPushButton::clicked, this, [this] {
-        if (tblBrowse.isEditing())
-            G_Code::PostIfEditing(tblBrowse);
-        closeSheet();
+        if (save())
+            closeSheet();
     });
     bottom->addWidget(btnFermer);
     layout->addLayout(bottom);
@@ -299,8 +298,18 @@ void TfrmOutilsBase::formClose() {
     disconnectFiles();
 }
 
+bool TfrmOutilsBase::saveChanges() {
+    return G_Code::PostIfEditing(tblBrowse);
+}
+
+bool TfrmOutilsBase::hasUnsavedChanges() const {
+    return tblBrowse.isEditing();
+}
+
 void TfrmOutilsBase::openTable(const QString& table) {
-    G_Code::PostIfEditing(tblBrowse);
+    // A refused row stays on screen, with its message, rather than being dropped.
+    if (!G_Code::PostIfEditing(tblBrowse))
+        return;
     tblBrowse.close();
     tblBrowse.setOrderColumns({});
     cbxIndex->clear();

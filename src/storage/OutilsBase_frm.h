@@ -27,6 +27,7 @@ class TfrmOutilsBase : public Sheet {
 public:
     explicit TfrmOutilsBase(QWidget* parent = nullptr);
     ~TfrmOutilsBase() override;
+    bool hasUnsavedChanges() const override;
 
     // Opens the clicked study table in the grid and the detail view.
     void openTable(const QString& table);
@@ -39,6 +40,7 @@ public:
 
 protected:
     void formClose() override;
+    bool saveChanges() override;
 
 private:
     QWidget* createProjectTab();

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QTemporaryFile>
+#include <filesystem>
 #include <functional>
 
 namespace zetan {
@@ -36,8 +38,19 @@ private:
     bool active = false;
 };
 
-QString datasFolder() {
-    return G_Code::applicationFolder() + "/Datas";
+// Where the study dialogs start: the open study's folder, else Documents; never Datas,
+// which holds the parameter file.
+QString studyFolder() {
+    if (G_Code::StudyOpen && !G_Code::StudyPath.isEmpty())
+        return QFileInfo(G_Code::StudyPath).absolutePath();
+    return QDir(G_Code::DocumentsFolder).absolutePath();
+}
+
+bool samePath(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
+    return ca == cb;
 }
 
 bool switchStudy(const QString& path);
@@ -65,10 +78,10 @@ bool OpenParameterFile() {
         prompts().error(QStringLiteral("Le fichier %1 ne peut pas être ouvert.").arg(path));
         return false;
     }
-    if (datas.tblExplication.isEmpty()) {
-        datas.tblExplication.append();
-        datas.tblExplication.post();
-    }
+    // The texts sheet edits this single row; a read-only file still lets the program run.
+    if (datas.tblExplication.isEmpty() &&
+        !(datas.tblExplication.append() && datas.tblExplication.post()))
+        datas.tblExplication.cancel();
     return true;
 }
 
@@ -109,32 +122,80 @@ bool OpenAndUpgradeStudy() {
 }
 
 namespace {
-// Makes `path` the open study; a refused file leaves the previous one as it was.
+// Makes `path` the open study; a refused file leaves the previous one open, as it was.
 bool switchStudy(const QString& path) {
     const QString previous = G_Code::StudyPath;
+    const bool previousOpen = G_Code::StudyOpen;
     G_Code::StudyPath = path;
     if (OpenAndUpgradeStudy())
         return true;
     G_Code::StudyPath = previous;
+    // The connection may already have left the previous study: go back to it.
+    if (previousOpen && !G_Code::StudyOpen)
+        OpenAndUpgradeStudy();
     return false;
 }
 } // namespace
 
-bool NewStudy(const QString& chosenPath) {
-    BusyCursor busy;
-    // Only the .abs file is replaced: a file chosen under another extension stays.
-    const QString path = withStudyExtension(chosenPath);
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
+bool isParameterFile(const QString& path) {
+    G_Code::applicationFolder(); // sets ParameterFilePath when nothing has yet
+    return samePath(path, G_Code::ParameterFilePath);
+}
 
-    QString error;
-    const bool created =
-        onOwnConnection(TdmdDatas::dbNouveau, path, OpenMode::ReadWrite, &error,
-                        [&](QSqlDatabase db) { return createStudyTables(db, &error); });
-    if (!created) {
-        QFile::remove(path);
-        prompts().error(QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2").arg(path, error));
+bool NewStudy(const QString& chosenPath) {
+    // Only the .abs file is replaced: a file chosen under another extension stays.
+    const QString path = QFileInfo(withStudyExtension(chosenPath)).absoluteFilePath();
+    if (isParameterFile(path)) {
+        prompts().error(QStringLiteral("Le fichier %1 est le fichier de paramètres de Zetan : "
+                                       "il ne peut pas être remplacé par une étude.\n"
+                                       "Veuillez choisir un autre nom.")
+                            .arg(QDir::toNativeSeparators(path)));
         return false;
+    }
+    BusyCursor busy;
+
+    // The study is built complete under a temporary name beside its target, and moved
+    // over it only then: a failure leaves the old file, and the open study, as they were.
+    QTemporaryFile temporary(QFileInfo(path).absolutePath() + "/.zetan-nouveau-XXXXXX.abs");
+    QString error;
+    const bool made =
+        temporary.open() && (temporary.close(), true) &&
+        onOwnConnection(TdmdDatas::dbNouveau, temporary.fileName(), OpenMode::ReadWrite, &error,
+                        [&](QSqlDatabase db) {
+                            return createStudyTables(db, &error) && upgradeStudy(db, &error);
+                        });
+    if (!made) {
+        if (error.isEmpty())
+            error = temporary.errorString();
+        QFile::remove(temporary.fileName() + "-journal");
+        prompts().error(QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2")
+                            .arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+
+    const QString previous = G_Code::StudyPath;
+    const bool replacingOpenStudy = G_Code::StudyOpen && samePath(previous, path);
+    if (replacingOpenStudy) {
+        dmdDatas().closeStudy();
+        G_Code::StudyOpen = false;
+    }
+    std::error_code renameError;
+    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdString()),
+                            std::filesystem::path(path.toStdString()), renameError);
+    if (renameError) {
+        if (replacingOpenStudy)
+            OpenAndUpgradeStudy();
+        prompts().error(QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2")
+                            .arg(QDir::toNativeSeparators(path),
+                                 QString::fromStdString(renameError.message())));
+        return false;
+    }
+    temporary.setAutoRemove(false); // it is the study now
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (replacingOpenStudy) {
+        G_Code::StudyPath = QString();
+        G_Code::StudyOpen = false;
     }
     return switchStudy(path);
 }
@@ -158,10 +219,12 @@ bool NewStudyCommand(bool otherTabsOpen) {
         return false;
     }
     const auto chosen = prompts().saveFileName(QStringLiteral("Nouveau projet"),
-                                               datasFolder() + "/Nouveau.abs", kStudyFilter);
+                                               studyFolder() + "/Nouveau.abs", kStudyFilter);
     if (!chosen)
         return false;
     const QString path = withStudyExtension(*chosen);
+    if (isParameterFile(path))
+        return NewStudy(path); // refuses it with its own message, before any question
     if (QFileInfo::exists(path) &&
         !prompts().question(QStringLiteral("Le fichier %1 existe déjà.\nVoulez-vous le remplacer ?")
                                 .arg(QDir::toNativeSeparators(path))))
@@ -176,7 +239,7 @@ bool OpenStudyCommand(bool otherTabsOpen) {
         return false;
     }
     const auto chosen =
-        prompts().openFileName(QStringLiteral("Ouvrir un projet"), datasFolder(), kStudyFilter);
+        prompts().openFileName(QStringLiteral("Ouvrir un projet"), studyFolder(), kStudyFilter);
     if (!chosen)
         return false;
     return OpenStudy(*chosen);

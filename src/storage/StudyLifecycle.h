@@ -22,9 +22,13 @@ bool OpenStudyCommand(bool otherTabsOpen);
 
 // The steps after the dialog, callable without a window.
 // Creates a study at `chosenPath` with its extension replaced by ".abs" and opens it.
+// The parameter file is refused; an existing file is replaced only by a complete study.
 bool NewStudy(const QString& chosenPath);
 // Opens the study at `path`, writing the settings so the next start reopens it.
 bool OpenStudy(const QString& path);
+
+// The parameter file itself, which no study may replace.
+bool isParameterFile(const QString& path);
 
 // "x.txt" → "x.abs", "Nouveau" → "Nouveau.abs".
 QString withStudyExtension(const QString& path);

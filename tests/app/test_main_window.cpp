@@ -9,13 +9,16 @@
 #include "SingleInstance.h"
 #include "StudyLifecycle.h"
 #include "Workspace.h"
+#include "frmSaisieContexte.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -78,6 +81,8 @@ private slots:
     void missingParameterFileEndsStart();
     void tempEmptiedAndDocumentsKept();
     void settingsWrittenOnClose();
+    void quitAsksAboutUnsavedWork_data();
+    void quitAsksAboutUnsavedWork();
     void savedSizeAppliedWhenShown();
     void databaseToolKey_data();
     void databaseToolKey();
@@ -475,6 +480,65 @@ void TestMainWindow::settingsWrittenOnClose() {
     QVERIFY2(ini.contains("Chemin=" + folder() + "/Datas/etude.abs"), qPrintable(ini));
     QVERIFY2(ini.contains("Hauteur=600"), qPrintable(ini));
     QVERIFY2(ini.contains("Largeur=900"), qPrintable(ini));
+}
+
+void TestMainWindow::quitAsksAboutUnsavedWork_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Oui") << "oui" << true << "Cafetiere";
+    QTest::newRow("Non") << "non" << true << "";
+    QTest::newRow("Annuler") << "annuler" << false << "";
+}
+
+void TestMainWindow::quitAsksAboutUnsavedWork() {
+    QFETCH(QString, answer);
+    QFETCH(bool, quits);
+    QFETCH(QString, stored);
+    registerSheet<TfrmSaisieContexte>("actContexte", "frmSaisieContexte");
+    auto window = startWindow();
+    prompts->file(folder() + "/etude.abs");
+    window->action(actNouveau)->trigger();
+    QVERIFY(G_Code::StudyOpen);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->OpenSheet("actContexte");
+    auto* sheet = window->pgcMain()->findChild<TfrmSaisieContexte*>();
+    QVERIFY(sheet);
+    // The object row is stored on opening; the designation typed stays pending.
+    QVERIFY(dmdDatas().tblObjet.post());
+    sheet->edtObjet->setFocus();
+    QTest::keyClicks(sheet->edtObjet, "Cafetiere");
+    QVERIFY(sheet->hasUnsavedChanges());
+
+    prompts->clear();
+    if (answer == "oui")
+        prompts->yes();
+    else if (answer == "non")
+        prompts->no();
+    else
+        prompts->cancel();
+    window->action(actQuitter)->trigger();
+
+    QCOMPARE(prompts->shown.size(), 1);
+    QCOMPARE(prompts->shown[0].text, QString("Enregistrer les modifications de « Contexte » ?"));
+    QCOMPARE(window->isVisible(), !quits);
+    QSqlDatabase check = QSqlDatabase::addDatabase("QSQLITE", "relecture");
+    {
+        check.setDatabaseName(folder() + "/etude.abs");
+        QVERIFY(check.open());
+        QSqlQuery q(check);
+        QVERIFY(q.exec("SELECT OB_TEXTE FROM Objet"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), stored);
+    }
+    check.close();
+    check = QSqlDatabase();
+    QSqlDatabase::removeDatabase("relecture");
+    // Kept open, nothing was lost: the text is still there to save.
+    if (!quits)
+        QCOMPARE(sheet->edtObjet->text(), QString("Cafetiere"));
+    dmdDatas().tblObjet.cancel();
 }
 
 void TestMainWindow::savedSizeAppliedWhenShown() {

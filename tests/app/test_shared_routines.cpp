@@ -196,7 +196,7 @@ void TestSharedRoutines::postIfEditing() {
     if (how != "browse")
         QVERIFY(table.setValue("SE_NOM", "Palier"));
 
-    G_Code::PostIfEditing(table);
+    QVERIFY(G_Code::PostIfEditing(table));
 
     QCOMPARE(table.state(), Dataset::State::Browse);
     QSqlQuery q(QSqlDatabase::database(kConnection));
@@ -272,7 +272,7 @@ void TestSharedRoutines::zeroIfBlank() {
     }
 
     G_Code::ZeroIfBlank(&edit);
-    G_Code::PostIfEditing(table);
+    QVERIFY(G_Code::PostIfEditing(table));
 
     QSqlQuery q(QSqlDatabase::database(kConnection));
     q.prepare("SELECT SE_COUT FROM SousEnsemble WHERE SE_COMPTEUR = ?");
@@ -288,7 +288,7 @@ void TestSharedRoutines::zeroIfBlankLineEdit() {
     QVERIFY(table.locate("SE_COMPTEUR", 20));
     G_Code::ZeroIfBlank(&edit);
     QCOMPARE(edit.text(), QString("0"));
-    G_Code::PostIfEditing(table);
+    QVERIFY(G_Code::PostIfEditing(table));
     QCOMPARE(table.value("SE_COUT").toInt(), 0);
     QVERIFY(!table.value("SE_COUT").isNull());
 }

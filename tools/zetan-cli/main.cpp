@@ -17,7 +17,9 @@ void cliErr(const QString& text) {
 static int usage() {
     cliErr(QStringLiteral(
         "Usage :\n"
-        "  zetan-cli new FICHIER.abs          crée une étude\n"
+        "  zetan-cli new [--remplacer] FICHIER.abs\n"
+        "                                     crée une étude (remplace un fichier existant\n"
+        "                                     seulement avec --remplacer)\n"
         "  zetan-cli open FICHIER.abs         ouvre et met à jour une étude, liste ses tables\n"
         "  zetan-cli check FICHIER.abs        vérifie qu'une étude a le schéma complet\n"
         "  zetan-cli grid eval FICHIER.csv    calcule une grille et affiche ses valeurs\n"

@@ -17,11 +17,16 @@ namespace {
 // every message to the error output.
 class CliPrompts : public Prompts {
 public:
-    explicit CliPrompts(QString file) : answer(std::move(file)) { setPrompts(this); }
+    explicit CliPrompts(QString file, bool replace = false)
+        : answer(std::move(file)), replace(replace) {
+        setPrompts(this);
+    }
     ~CliPrompts() override { setPrompts(nullptr); }
     void message(const QString& text) override { cliErr(text + '\n'); }
     void error(const QString& text) override { cliErr(text + '\n'); }
-    bool question(const QString&) override { return true; } // the file was named explicitly
+    // Replacing a file needs --remplacer on the command line.
+    bool question(const QString&) override { return replace; }
+    std::optional<bool> questionWithCancel(const QString&) override { return replace; }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
@@ -37,22 +42,33 @@ public:
 
 private:
     QString answer;
+    bool replace = false;
 };
 
 int usage() {
-    cliErr(QStringLiteral("Usage : zetan-cli new|open|check FICHIER.abs\n"));
+    cliErr(QStringLiteral("Usage : zetan-cli new [--remplacer] FICHIER.abs\n"
+                          "        zetan-cli open|check FICHIER.abs\n"));
     return 2;
 }
 
 } // namespace
 
-int studyCommand(const QString& verb, const QStringList& args) {
+int studyCommand(const QString& verb, const QStringList& arguments) {
+    QStringList args = arguments;
+    const bool replace = verb == "new" && args.removeAll(QStringLiteral("--remplacer")) > 0;
     if (args.size() != 1)
         return usage();
     const QString file = QFileInfo(args[0]).absoluteFilePath();
-    CliPrompts prompts(file);
+    CliPrompts prompts(file, replace);
 
     if (verb == "new") {
+        const QString target = withStudyExtension(file);
+        if (QFileInfo::exists(target) && !replace && !isParameterFile(target)) {
+            cliErr(QStringLiteral("Le fichier %1 existe déjà ; il n'est pas remplacé "
+                                  "(ajoutez --remplacer pour le remplacer).\n")
+                       .arg(target));
+            return 1;
+        }
         if (!NewStudyCommand(false))
             return 1;
         dmdDatas().closeStudy();

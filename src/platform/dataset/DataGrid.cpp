@@ -51,7 +51,7 @@ void DataGrid::focusOutEvent(QFocusEvent* event) {
     if (now && isAncestorOf(now))
         return;
     if (dataset()->isEditing())
-        dataset()->post();
+        (void)dataset()->post(); // a refusal is reported and the row stays in edit
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {

@@ -16,6 +16,8 @@ public:
     Dataset* dataset() const { return model_->dataset(); }
     // Writes the text of a cell being typed in into the dataset (before a save).
     void commitEdits();
+    // A cell editor is open (its text is not in the dataset yet).
+    bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

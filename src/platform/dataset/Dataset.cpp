@@ -1,5 +1,7 @@
 #include "Dataset.h"
 
+#include "FailureScope.h"
+
 #include "Prompts.h"
 
 #include <QSqlDatabase>
@@ -46,7 +48,8 @@ void Dataset::addLookupField(const QString& name, Dataset* source, const QString
 
 bool Dataset::fail(const QString& message) {
     error = message;
-    prompts().error(message);
+    emit failed(message);
+    FailureScope::report(message);
     return false;
 }
 
@@ -68,7 +71,8 @@ QVariant Dataset::masterValue() const {
 bool Dataset::load(qint64 keepRowId) {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     if (!db.isOpen())
-        return fail(QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
+        return fail(
+            QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
 
     QString sql = QStringLiteral("SELECT rowid, * FROM %1").arg(quoted(table));
     const bool filtered = masterSet != nullptr;
@@ -168,7 +172,9 @@ void Dataset::setCurrent(int index) {
     emit currentChanged(index);
 }
 
-bool Dataset::leaveEditing() { return !isEditing() || post(); }
+bool Dataset::leaveEditing() {
+    return !isEditing() || post();
+}
 
 bool Dataset::moveTo(int index) {
     if (!isActive())
@@ -196,8 +202,12 @@ bool Dataset::last() {
     atEof = true;
     return moved;
 }
-bool Dataset::next() { return moveTo(current + 1); }
-bool Dataset::prior() { return moveTo(current - 1); }
+bool Dataset::next() {
+    return moveTo(current + 1);
+}
+bool Dataset::prior() {
+    return moveTo(current - 1);
+}
 
 bool Dataset::locate(const QString& field, const QVariant& wanted) {
     if (!isActive() || !leaveEditing())
@@ -254,8 +264,12 @@ bool Dataset::beginNewRow(int position) {
     return true;
 }
 
-bool Dataset::insert() { return beginNewRow(current < 0 ? 0 : current); }
-bool Dataset::append() { return beginNewRow(recordCount()); }
+bool Dataset::insert() {
+    return beginNewRow(current < 0 ? 0 : current);
+}
+bool Dataset::append() {
+    return beginNewRow(recordCount());
+}
 
 bool Dataset::post() {
     if (!isEditing())

@@ -68,12 +68,13 @@ public:
     bool locate(const QString& field, const QVariant& value);
 
     // Editing.
-    bool edit();
-    bool insert(); // new row before the current one
-    bool append(); // new row at the end
-    bool post();
+    // These fail on a database error (reported, and the state kept): callers check them.
+    [[nodiscard]] bool edit();
+    bool insert();               // new row before the current one
+    [[nodiscard]] bool append(); // new row at the end
+    [[nodiscard]] bool post();
     void cancel();
-    bool remove();
+    [[nodiscard]] bool remove();
 
     // Fields of the current row (the edit buffer while editing). Setting a field in
     // browse state starts editing the current row; an empty text is stored as null.
@@ -102,6 +103,8 @@ signals:
     // Before and after posting (sheets use these to write derived columns).
     void beforePost();
     void afterPost();
+    // An operation failed; the message is also shown (or gathered by a FailureScope).
+    void failed(const QString& message);
 
 private:
     struct Lookup {
@@ -130,13 +133,13 @@ private:
     QString detailField;
     QList<QPair<QString, Lookup>> lookups;
 
-    QStringList columns;            // table columns, without rowid
-    QList<QVector<QVariant>> rows;  // cached rows in order
-    QList<qint64> rowIds;           // rowid of each cached row
-    QVector<QVariant> buffer;       // edit / insert buffer
-    QVector<bool> modified;         // fields set in the buffer
+    QStringList columns;           // table columns, without rowid
+    QList<QVector<QVariant>> rows; // cached rows in order
+    QList<qint64> rowIds;          // rowid of each cached row
+    QVector<QVariant> buffer;      // edit / insert buffer
+    QVector<bool> modified;        // fields set in the buffer
     int current = -1;
-    int insertedAt = -1;            // position of the row being inserted
+    int insertedAt = -1; // position of the row being inserted
     bool atBof = true;
     bool atEof = true;
     State currentState = State::Inactive;

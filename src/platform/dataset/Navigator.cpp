@@ -27,8 +27,7 @@ const ButtonLook looks[] = {
     {Navigator::Edit, "document-edit", QStyle::SP_FileDialogDetailedView,
      "Modifier l'enregistrement"},
     {Navigator::Post, "object-select", QStyle::SP_DialogApplyButton, "Valider les modifications"},
-    {Navigator::Cancel, "process-stop", QStyle::SP_DialogCancelButton,
-     "Annuler les modifications"},
+    {Navigator::Cancel, "process-stop", QStyle::SP_DialogCancelButton, "Annuler les modifications"},
     {Navigator::Refresh, "view-refresh", QStyle::SP_BrowserReload, "Rafraîchir les données"},
 };
 } // namespace
@@ -66,23 +65,43 @@ void Navigator::click(Button which) {
     if (!dataset || !dataset->isActive())
         return;
     switch (which) {
-    case First: dataset->first(); break;
-    case Prior: dataset->prior(); break;
-    case Next: dataset->next(); break;
-    case Last: dataset->last(); break;
-    case Insert: dataset->insert(); break;
+    case First:
+        dataset->first();
+        break;
+    case Prior:
+        dataset->prior();
+        break;
+    case Next:
+        dataset->next();
+        break;
+    case Last:
+        dataset->last();
+        break;
+    case Insert:
+        dataset->insert();
+        break;
     case Delete:
         if (dataset->isEmpty())
             break;
-        if (!confirmDelete ||
-            prompts().question(QStringLiteral("Voulez-vous réellement supprimer l'enregistrement ?")))
-            dataset->remove();
+        if (!confirmDelete || prompts().question(QStringLiteral(
+                                  "Voulez-vous réellement supprimer l'enregistrement ?")))
+            (void)dataset->remove();
         break;
-    case Edit: dataset->edit(); break;
-    case Post: dataset->post(); break;
-    case Cancel: dataset->cancel(); break;
-    case Refresh: dataset->refresh(); break;
-    default: break;
+    // Failures are reported by the dataset itself; the buttons follow its state.
+    case Edit:
+        (void)dataset->edit();
+        break;
+    case Post:
+        (void)dataset->post();
+        break;
+    case Cancel:
+        dataset->cancel();
+        break;
+    case Refresh:
+        dataset->refresh();
+        break;
+    default:
+        break;
     }
     updateButtons();
 }

@@ -12,7 +12,7 @@ FieldLink* bindRichTextEdit(RichTextEdit* edit, Dataset* dataset, const QString&
     });
     QObject::connect(edit, &RichTextEdit::editingStarted, link, [dataset] {
         if (dataset->isActive() && dataset->currentIndex() >= 0 && !dataset->isEditing())
-            dataset->edit();
+            (void)dataset->edit(); // a refusal is reported; the text stays in the edit
     });
     // Serialising on every key would be wasteful: the text is written once, when posting.
     QObject::connect(dataset, &Dataset::beforePost, link, [edit, link] {

@@ -19,6 +19,8 @@ public:
     virtual void error(const QString& text) = 0;
     // Warning box with Yes and No; true only on Yes.
     virtual bool question(const QString& text) = 0;
+    // Question box with Yes, No and Cancel: true on Yes, false on No, nullopt on Cancel.
+    virtual std::optional<bool> questionWithCancel(const QString& text) = 0;
     // One-line input box; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& initial = {}) = 0;

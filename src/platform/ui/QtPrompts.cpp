@@ -10,7 +10,9 @@
 namespace zetan {
 
 namespace {
-QWidget* parentWindow() { return QApplication::activeWindow(); }
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
 
 QtPrompts& qtPrompts() {
     static QtPrompts instance;
@@ -19,8 +21,12 @@ QtPrompts& qtPrompts() {
 Prompts* current = nullptr;
 } // namespace
 
-Prompts& prompts() { return current ? *current : qtPrompts(); }
-void setPrompts(Prompts* replacement) { current = replacement; }
+Prompts& prompts() {
+    return current ? *current : qtPrompts();
+}
+void setPrompts(Prompts* replacement) {
+    current = replacement;
+}
 
 void QtPrompts::message(const QString& text) {
     QMessageBox::information(parentWindow(), QApplication::applicationName(), text);
@@ -35,6 +41,19 @@ bool QtPrompts::question(const QString& text) {
                     QMessageBox::Yes | QMessageBox::No, parentWindow());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<bool> QtPrompts::questionWithCancel(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parentWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes)
+        return true;
+    if (answer == QMessageBox::No)
+        return false;
+    return std::nullopt;
 }
 
 std::optional<QString> QtPrompts::inputText(const QString& title, const QString& label,
@@ -58,8 +77,8 @@ std::optional<QString> QtPrompts::openFileName(const QString& title, const QStri
 std::optional<QString> QtPrompts::saveFileName(const QString& title, const QString& start,
                                                const QString& filter) {
     // The callers ask their own question before replacing a file.
-    const QString name = QFileDialog::getSaveFileName(parentWindow(), title, start, filter,
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString name = QFileDialog::getSaveFileName(parentWindow(), title, start, filter, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())
         return std::nullopt;
     return name;

@@ -10,6 +10,7 @@ public:
     void message(const QString& text) override;
     void error(const QString& text) override;
     bool question(const QString& text) override;
+    std::optional<bool> questionWithCancel(const QString& text) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial) override;
     std::optional<QString> openFileName(const QString& title, const QString& start,

@@ -2,8 +2,12 @@
 
 namespace zetan {
 
-ScriptedPrompts::ScriptedPrompts() { setPrompts(this); }
-ScriptedPrompts::~ScriptedPrompts() { setPrompts(nullptr); }
+ScriptedPrompts::ScriptedPrompts() {
+    setPrompts(this);
+}
+ScriptedPrompts::~ScriptedPrompts() {
+    setPrompts(nullptr);
+}
 
 QStringList ScriptedPrompts::notices() const {
     QStringList texts;
@@ -45,12 +49,21 @@ template <typename T> std::optional<T> ScriptedPrompts::takeAs() {
     return std::nullopt;
 }
 
-void ScriptedPrompts::message(const QString& text) { shown.push_back({"message", text}); }
-void ScriptedPrompts::error(const QString& text) { shown.push_back({"error", text}); }
+void ScriptedPrompts::message(const QString& text) {
+    shown.push_back({"message", text});
+}
+void ScriptedPrompts::error(const QString& text) {
+    shown.push_back({"error", text});
+}
 
 bool ScriptedPrompts::question(const QString& text) {
     shown.push_back({"question", text});
     return takeAs<bool>().value_or(false);
+}
+
+std::optional<bool> ScriptedPrompts::questionWithCancel(const QString& text) {
+    shown.push_back({"question", text});
+    return takeAs<bool>();
 }
 
 std::optional<QString> ScriptedPrompts::inputText(const QString& title, const QString& label,
@@ -86,8 +99,12 @@ std::optional<QColor> ScriptedPrompts::colour(const QColor& initial) {
     return takeAs<QColor>();
 }
 
-RecordingDesktop::RecordingDesktop() { setDesktopServices(this); }
-RecordingDesktop::~RecordingDesktop() { setDesktopServices(nullptr); }
+RecordingDesktop::RecordingDesktop() {
+    setDesktopServices(this);
+}
+RecordingDesktop::~RecordingDesktop() {
+    setDesktopServices(nullptr);
+}
 
 bool RecordingDesktop::openUrl(const QUrl& url) {
     opened.push_back(url);

@@ -75,7 +75,8 @@ private slots:
         prompts.yes();
         findButton(&sheet, "Supprimer")->click();
         QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie"}));
-        QCOMPARE(prompts.shown[0].text, QString("Voulez-vous réellement effacer l'enregistrement ?"));
+        QCOMPARE(prompts.shown[0].text,
+                 QString("Voulez-vous réellement effacer l'enregistrement ?"));
         QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 2);
     }
 
@@ -133,7 +134,7 @@ private slots:
         d.tblVerbeCategorie.setValue("VC_NOM", "Temporaire");
         findButton(&sheet, "Ajouter", 1)->click();
         d.tblVerbe.setValue("VE_NOM", "tester");
-        d.tblVerbe.post();
+        QVERIFY(d.tblVerbe.post());
         const int categories = d.tblVerbeCategorie.recordCount();
 
         findButton(&sheet, "Supprimer")->click();
@@ -147,8 +148,10 @@ private slots:
         QVERIFY(d.tblVerbe.isEmpty());
         findButton(&sheet, "Supprimer")->click();
         QCOMPARE(d.tblVerbeCategorie.recordCount(), categories - 1);
-        QCOMPARE(prompts.shown[0].text, QString("Voulez-vous réellement effacer l'enregistrement ?"));
-        QCOMPARE(prompts.shown[1].text, QString("Voullez-vous réellement effacer l'enregistrement ?"));
+        QCOMPARE(prompts.shown[0].text,
+                 QString("Voulez-vous réellement effacer l'enregistrement ?"));
+        QCOMPARE(prompts.shown[1].text,
+                 QString("Voullez-vous réellement effacer l'enregistrement ?"));
         QVERIFY(prompts.allAnswersUsed());
     }
 
@@ -159,10 +162,12 @@ private slots:
         typeText(sheet.edtDesignation, "Nouvelle catégorie");
         findButton(&sheet, "Fermer")->click();
         QCOMPARE(d.tblVerbeCategorie.state(), Dataset::State::Browse);
-        QCOMPARE(queryFile(G_Code::ParameterFilePath,
-                           "SELECT COUNT(*) FROM Verbe_Categorie WHERE VC_NOM = 'Nouvelle catégorie'")[0][0]
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            queryFile(
+                G_Code::ParameterFilePath,
+                "SELECT COUNT(*) FROM Verbe_Categorie WHERE VC_NOM = 'Nouvelle catégorie'")[0][0]
+                .toInt(),
+            1);
     }
 
     void verbsWorkWithoutAStudy() {

@@ -265,6 +265,9 @@ private slots:
         // 51 / 101 = 50.495…: the raw value rounds to 50,50, the corrected one from it to 51.
         QTest::newRow("51 sur 101") << QStringList{"51", "50"} << QStringList{"50,50", "49,50"}
                                     << QStringList{"51", "50"} << "101";
+        // 21 / 160 = 13.125 exactly: the half goes away from zero, 13,13 (not 13,12).
+        QTest::newRow("21 sur 160") << QStringList{"21", "139"} << QStringList{"13,13", "86,88"}
+                                    << QStringList{"13", "87"} << "160";
         QTest::newRow("points vides")
             << QStringList{"3", ""} << QStringList{"100,00", ""} << QStringList{"100", ""} << "3";
         QTest::newRow("illisible compte 0")
@@ -429,18 +432,66 @@ private slots:
         QVERIFY(again.chkManuel->isChecked());
     }
 
-    void majFonctionWritesNamesByPosition() {
+    void renamedFunctionsOnlyChangeTheNames() {
         addFunctions({"A", "B"});
+        ScriptedPrompts prompts;
         TfrmTriCroise sheet;
-        addFunctions({"Nouvelle"});
-        fixture->datas.tblFonction.first();
+        sheet.grilleTriCroise()->setText(1, 1, "H2");
+        QVERIFY(fixture->datas.tblFonction.first());
         fixture->datas.tblFonction.setValue("FE_NOM", "A renommée");
         QVERIFY(fixture->datas.tblFonction.post());
-        QVERIFY(QMetaObject::invokeMethod(&sheet, "MajFonction"));
-        QCOMPARE(column(*sheet.grilleCalcul(), 1), (QStringList{"A renommée", "B", "Nouvelle"}));
-        QCOMPARE(sheet.grilleCalcul()->rowCount(), 4);
-        QCOMPARE(sheet.grilleTriCroise()->rowCount(), 3);
-        QCOMPARE(barLabels(sheet), (QStringList{"F1", "F2"}));
+        emit fixture->datas.events.functionsChanged();
+        QCOMPARE(column(*sheet.grilleCalcul(), 1), (QStringList{"A renommée", "B", "Totaux"}));
+        QCOMPARE(sheet.grilleTriCroise()->text(1, 1), QString("H2"));
+        QCOMPARE(prompts.notices(), QStringList());
+    }
+
+    void functionsAddedOrDeletedKeepTheSurvivingComparisons() {
+        addFunctions({"A", "B", "C"});
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        typeInCell(sheet.grdTriCroise, 1, 1, "H2"); // F1 against F2
+        typeInCell(sheet.grdTriCroise, 2, 1, "V1"); // F1 against F3
+        typeInCell(sheet.grdTriCroise, 2, 2, "H3"); // F2 against F3
+        findButton(&sheet, "Enregistrer")->click();
+
+        // F2 goes, F4 comes, while the sheet is open.
+        Dataset& f = fixture->datas.tblFonction;
+        QVERIFY(f.locate("FE_NUMERO", 2));
+        QVERIFY(f.remove());
+        addFunctions({"D"}); // numbered 3 by the count: renumber it 4
+        QVERIFY(f.locate("FE_NOM", "D"));
+        f.setValue("FE_NUMERO", 4);
+        QVERIFY(f.post());
+        emit fixture->datas.events.functionsChanged();
+
+        const GridModel& comparison = *sheet.grilleTriCroise();
+        QCOMPARE(comparison.rowCount(), 4);
+        QCOMPARE((QStringList{comparison.text(1, 0), comparison.text(2, 0)}),
+                 (QStringList{"F3", "F4"}));
+        QCOMPARE(comparison.text(1, 1), QString("V1")); // F1 against F3 kept
+        QCOMPARE(comparison.text(2, 1), QString());     // F1 against F4 is new
+        QCOMPARE(comparison.text(2, 2), QString());     // F3 against F4 is new
+        const GridModel& result = *sheet.grilleCalcul();
+        QCOMPARE(column(result, 0), (QStringList{"F1", "F3", "F4", ""}));
+        QCOMPARE(column(result, 1), (QStringList{"A", "C", "D", "Totaux"}));
+        QCOMPARE(column(result, 2), (QStringList{"0", "1", "0", "1"}));
+        QCOMPARE(column(result, 4), (QStringList{"0", "100", "0", "100"}));
+        QCOMPARE(barLabels(sheet), (QStringList{"F1", "F3", "F4"}));
+        QCOMPARE(prompts.notices().size(), 1);
+        QVERIFY(prompts.lastNotice().contains("Fonctions ajoutées : F4"));
+        QVERIFY(prompts.lastNotice().contains("Fonctions supprimées : F2"));
+        QVERIFY(sheet.hasUnsavedChanges());
+
+        // Stored, the grids match the functions: reopening says nothing and keeps them.
+        findButton(&sheet, "Valider")->click();
+        prompts.clear();
+        TfrmTriCroise again;
+        QCOMPARE(prompts.notices(), QStringList());
+        QCOMPARE(again.grilleTriCroise()->text(1, 1), QString("V1"));
+        QCOMPARE(column(*again.grilleCalcul(), 2), (QStringList{"0", "1", "0", "1"}));
+        QVERIFY(!again.hasUnsavedChanges());
     }
 
     void recreateAsksThenDiscards() {

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -37,20 +38,6 @@ Q_DECLARE_METATYPE(zetan::VAlign)
 namespace {
 
 // Stands in for the cross-sort sheet: counts the refresh requests.
-class TriCroiseFactice : public QWidget {
-    Q_OBJECT
-public:
-    int rafraichissements = 0;
-    Q_INVOKABLE void MajFonction() { ++rafraichissements; }
-};
-
-class HoteFactice : public SheetHost {
-public:
-    QHash<QString, QWidget*> feuilles;
-    QWidget* openSheet(const SheetRequest&) override { return nullptr; }
-    QWidget* findSheet(const QString& name) const override { return feuilles.value(name); }
-};
-
 // Also records the text an input box proposes.
 class PromptsAvecProposition : public ScriptedPrompts {
 public:
@@ -76,10 +63,12 @@ class TestFunctionList : public QObject {
     TdmdDatas& d() { return fixture->datas; }
 
     qint64 ajouteMilieu(const QVariant& nom) {
-        d().tblMilieu.append();
+        if (!d().tblMilieu.append())
+            return -1;
         if (!nom.isNull())
             d().tblMilieu.setValue("MI_NOM", nom);
-        d().tblMilieu.post();
+        if (!d().tblMilieu.post())
+            return -1;
         const qint64 cle = d().tblMilieu.value("MI_COMPTEUR").toLongLong();
         milieux.insert(nom.toString(), cle);
         return cle;
@@ -136,9 +125,9 @@ private slots:
         ajouteMilieu("Cuisine");
         ajouteMilieu("Utilisateur");
         ajouteMilieu("Énergie");
-        d().tblObjet.append();
+        QVERIFY(d().tblObjet.append());
         d().tblObjet.setValue("OB_TEXTE", "Cafetière");
-        d().tblObjet.post();
+        QVERIFY(d().tblObjet.post());
     }
     void cleanup() {
         setSheetHost(nullptr);
@@ -245,8 +234,8 @@ private slots:
     void objectSheetRelabelsTheObject() {
         TfrmListeFonction feuille;
         d().tblObjet.setValue("OB_TEXTE", "Théière");
-        d().tblObjet.post();
-        QVERIFY(QMetaObject::invokeMethod(&feuille, "MajObjetEtude"));
+        QVERIFY(d().tblObjet.post());
+        emit d().events.objectRenamed("Théière");
         QCOMPARE(controle(feuille, "ObjetEtude")->text.text, QString("Théière"));
     }
 
@@ -510,20 +499,20 @@ private slots:
 
     void verbTree() {
         Dataset& categories = d().tblVerbeCategorie;
-        categories.append();
+        QVERIFY(categories.append());
         categories.setValue("VC_NOM", "Zz essai");
-        categories.post();
+        QVERIFY(categories.post());
         for (const QVariant& verbe : {QVariant("tester"), QVariant(), QVariant("contrôler")}) {
-            d().tblVerbe.append();
+            QVERIFY(d().tblVerbe.append());
             if (!verbe.isNull())
                 d().tblVerbe.setValue("VE_NOM", verbe);
-            d().tblVerbe.post();
+            QVERIFY(d().tblVerbe.post());
         }
-        categories.append();
+        QVERIFY(categories.append());
         categories.setValue("VC_NOM", "Zz vide");
-        categories.post();
-        categories.append(); // no name: left out
-        categories.post();
+        QVERIFY(categories.post());
+        QVERIFY(categories.append()); // no name: left out
+        QVERIFY(categories.post());
 
         TfrmListeFonction feuille;
         const int n = feuille.tvVerbe->topLevelItemCount();
@@ -555,15 +544,15 @@ private slots:
         QFETCH(QString, noeud);
         QFETCH(QVariant, attendu);
         Dataset& categories = d().tblVerbeCategorie;
-        categories.append();
+        QVERIFY(categories.append());
         categories.setValue("VC_NOM", "Zz essai");
-        categories.post();
-        d().tblVerbe.append();
+        QVERIFY(categories.post());
+        QVERIFY(d().tblVerbe.append());
         d().tblVerbe.setValue("VE_NOM", "Informer");
-        d().tblVerbe.post();
-        categories.append();
+        QVERIFY(d().tblVerbe.post());
+        QVERIFY(categories.append());
         categories.setValue("VC_NOM", "Zz vide");
-        categories.post();
+        QVERIFY(categories.post());
 
         TfrmListeFonction feuille;
         ajouteFonction(feuille, nom.toString(), "Utilisateur");
@@ -849,15 +838,13 @@ private slots:
     }
 
     void savingRefreshesTheCrossSort() {
-        HoteFactice hote;
-        TriCroiseFactice triCroise;
-        setSheetHost(&hote);
+        // The open sheets that show functions hear of every save.
         TfrmListeFonction feuille;
+        QSignalSpy changements(&d().events, &StudyEvents::functionsChanged);
         findButton(&feuille, "Enregistrer")->click();
-        QCOMPARE(triCroise.rafraichissements, 0); // not open: nothing to ask
-        hote.feuilles.insert("frmTriCroise", &triCroise);
-        findButton(&feuille, "Enregistrer")->click();
-        QCOMPARE(triCroise.rafraichissements, 1);
+        QCOMPARE(changements.count(), 1);
+        findButton(&feuille, "Valider")->click();
+        QCOMPARE(changements.count(), 2);
     }
 
     void cancelKeepsTheRowButNotItsLine() {
@@ -877,9 +864,9 @@ private slots:
     }
 
     void damagedStoredDiagram() {
-        d().tblDiagramme.append();
+        QVERIFY(d().tblDiagramme.append());
         d().tblDiagramme.setValue("DI_DESSIN", "pas un dessin");
-        d().tblDiagramme.post();
+        QVERIFY(d().tblDiagramme.post());
         ScriptedPrompts prompts;
         {
             TfrmListeFonction feuille;

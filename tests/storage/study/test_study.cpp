@@ -9,9 +9,13 @@
 #include "StudyUpgrade.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace zetan;
 using namespace zetan::testing;
@@ -99,17 +103,16 @@ private slots:
                 // The key's declared type is INTEGER; the rest of its definition is a constraint.
                 QCOMPARE(columns[i][1].toString(),
                          c.type == ColumnType::AutoInc ? QString("INTEGER") : type);
-                const QString expectedDefault =
-                    c.defaultValue.isEmpty() ? QString()
-                    : c.defaultValue == "False" ? QString("0")
-                                                : c.defaultValue;
+                const QString expectedDefault = c.defaultValue.isEmpty()    ? QString()
+                                                : c.defaultValue == "False" ? QString("0")
+                                                                            : c.defaultValue;
                 QCOMPARE(columns[i][2].toString(), expectedDefault);
             }
             for (const IndexDef& index : t.indexes) {
-                const auto found = queryFile(
-                    file, QStringLiteral("SELECT \"unique\" FROM pragma_index_list('%1') "
-                                         "WHERE name = '%2'")
-                              .arg(t.name, schema::sqliteIndexName(t.name, index.name)));
+                const auto found =
+                    queryFile(file, QStringLiteral("SELECT \"unique\" FROM pragma_index_list('%1') "
+                                                   "WHERE name = '%2'")
+                                        .arg(t.name, schema::sqliteIndexName(t.name, index.name)));
                 QVERIFY2(found.size() == 1, qPrintable(t.name + " " + index.name));
                 QCOMPARE(found[0][0].toInt() == 1, index.unique);
             }
@@ -130,15 +133,15 @@ private slots:
     void automaticKeysAreNeverReused() {
         const QString file = makeNewStudy("keys.abs");
         Dataset& milieu = datas->tblMilieu;
-        milieu.append();
+        QVERIFY(milieu.append());
         milieu.setValue("MI_NOM", "A");
         QVERIFY(milieu.post());
-        milieu.append();
+        QVERIFY(milieu.append());
         milieu.setValue("MI_NOM", "B");
         QVERIFY(milieu.post());
         const qint64 last = milieu.value("MI_COMPTEUR").toLongLong();
         QVERIFY(milieu.remove());
-        milieu.append();
+        QVERIFY(milieu.append());
         milieu.setValue("MI_NOM", "C");
         QVERIFY(milieu.post());
         QVERIFY(milieu.value("MI_COMPTEUR").toLongLong() > last);
@@ -156,11 +159,14 @@ private slots:
         QCOMPARE(missingSchemaParts(file), QStringList());
 
         // Rows kept, sub-assemblies numbered in stored order, new columns at their defaults.
-        QCOMPARE(queryFile(file, "SELECT SE_NOM, SE_NUMERO, SE_COUT FROM SousEnsemble ORDER BY rowid"),
-                 (QList<QVariantList>{{"Réservoir", 1, 12.5}, {"Carafe", 2, 8}, {"Bloc chauffant", 3, 21.25}}));
+        QCOMPARE(
+            queryFile(file, "SELECT SE_NOM, SE_NUMERO, SE_COUT FROM SousEnsemble ORDER BY rowid"),
+            (QList<QVariantList>{
+                {"Réservoir", 1, 12.5}, {"Carafe", 2, 8}, {"Bloc chauffant", 3, 21.25}}));
         QCOMPARE(queryFile(file, "SELECT OB_TEXTE, OB_TC_MANUEL FROM Objet"),
                  (QList<QVariantList>{{"Cafetière", 0}}));
-        QCOMPARE(queryFile(file, "SELECT FE_NUMERO, FE_NOM FROM Fonction ORDER BY FE_NUMERO").size(), 2);
+        QCOMPARE(
+            queryFile(file, "SELECT FE_NUMERO, FE_NOM FROM Fonction ORDER BY FE_NUMERO").size(), 2);
         QCOMPARE(queryFile(file, "SELECT TA_NOM FROM Taf"), (QList<QVariantList>{{"TAF initial"}}));
 
         // A second opening neither renumbers nor adds anything.
@@ -185,8 +191,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("sql");
         QTest::newRow("texte") << QByteArray("Ceci n'est pas une étude.\n") << QString();
-        QTest::newRow("octets au hasard") << QByteArray("\x00\x13\xff\xfeSQLite\x01\x02", 12)
-                                          << QString();
+        QTest::newRow("octets au hasard")
+            << QByteArray("\x00\x13\xff\xfeSQLite\x01\x02", 12) << QString();
         QTest::newRow("fichier vide") << QByteArray() << QString();
         QTest::newRow("autre base SQLite") << QByteArray()
                                            << QString("CREATE TABLE Clients (id INTEGER);\n"
@@ -251,8 +257,8 @@ private slots:
     void failedUpgradeLeavesTheFileAsItWas() {
         // An object already named like the order-number index makes step 15 fail after
         // the earlier steps have changed the file.
-        const QString file = makeOldStudy(
-            "echec.abs", "\nCREATE VIEW SousEnsemble_IDX_NUMERO AS SELECT 1;\n");
+        const QString file =
+            makeOldStudy("echec.abs", "\nCREATE VIEW SousEnsemble_IDX_NUMERO AS SELECT 1;\n");
         const QByteArray before = fileDigest(file);
         G_Code::StudyPath = file;
         ScriptedPrompts prompts;
@@ -260,17 +266,21 @@ private slots:
         QVERIFY(!G_Code::StudyOpen);
         QCOMPARE(fileDigest(file), before);
         QVERIFY(prompts.lastNotice().startsWith("La mise à jour de l'étude " + file));
-        QVERIFY(!queryFile(file, "SELECT name FROM sqlite_master WHERE name = 'Changement'")
-                     .size());
+        QVERIFY(
+            !queryFile(file, "SELECT name FROM sqlite_master WHERE name = 'Changement'").size());
     }
 
     void newStudyNames_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("created");
-        QTest::newRow("sans extension") << "Nouveau" << "Nouveau.abs";
-        QTest::newRow("autre extension") << "etude.txt" << "etude.abs";
-        QTest::newRow("deux points") << "v1.2.doc" << "v1.2.abs";
-        QTest::newRow("majuscules") << "ETUDE.ABS" << "ETUDE.abs";
+        QTest::newRow("sans extension") << "Nouveau"
+                                        << "Nouveau.abs";
+        QTest::newRow("autre extension") << "etude.txt"
+                                         << "etude.abs";
+        QTest::newRow("deux points") << "v1.2.doc"
+                                     << "v1.2.abs";
+        QTest::newRow("majuscules") << "ETUDE.ABS"
+                                    << "ETUDE.abs";
     }
 
     void newStudyNames() {
@@ -304,7 +314,7 @@ private slots:
 
     void replacingAnExistingStudyAsksFirst() {
         const QString file = makeNewStudy("existante.abs");
-        datas->tblMilieu.append();
+        QVERIFY(datas->tblMilieu.append());
         datas->tblMilieu.setValue("MI_NOM", "Utilisateur");
         QVERIFY(datas->tblMilieu.post());
         datas->closeStudy();
@@ -320,6 +330,92 @@ private slots:
         prompts.file(file).yes();
         QVERIFY(NewStudyCommand(false));
         QVERIFY(datas->tblMilieu.isEmpty());
+    }
+
+    // Files left beside the studies by a creation (its temporary file).
+    QStringList leftovers() const {
+        QStringList names;
+        QDirIterator it(tmp.path(), QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).fileName();
+            if (name.startsWith(".zetan-nouveau"))
+                names << name;
+        }
+        return names;
+    }
+
+    void theParameterFileIsNeverReplaced() {
+        QDir(tmp.path()).mkpath("Datas");
+        QDir(tmp.path()).mkpath("Documents");
+        const QString parameters = path("Datas/Parametres.abs");
+        QFile::remove(parameters);
+        QVERIFY(QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs"), parameters));
+        QFile::setPermissions(parameters, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = fileDigest(parameters);
+
+        // Chosen in the dialog, under its own name or another extension: refused before
+        // any "existe déjà" question, and the dialog never starts in Datas.
+        for (const QString& chosen : {parameters, path("Datas/Parametres.txt")}) {
+            ScriptedPrompts prompts;
+            prompts.file(chosen);
+            QVERIFY(!NewStudyCommand(false));
+            QCOMPARE(prompts.shown.first().kind, QString("save"));
+            QVERIFY(
+                prompts.shown.first().text.contains(QDir(G_Code::DocumentsFolder).absolutePath()));
+            QVERIFY(!prompts.shown.first().text.contains("/Datas"));
+            QCOMPARE(prompts.shown.size(), 2);
+            QCOMPARE(prompts.shown.last().kind, QString("error"));
+            QVERIFY(prompts.lastNotice().contains("fichier de paramètres"));
+        }
+        {
+            ScriptedPrompts prompts;
+            QVERIFY(!NewStudy(parameters));
+        }
+        QCOMPARE(fileDigest(parameters), before);
+        QVERIFY(!G_Code::StudyOpen);
+    }
+
+    void theOpenStudyIsReplacedOnlyByACompleteStudy() {
+        const QString file = makeNewStudy("ouverte.abs");
+        QVERIFY(datas->tblMilieu.append());
+        datas->tblMilieu.setValue("MI_NOM", "Utilisateur");
+        QVERIFY(datas->tblMilieu.post());
+        const QByteArray before = fileDigest(file);
+
+        {
+            // The disk refuses to grow any file past a few kilobytes: the new study cannot
+            // be written, and the open one must come out of it as it was.
+            ScriptedPrompts prompts;
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit small = saved;
+            small.rlim_cur = 8 * 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const bool created = NewStudy(file);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            QVERIFY(!created);
+            QVERIFY(prompts.lastNotice().contains("n'a pas pu être créée"));
+        }
+        QCOMPARE(fileDigest(file), before);
+        QVERIFY(G_Code::StudyOpen);
+        QCOMPARE(G_Code::StudyPath, file);
+        QCOMPARE(datas->tblMilieu.recordCount(), 1);
+        QCOMPARE(queryFile(file, "SELECT MI_NOM FROM Milieu"),
+                 (QList<QVariantList>{{"Utilisateur"}}));
+        QCOMPARE(leftovers(), QStringList());
+
+        // Replaced for real: the open study is now the new, complete and empty one.
+        {
+            ScriptedPrompts prompts;
+            QVERIFY(NewStudy(file));
+            QCOMPARE(prompts.notices(), QStringList());
+        }
+        QVERIFY(G_Code::StudyOpen);
+        QCOMPARE(G_Code::StudyPath, file);
+        QVERIFY(datas->tblMilieu.isEmpty());
+        QVERIFY(missingSchemaParts(file).isEmpty());
+        QCOMPARE(leftovers(), QStringList());
     }
 
     void commandsRefuseWhileSheetsAreOpen() {
@@ -357,15 +453,14 @@ private slots:
         QDir(tmp.path()).mkpath("Datas");
         QFile::remove(path("Datas/Parametres.abs"));
         QVERIFY(!OpenParameterFile());
-        QCOMPARE(prompts.lastNotice(),
-                 "Le fichier " + QDir::toNativeSeparators(path("Datas/Parametres.abs")) +
-                     " est manquant, l'application va se terminer !");
+        QCOMPARE(prompts.lastNotice(), "Le fichier " +
+                                           QDir::toNativeSeparators(path("Datas/Parametres.abs")) +
+                                           " est manquant, l'application va se terminer !");
 
         // Present without its explanation row: the row is added once.
         QVERIFY(QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs"),
                             path("Datas/Parametres.abs")));
-        QFile::setPermissions(path("Datas/Parametres.abs"),
-                              QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(path("Datas/Parametres.abs"), QFile::ReadOwner | QFile::WriteOwner);
         queryFile(path("Datas/Parametres.abs"), "DELETE FROM Explication");
         QVERIFY(OpenParameterFile());
         QVERIFY(OpenParameterFile());
@@ -382,9 +477,13 @@ private slots:
         QVERIFY(queryFile(file, "SELECT COUNT(DISTINCT VE_NOM) FROM Verbe")[0][0].toInt() >= 150);
         // Every verb belongs to a category and every category has verbs.
         QCOMPARE(queryFile(file, "SELECT COUNT(*) FROM Verbe WHERE VE_CATEGORIE NOT IN "
-                                 "(SELECT VC_COMPTEUR FROM Verbe_Categorie)")[0][0].toInt(), 0);
+                                 "(SELECT VC_COMPTEUR FROM Verbe_Categorie)")[0][0]
+                     .toInt(),
+                 0);
         QCOMPARE(queryFile(file, "SELECT COUNT(*) FROM Verbe_Categorie WHERE VC_COMPTEUR NOT IN "
-                                 "(SELECT VE_CATEGORIE FROM Verbe)")[0][0].toInt(), 0);
+                                 "(SELECT VE_CATEGORIE FROM Verbe)")[0][0]
+                     .toInt(),
+                 0);
         const auto texts = queryFile(file, "SELECT * FROM Explication");
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts[0].size(), 7);
@@ -410,10 +509,22 @@ private slots:
         QCOMPARE(runCli({"open", old}), 0);
         QCOMPARE(runCli({"check", old}), 0);
 
-        QCOMPARE(runCli({"check", QStringLiteral(ZETAN_TEST_DATA "/storage/old_study.sql")}, &err), 1);
+        QCOMPARE(runCli({"check", QStringLiteral(ZETAN_TEST_DATA "/storage/old_study.sql")}, &err),
+                 1);
         QVERIFY(err.contains("n'est pas une étude Zetan"));
         QCOMPARE(runCli({"check"}), 2);
         QCOMPARE(runCli({"new", "a", "b"}), 2);
+
+        // An existing study is kept unless the user asks for its replacement.
+        queryFile(file, "INSERT INTO Milieu (MI_NOM) VALUES ('Utilisateur')");
+        const QByteArray before = fileDigest(file);
+        QCOMPARE(runCli({"new", file}, &err), 1);
+        QVERIFY(err.contains("existe déjà"));
+        QVERIFY(err.contains("--remplacer"));
+        QCOMPARE(fileDigest(file), before);
+        QCOMPARE(runCli({"new", "--remplacer", file}), 0);
+        QCOMPARE(queryFile(file, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 0);
+        QCOMPARE(runCli({"check", file}), 0);
         QCOMPARE(runCli({"inconnu"}), 2);
     }
 };
