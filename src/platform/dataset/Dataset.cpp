@@ -2,7 +2,6 @@
 
 #include "FailureScope.h"
 
-#include "Prompts.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
