@@ -2,7 +2,6 @@
 
 #include "FailureScope.h"
 
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
