@@ -5,13 +5,13 @@
 #include "FonctionLien.h"
 #include "Prompts.h"
 #include "SheetButtons.h"
+#include "StudyQueries.h"
 #include "TitleBand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,14 +86,9 @@ TfrmAjoutFonction::TfrmAjoutFonction(DiagramEditor* dessin, QWidget* parent)
 void TfrmAjoutFonction::remplirMilieux() {
     cbxMilieu1->clear();
     cbxMilieu2->clear();
-    QSqlQuery query = dmdDatas().qry1();
-    query.exec(QStringLiteral("Select MI_COMPTEUR, MI_NOM From Milieu "
-                              "Where MI_NOM is not null Order by MI_NOM"));
-    while (query.next()) {
-        const QString nom = query.value(1).toString();
-        const qint64 cle = query.value(0).toLongLong();
-        cbxMilieu1->addItem(nom, cle);
-        cbxMilieu2->addItem(nom, cle);
+    for (const StudyQueries::NamedKey& milieu : StudyQueries::environmentElements()) {
+        cbxMilieu1->addItem(milieu.name, milieu.key);
+        cbxMilieu2->addItem(milieu.name, milieu.key);
     }
     cbxMilieu1->setCurrentIndex(-1);
     cbxMilieu2->setCurrentIndex(-1);
@@ -121,10 +116,13 @@ void TfrmAjoutFonction::btnValiderClick() {
         return;
     }
 
-    QSqlQuery query = dmdDatas().qry1();
-    int numero = 1;
-    if (query.exec(QStringLiteral("Select Max(FE_NUMERO) from Fonction")) && query.next())
-        numero = query.value(0).toInt() + 1;
+    // Without the next number the function would take another's: nothing is added.
+    const std::optional<int> suivant = StudyQueries::nextFunctionNumber();
+    if (!suivant) {
+        reject();
+        return;
+    }
+    const int numero = *suivant;
 
     Dataset& fonction = dmdDatas().tblFonction;
     QString milieux = cbxMilieu1->currentText();

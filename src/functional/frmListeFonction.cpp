@@ -11,6 +11,7 @@
 #include "Navigator.h"
 #include "Prompts.h"
 #include "SheetButtons.h"
+#include "StudyQueries.h"
 #include "TitleBand.h"
 #include "frmAjoutFonction.h"
 
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -248,20 +248,10 @@ void TfrmListeFonction::showEvent(QShowEvent* event) {
 
 void TfrmListeFonction::ListeVerbe() {
     tvVerbe->clear();
-    QSqlQuery categories = dmdDatas().qryP1();
-    categories.exec(QStringLiteral("Select VC_COMPTEUR, VC_NOM From Verbe_Categorie "
-                                   "Where (VC_NOM is not null) Order by VC_NOM"));
-    QSqlQuery verbes = dmdDatas().qryP2();
-    verbes.prepare(QStringLiteral("Select VE_NOM From Verbe "
-                                  "Where (VE_NOM is not null) and (VE_CATEGORIE=:VE_CATEGORIE) "
-                                  "Order by VE_NOM"));
-    while (categories.next()) {
-        auto* noeud = new QTreeWidgetItem(tvVerbe, {categories.value(1).toString()});
-        verbes.bindValue(QStringLiteral(":VE_CATEGORIE"), categories.value(0).toLongLong());
-        if (!verbes.exec())
-            continue;
-        while (verbes.next())
-            new QTreeWidgetItem(noeud, {verbes.value(0).toString()});
+    for (const StudyQueries::NamedKey& categorie : StudyQueries::verbCategories()) {
+        auto* noeud = new QTreeWidgetItem(tvVerbe, {categorie.name});
+        for (const QString& verbe : StudyQueries::verbsOfCategory(categorie.key))
+            new QTreeWidgetItem(noeud, {verbe});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Prompts.h"
 #include "RichTextEdit.h"
 #include "SheetButtons.h"
+#include "StudyQueries.h"
 #include "TitleBand.h"
 #include "TriCroiseCalcul.h"
 
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,10 +33,8 @@ const QString PngFilter = QStringLiteral("Fichiers png (*.png *.PNG)");
 
 QList<TriCroise::FunctionRow> studyFunctions() {
     QList<TriCroise::FunctionRow> functions;
-    QSqlQuery q = dmdDatas().qry1();
-    if (q.exec(QStringLiteral("Select FE_NUMERO, FE_NOM From Fonction Order by FE_NUMERO")))
-        while (q.next())
-            functions.append({q.value(0).toInt(), q.value(1).toString()});
+    for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
+        functions.append({f.number, f.name});
     return functions;
 }
 

@@ -1,0 +1,133 @@
+#include "StudyQueries.h"
+
+#include "Datas_dmd.h"
+#include "FailureScope.h"
+#include "GridModel.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+namespace zetan::StudyQueries {
+
+namespace {
+
+// Runs `sql` with `values` bound in order; the query is left on its first row's eve.
+// `table` names the table in the message, as a dataset's failure does.
+std::optional<QSqlQuery> run(const QSqlDatabase& db, const QString& table, const QString& sql,
+                             const QVariantList& values = {}) {
+    if (!db.isOpen()) {
+        FailureScope::report(
+            QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
+        return std::nullopt;
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        ok = query.exec();
+    }
+    if (!ok) {
+        FailureScope::report(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
+                                 .arg(table, query.lastError().text()));
+        return std::nullopt;
+    }
+    return query;
+}
+
+const QString functionColumns =
+    QStringLiteral("Select FE_COMPTEUR, FE_NUMERO, FE_NOM, FE_M1, FE_M2, FE_MILIEUX From Fonction");
+
+StudyFunction functionOf(const QSqlQuery& q) {
+    return {q.value(0).toLongLong(), q.value(1).toInt(),      q.value(2).toString(),
+            q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5).toString()};
+}
+
+QList<NamedKey> namedKeys(std::optional<QSqlQuery> q) {
+    QList<NamedKey> list;
+    if (q)
+        while (q->next())
+            list.append({q->value(0).toLongLong(), q->value(1).toString()});
+    return list;
+}
+
+} // namespace
+
+QList<StudyFunction> functionsByNumber() {
+    QList<StudyFunction> functions;
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Fonction"),
+                 functionColumns + QStringLiteral(" Order by FE_NUMERO, FE_COMPTEUR"));
+    if (q)
+        while (q->next())
+            functions.append(functionOf(*q));
+    return functions;
+}
+
+std::optional<int> nextFunctionNumber() {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Fonction"),
+                 QStringLiteral("Select Max(FE_NUMERO) From Fonction"));
+    if (!q)
+        return std::nullopt;
+    // Max of no row is null, read as 0.
+    return q->next() ? q->value(0).toInt() + 1 : 1;
+}
+
+std::optional<StudyFunction> functionNumbered(int number) {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Fonction"),
+                 functionColumns + QStringLiteral(" Where FE_NUMERO = ? Order by FE_COMPTEUR"),
+                 {number});
+    if (!q || !q->next())
+        return std::nullopt;
+    return functionOf(*q);
+}
+
+QList<NamedKey> environmentElements() {
+    return namedKeys(run(dmdDatas().projectDb(), QStringLiteral("Milieu"),
+                         QStringLiteral("Select MI_COMPTEUR, MI_NOM From Milieu "
+                                        "Where MI_NOM is not null Order by MI_NOM")));
+}
+
+QList<NamedKey> verbCategories() {
+    return namedKeys(run(dmdDatas().parametersDb(), QStringLiteral("Verbe_Categorie"),
+                         QStringLiteral("Select VC_COMPTEUR, VC_NOM From Verbe_Categorie "
+                                        "Where VC_NOM is not null Order by VC_NOM")));
+}
+
+QStringList verbsOfCategory(qint64 category) {
+    QStringList verbs;
+    auto q = run(dmdDatas().parametersDb(), QStringLiteral("Verbe"),
+                 QStringLiteral("Select VE_NOM From Verbe "
+                                "Where VE_NOM is not null and VE_CATEGORIE = ? Order by VE_NOM"),
+                 {category});
+    if (q)
+        while (q->next())
+            verbs << q->value(0).toString();
+    return verbs;
+}
+
+QList<CrossSortWeight> crossSortResult() {
+    QList<CrossSortWeight> weights;
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("TriCroise"),
+                 QStringLiteral("Select TC_CALCUL From TriCroise Order by TC_COMPTEUR"));
+    if (!q || !q->next())
+        return weights;
+    const QByteArray stored = q->value(0).toByteArray();
+    if (stored.isEmpty())
+        return weights;
+    GridModel grid;
+    QString error;
+    if (!grid.load(stored, &error)) {
+        FailureScope::report(
+            QStringLiteral("La grille des résultats du tri croisé n'a pas pu être lue : %1")
+                .arg(error));
+        return weights;
+    }
+    // Row 0 holds the headers and the last row the totals.
+    for (int row = 1; row < grid.rowCount() - 1; ++row)
+        weights.append({grid.text(0, row), grid.text(1, row), grid.valueText(4, row)});
+    return weights;
+}
+
+} // namespace zetan::StudyQueries

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zetan {
+
+// The reads the sheets share, on the data module's connections. Values are bound, never
+// written into the SQL text. A failure is reported like a dataset's (gathered by the open
+// FailureScope, or shown) and gives an empty result, nullopt or false.
+namespace StudyQueries {
+
+// A row of Fonction.
+struct StudyFunction {
+    qint64 key = 0;  // FE_COMPTEUR
+    int number = 0;  // FE_NUMERO
+    QString name;    // FE_NOM
+    qint64 m1 = 0;   // FE_M1
+    qint64 m2 = 0;   // FE_M2
+    QString milieux; // FE_MILIEUX
+};
+
+// A key and the name shown for it (environment elements, verb categories).
+struct NamedKey {
+    qint64 key = 0;
+    QString name;
+};
+
+// One function row of the stored cross-sort result grid.
+struct CrossSortWeight {
+    QString code;    // column 0, "F" + FE_NUMERO
+    QString name;    // column 1
+    QString corrige; // column 4, "% corrigé" as shown
+};
+
+// The study's functions in FE_NUMERO order.
+QList<StudyFunction> functionsByNumber();
+// Max(FE_NUMERO) + 1, 1 when there is no function; nullopt on failure.
+std::optional<int> nextFunctionNumber();
+// The function numbered `number`; nullopt when there is none (or on failure).
+std::optional<StudyFunction> functionNumbered(int number);
+// Named environment elements (Milieu) by name, for the new-function dialog.
+QList<NamedKey> environmentElements();
+
+// Parameter file: named verb categories by name, and the named verbs of one by name.
+QList<NamedKey> verbCategories();
+QStringList verbsOfCategory(qint64 category);
+
+// The rows 1 to N of the stored result grid (TC_CALCUL), totals row left out; empty
+// when the cross-sort was never saved. A damaged grid is reported.
+QList<CrossSortWeight> crossSortResult();
+
+} // namespace StudyQueries
+
+} // namespace zetan

@@ -1,0 +1,199 @@
+// The shared study reads on a real study file and the shipped parameter file: their
+// orders, bound values, empty cases, and failures reported instead of crashing.
+#include "Datas_dmd.h"
+#include "FailureScope.h"
+#include "G_Code.h"
+#include "GridModel.h"
+#include "ScriptedPrompts.h"
+#include "StudyLifecycle.h"
+#include "StudyQueries.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zetan;
+
+namespace {
+// An application folder with the shipped parameter file, the data module and a new study.
+struct Fixture {
+    QTemporaryDir folder;
+    TdmdDatas datas;
+
+    Fixture() {
+        G_Code::setApplicationFolder(folder.path());
+        QDir(folder.path()).mkpath(QStringLiteral("Datas"));
+        const QString parameters = folder.filePath(QStringLiteral("Datas/Parametres.abs"));
+        QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs"), parameters);
+        QFile::setPermissions(parameters, QFile::ReadOwner | QFile::WriteOwner);
+        OpenParameterFile();
+    }
+};
+} // namespace
+
+class TestStudyQueries : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Fixture> fixture;
+
+    static void addFunction(int number, const QString& name, qint64 m1 = 0, qint64 m2 = 0) {
+        Dataset& f = dmdDatas().tblFonction;
+        QVERIFY(f.append());
+        QVERIFY(f.setValue("FE_NUMERO", number));
+        QVERIFY(f.setValue("FE_NOM", name));
+        QVERIFY(f.setValue("FE_M1", m1));
+        QVERIFY(f.setValue("FE_M2", m2));
+        QVERIFY(f.post());
+    }
+
+    static qint64 addMilieu(const QString& name) {
+        Dataset& m = dmdDatas().tblMilieu;
+        if (!m.append() || !m.setValue("MI_NOM", name) || !m.post())
+            return 0;
+        return m.value("MI_COMPTEUR").toLongLong();
+    }
+
+    static void storeResult(const QByteArray& bytes) {
+        Dataset& tc = dmdDatas().tblTriCroise;
+        QVERIFY(tc.isEmpty() ? tc.append() : tc.edit());
+        QVERIFY(tc.setValue("TC_CALCUL", bytes));
+        QVERIFY(tc.post());
+    }
+
+private slots:
+    void init() {
+        fixture = std::make_unique<Fixture>();
+        QVERIFY(NewStudy(fixture->folder.filePath(QStringLiteral("etude.abs"))));
+    }
+    void cleanup() { fixture.reset(); }
+
+    void functionsInNumberOrder() {
+        QCOMPARE(StudyQueries::nextFunctionNumber(), std::optional<int>(1));
+        QVERIFY(StudyQueries::functionsByNumber().isEmpty());
+
+        const qint64 eau = addMilieu("L'eau");
+        const qint64 air = addMilieu("Air");
+        addFunction(3, "Résister à l'eau", eau);
+        addFunction(1, "Filtrer l'air", air, eau);
+        addFunction(2, "Plaire");
+
+        const auto functions = StudyQueries::functionsByNumber();
+        QCOMPARE(functions.size(), 3);
+        QCOMPARE(functions[0].number, 1);
+        QCOMPARE(functions[0].name, QString("Filtrer l'air"));
+        QCOMPARE(functions[0].m1, air);
+        QCOMPARE(functions[0].m2, eau);
+        QCOMPARE(functions[1].name, QString("Plaire"));
+        QCOMPARE(functions[2].number, 3);
+        QVERIFY(functions[2].key > 0);
+        QCOMPARE(StudyQueries::nextFunctionNumber(), std::optional<int>(4));
+
+        const auto third = StudyQueries::functionNumbered(3);
+        QVERIFY(third);
+        QCOMPARE(third->name, QString("Résister à l'eau"));
+        QCOMPARE(third->m1, eau);
+        QVERIFY(!StudyQueries::functionNumbered(9));
+    }
+
+    void environmentElementsByNameWithoutUnnamed() {
+        const qint64 b = addMilieu("Utilisateur");
+        const qint64 a = addMilieu("Air ambiant");
+        QVERIFY(addMilieu(QString()) > 0); // stored as null, never listed
+        const auto elements = StudyQueries::environmentElements();
+        QCOMPARE(elements.size(), 2);
+        QCOMPARE(elements[0].name, QString("Air ambiant"));
+        QCOMPARE(elements[0].key, a);
+        QCOMPARE(elements[1].key, b);
+    }
+
+    void verbsOfTheParameterFile() {
+        const auto categories = StudyQueries::verbCategories();
+        QVERIFY(!categories.isEmpty());
+        QStringList names;
+        for (const auto& c : categories)
+            names << c.name;
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names, sorted);
+        const int usage = int(names.indexOf("Usage"));
+        QVERIFY(usage >= 0);
+        const QStringList verbs = StudyQueries::verbsOfCategory(categories[usage].key);
+        QVERIFY(verbs.contains("accomplir"));
+        QVERIFY(verbs.contains("permettre"));
+        QVERIFY(StudyQueries::verbsOfCategory(-1).isEmpty());
+    }
+
+    void crossSortResultRows() {
+        ScriptedPrompts prompts;
+        QVERIFY(StudyQueries::crossSortResult().isEmpty()); // never saved
+
+        GridModel grid;
+        grid.setColumnCount(5);
+        grid.setRowCount(4);
+        const QStringList rows[] = {{"N°", "Nom", "Points", "% brut", "% corrigé"},
+                                    {"F1", "Filtrer", "2", "40,00", "40"},
+                                    {"F2", "Plaire", "3", "60,00", "60"},
+                                    {"", "Totaux", "5", "100", "100"}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                grid.setText(c, r, rows[r][c]);
+        storeResult(grid.save());
+
+        const auto weights = StudyQueries::crossSortResult();
+        QCOMPARE(weights.size(), 2);
+        QCOMPARE(weights[0].code, QString("F1"));
+        QCOMPARE(weights[0].corrige, QString("40"));
+        QCOMPARE(weights[1].name, QString("Plaire"));
+        QCOMPARE(weights[1].corrige, QString("60"));
+        QVERIFY(prompts.notices().isEmpty());
+
+        storeResult("pas une grille");
+        QVERIFY(StudyQueries::crossSortResult().isEmpty());
+        QCOMPARE(prompts.notices().size(), 1);
+        QVERIFY(prompts.lastNotice().contains("tri croisé"));
+    }
+
+    // A read that fails says why once and gives nothing; inside a FailureScope the reason
+    // is gathered for the command's own message.
+    void failuresAreReported_data() {
+        QTest::addColumn<bool>("dropTable");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("study closed") << false << "n'est pas ouverte";
+        QTest::newRow("table dropped") << true << "Fonction";
+    }
+    void failuresAreReported() {
+        QFETCH(bool, dropTable);
+        QFETCH(QString, reason);
+        addFunction(1, "Filtrer");
+        if (dropTable)
+            QVERIFY(dmdDatas().qry1().exec("DROP TABLE Fonction"));
+        else
+            dmdDatas().closeStudy();
+
+        ScriptedPrompts prompts;
+        QVERIFY(StudyQueries::functionsByNumber().isEmpty());
+        QCOMPARE(prompts.notices().size(), 1);
+        QVERIFY2(prompts.lastNotice().contains(reason), qPrintable(prompts.lastNotice()));
+        QVERIFY(!StudyQueries::functionNumbered(1));
+
+        prompts.clear();
+        {
+            FailureScope scope;
+            QCOMPARE(StudyQueries::nextFunctionNumber(), std::nullopt);
+            QVERIFY(scope.text().contains(reason));
+        }
+        QVERIFY(prompts.notices().isEmpty());
+    }
+
+    void parameterFileClosed() {
+        ScriptedPrompts prompts;
+        dmdDatas().closeParameters();
+        QVERIFY(StudyQueries::verbCategories().isEmpty());
+        QVERIFY(StudyQueries::verbsOfCategory(1).isEmpty());
+        QCOMPARE(prompts.notices().size(), 2);
+        QVERIFY(prompts.lastNotice().contains("Verbe"));
+    }
+};
+
+QTEST_MAIN(TestStudyQueries)
+#include "test_study_queries.moc"
