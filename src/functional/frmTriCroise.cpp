@@ -259,12 +259,14 @@ void TfrmTriCroise::MajHistogramme() {
     chtHistogramme->setBars(TriCroise::chartBarsOf(TriCroise::chartBars(*mdlCalcul)));
 }
 
-bool TfrmTriCroise::saveGrids() {
+bool TfrmTriCroise::saveGrids(const QByteArray& picture) {
     TdmdDatas& d = dmdDatas();
     Dataset& tc = d.tblTriCroise;
+    // One post for the whole row: the grids, and the chart picture when there is one.
     const bool saved = tc.isActive() && (!tc.isEmpty() || tc.append()) &&
                        tc.setValue(QStringLiteral("TC_GRILLE"), mdlTriCroise->save()) &&
-                       tc.post() && tc.setValue(QStringLiteral("TC_CALCUL"), mdlCalcul->save()) &&
+                       tc.setValue(QStringLiteral("TC_CALCUL"), mdlCalcul->save()) &&
+                       (picture.isEmpty() || tc.setValue(QStringLiteral("TC_HISTO"), picture)) &&
                        tc.post();
     // The "Maunel" switch is one of the changes the user asked to keep.
     if (!saved || !G_Code::PostIfEditing(d.tblObjet))
@@ -275,8 +277,12 @@ bool TfrmTriCroise::saveGrids() {
 }
 
 bool TfrmTriCroise::saveChanges() {
-    // The chart picture is refreshed only by "Valider".
-    return saveGrids() && (!validating || saveChartPicture());
+    // The chart picture is refreshed only by "Valider"; when it cannot be made the grids
+    // are still stored, and the sheet stays open.
+    QByteArray picture;
+    if (validating)
+        picture = chartPictureBytes();
+    return saveGrids(picture) && (!validating || !picture.isEmpty());
 }
 
 bool TfrmTriCroise::hasUnsavedChanges() const {
@@ -293,7 +299,7 @@ QImage TfrmTriCroise::chartPicture() const {
     return chtHistogramme->picture(chtHistogramme->pictureSize());
 }
 
-bool TfrmTriCroise::saveChartPicture() {
+QByteArray TfrmTriCroise::chartPictureBytes() const {
     QDir().mkpath(G_Code::TempFolder);
     const QString file = QDir(G_Code::TempFolder).filePath(QStringLiteral("Histogramme.bmp"));
     const QImage image = chartPicture();
@@ -304,12 +310,9 @@ bool TfrmTriCroise::saveChartPicture() {
         picture.close();
     }
     QFile::remove(file);
-    if (bytes.isEmpty()) {
+    if (bytes.isEmpty())
         FailureScope::report(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(file));
-        return false;
-    }
-    Dataset& tc = dmdDatas().tblTriCroise;
-    return tc.setValue(QStringLiteral("TC_HISTO"), bytes) && tc.post();
+    return bytes;
 }
 
 void TfrmTriCroise::btnEnregistrerClick() {

@@ -67,9 +67,12 @@ private:
     void openStoredGrids();
     // Both grids from the functions of the study.
     void CreerGrilles();
-    // Stores both grids; false (with a message) when the study refused them.
-    bool saveGrids();
-    bool saveChartPicture();
+    // Stores both grids, and `picture` into TC_HISTO unless empty, in one post; false
+    // (reported) when the study refused them.
+    bool saveGrids(const QByteArray& picture);
+    // The chart as a BMP picture through a file in the temporary folder; empty (reported)
+    // when that file cannot be written.
+    QByteArray chartPictureBytes() const;
     QImage chartPicture() const;
 
     GridModel* mdlTriCroise = nullptr;

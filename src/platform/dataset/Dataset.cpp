@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace zetan {
 
 namespace {
@@ -66,6 +68,171 @@ QVariant Dataset::masterValue() const {
     return masterSet->value(masterField);
 }
 
+void Dataset::readAffinities(const QSqlDatabase& db) {
+    affinities.clear();
+    QSqlQuery info(db);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+        return; // unknown: posted values are read back
+    QHash<QString, QString> declared;
+    while (info.next())
+        declared.insert(info.value(1).toString().toUpper(), info.value(2).toString().toUpper());
+    QVector<Affinity> found;
+    for (const QString& c : columns) {
+        const auto type = declared.constFind(c.toUpper());
+        if (type == declared.constEnd())
+            return;
+        // SQLite's own rules, in its order.
+        const QString& t = *type;
+        if (t.contains("INT"))
+            found << Affinity::Integer;
+        else if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
+            found << Affinity::Text;
+        else if (t.isEmpty() || t.contains("BLOB"))
+            found << Affinity::Blob;
+        else if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB"))
+            found << Affinity::Real;
+        else
+            found << Affinity::Numeric;
+    }
+    affinities = found;
+}
+
+bool Dataset::storedForm(int c, const QVariant& v, QVariant* stored) const {
+    if (v.isNull()) {
+        *stored = QVariant();
+        return true;
+    }
+    if (c >= affinities.size())
+        return false;
+    const Affinity a = affinities[c];
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: // blobs are never converted
+        *stored = v;
+        return true;
+    case QMetaType::QString:
+        if (a != Affinity::Text && a != Affinity::Blob)
+            return false; // may become a number
+        *stored = v;
+        return true;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: {
+        const qlonglong n = v.toLongLong();
+        if (a == Affinity::Text)
+            *stored = QString::number(n);
+        else if (a == Affinity::Real)
+            *stored = double(n);
+        else
+            *stored = n;
+        return true;
+    }
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (a == Affinity::Text)
+            return false; // SQLite's own number text
+        // Integer and numeric columns keep a whole real as an integer.
+        if ((a == Affinity::Integer || a == Affinity::Numeric) && std::isfinite(d) &&
+            d == std::trunc(d) && std::abs(d) < 9.2e18)
+            *stored = qlonglong(d);
+        else
+            *stored = d;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool Dataset::readBack(qint64 rowId, const QList<int>& which, QVector<QVariant>& row) {
+    if (which.isEmpty())
+        return true;
+    QStringList names;
+    for (int c : which)
+        names << quoted(columns[c]);
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(", "), quoted(table)));
+    query.addBindValue(rowId);
+    if (!execute(query))
+        return false;
+    if (query.next())
+        for (int i = 0; i < which.size(); ++i)
+            row[which[i]] = query.value(i);
+    return true;
+}
+
+namespace {
+// SQLite's order of values: null, numbers, texts (bytewise), blobs.
+int storageRank(const QVariant& v) {
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return 1;
+    case QMetaType::QByteArray:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+int compareStored(const QVariant& a, const QVariant& b) {
+    const int ra = storageRank(a);
+    const int rb = storageRank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 1:
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
+            const qlonglong x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : x > y ? 1 : 0;
+        } else {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+    case 2:
+        return a.toString().toUtf8().compare(b.toString().toUtf8());
+    case 3:
+        return a.toByteArray().compare(b.toByteArray());
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+bool Dataset::rowPrecedes(const QVector<QVariant>& a, qint64 aId, const QVector<QVariant>& b,
+                          qint64 bId) const {
+    for (const QString& o : order) {
+        const int c = columnIndex(o);
+        if (c < 0)
+            continue;
+        const int r = compareStored(a[c], b[c]);
+        if (r != 0)
+            return r < 0;
+    }
+    return aId < bId;
+}
+
+void Dataset::placePostedRow(qint64 rowId, const QVector<QVariant>& row) {
+    int at = 0;
+    while (at < recordCount() && rowPrecedes(rows[at], rowIds[at], row, rowId))
+        ++at;
+    rows.insert(at, row);
+    rowIds.insert(at, rowId);
+    emit dataChanged();
+    current = -2; // force the signal: details follow the posted row
+    setCurrent(at);
+    atBof = true;
+    atEof = false;
+}
+
 bool Dataset::load(qint64 keepRowId) {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     if (!db.isOpen())
@@ -93,9 +260,13 @@ bool Dataset::load(qint64 keepRowId) {
         return false;
 
     const QSqlRecord record = query.record();
-    columns.clear();
+    QStringList names;
     for (int i = 1; i < record.count(); ++i)
-        columns << record.fieldName(i);
+        names << record.fieldName(i);
+    if (names != columns || affinities.size() != names.size()) {
+        columns = names;
+        readAffinities(db);
+    }
     rows.clear();
     rowIds.clear();
     while (query.next()) {
@@ -283,8 +454,9 @@ bool Dataset::post() {
             values << buffer[i];
         }
     }
+    const bool inserting = currentState == State::Insert;
     qint64 rowId = 0;
-    if (currentState == State::Insert) {
+    if (inserting) {
         QString sql;
         if (names.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table));
@@ -302,9 +474,6 @@ bool Dataset::post() {
         if (!execute(query))
             return false;
         rowId = query.lastInsertId().toLongLong();
-        rows.removeAt(insertedAt);
-        rowIds.removeAt(insertedAt);
-        insertedAt = -1;
     } else {
         rowId = rowIds[current];
         if (!names.isEmpty()) {
@@ -320,9 +489,40 @@ bool Dataset::post() {
                 return false;
         }
     }
+
+    // The row as stored, without reading it all again (grids and pictures weigh
+    // megabytes): the buffer in the form SQLite keeps it. Only what the buffer cannot
+    // tell is read back: the key and defaults of a new row, values SQLite converts.
+    QVector<QVariant> row = inserting ? QVector<QVariant>(columns.size()) : rows[current];
+    QList<int> unknown;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (modified[i]) {
+            if (!storedForm(i, buffer[i], &row[i]))
+                unknown << i;
+        } else if (inserting) {
+            unknown << i;
+        }
+    }
+    // The statement succeeded: whatever happens now, the row is stored.
+    const bool known = readBack(rowId, unknown, row);
+    if (inserting)
+        insertedAt = -1;
+    rows.removeAt(current);
+    rowIds.removeAt(current);
     buffer.clear();
     currentState = State::Browse;
-    load(rowId);
+    // A detail row that no longer belongs to its master leaves the shown rows.
+    bool stillShown = true;
+    if (masterSet) {
+        const int detail = columnIndex(detailField);
+        const QVariant master = masterValue();
+        stillShown = detail >= 0 && !master.isNull() && !row[detail].isNull() &&
+                     compareStored(row[detail], master) == 0;
+    }
+    if (known && stillShown)
+        placePostedRow(rowId, row);
+    else
+        load(rowId);
     emit stateChanged(currentState);
     emit afterPost();
     return true;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace zetan {
@@ -114,7 +115,20 @@ private:
         QString resultField;
     };
 
+    // SQLite column affinities, from the declared types.
+    enum class Affinity : quint8 { Integer, Text, Blob, Real, Numeric };
+
     bool load(qint64 keepRowId);
+    void readAffinities(const QSqlDatabase& db);
+    // The value SQLite gives back for `v` stored in column `c`; false when only reading it
+    // back tells (a text in a numeric column, a date...).
+    bool storedForm(int c, const QVariant& v, QVariant* stored) const;
+    // Reads these columns of one row into `row`.
+    bool readBack(qint64 rowId, const QList<int>& which, QVector<QVariant>& row);
+    // Puts a posted row at its place in the order and makes it current.
+    void placePostedRow(qint64 rowId, const QVector<QVariant>& row);
+    bool rowPrecedes(const QVector<QVariant>& a, qint64 aId, const QVector<QVariant>& b,
+                     qint64 bId) const;
     bool execute(QSqlQuery& query);
     int columnIndex(const QString& field) const;
     void setState(State s);
@@ -134,6 +148,7 @@ private:
     QList<QPair<QString, Lookup>> lookups;
 
     QStringList columns;           // table columns, without rowid
+    QVector<Affinity> affinities;  // of each column; empty when unknown
     QList<QVector<QVariant>> rows; // cached rows in order
     QList<qint64> rowIds;          // rowid of each cached row
     QVector<QVariant> buffer;      // edit / insert buffer

@@ -119,13 +119,20 @@ QByteArray GridModel::save() const {
             if (c.text.isEmpty() && !c.background.isValid() && !c.bold &&
                 c.alignment == CellAlignment::Left)
                 continue;
-            line(QStringLiteral("cell\t%1\t%2\t%3\t%4\t%5\t")
-                     .arg(col)
-                     .arg(row)
-                     .arg(colourText(c.background))
-                     .arg(int(c.bold))
-                     .arg(int(c.alignment)) +
-                 escape(c.text));
+            // Written straight as bytes: a comparison grid has tens of thousands of cells.
+            out += "cell\t";
+            out += QByteArray::number(col);
+            out += '\t';
+            out += QByteArray::number(row);
+            out += '\t';
+            out += colourText(c.background).toLatin1();
+            out += '\t';
+            out += c.bold ? '1' : '0';
+            out += '\t';
+            out += QByteArray::number(int(c.alignment));
+            out += '\t';
+            out += escape(c.text).toUtf8();
+            out += '\n';
         }
     const quint32 sum = fnv1a(out.constData(), out.size());
     line(QStringLiteral("end\t%1").arg(sum, 8, 16, QLatin1Char('0')));
