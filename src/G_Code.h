@@ -81,7 +81,7 @@ long double RoundDecimals(int n, long double value);
 QString DropLastChars(const QString& text, int n);
 
 // When the numeric edit's text is empty, sets its value to 0, which writes 0 into the
-// column it is bound to.
+// column it is bound to. (Widget side: G_CodeEdits.cpp, in zetan_core.)
 void ZeroIfBlank(QAbstractSpinBox* edit);
 void ZeroIfBlank(QLineEdit* edit);
 

@@ -3,6 +3,7 @@
 #include "Datas_dmd.h"
 #include "G_Code.h"
 #include "Main_frm.h"
+#include "QtPrompts.h"
 #include "SheetAreas.h"
 #include "SingleInstance.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     // No display name: the window manager would append it to every title ("… — Zetan").
     QApplication::setApplicationVersion(QStringLiteral(ZETAN_VERSION));
     QApplication::setWindowIcon(zetanIcon());
+    useQtPrompts();
 
     // Qt's own texts in French: "Oui", "Non", "Annuler".
     QTranslator qtFrench;

@@ -4,15 +4,16 @@ namespace zetan {
 
 // Each area library registers its sheets in one function (one registerSheet line per
 // sheet, see SheetRegistry.h), defined in the area's own folder, e.g.
-// src/functional/functional_sheets.cpp. The program calls those of the areas it is built
-// with; an area that is not built yet leaves its actions disabled.
+// src/functional/functional_sheets.cpp. Every area is always built, so a missing one
+// fails the link instead of leaving its actions disabled.
 void registerPreliminarySheets();
 void registerFunctionalSheets();
 void registerValueSheets();
 void registerCostSheets();
 void registerChangeSheets();
+void registerInspectionSheets();
 
-// Calls the registration of every area built into the program.
+// Calls the registration of every area.
 void registerAllSheets();
 
 } // namespace zetan

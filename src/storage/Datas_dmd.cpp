@@ -1,5 +1,7 @@
 #include "Datas_dmd.h"
 
+#include "FailureScope.h"
+#include "Prompts.h"
 #include "Schema.h"
 
 #include <QSqlError>
@@ -84,6 +86,11 @@ TdmdDatas::TdmdDatas(QObject* parent) : QObject(parent) {
 
     if (!running)
         running = this;
+    // Failures no command gathers reach the user as a message; only the module the
+    // sheets share shows them, so that each one is shown once.
+    if (running == this)
+        connect(FailureScope::notifier(), &FailureNotifier::failureReported, this,
+                [](const QString& message) { prompts().error(message); });
 }
 
 TdmdDatas::~TdmdDatas() {

@@ -6,10 +6,10 @@
 #include "Settings.h"
 #include "StudyUpgrade.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QTemporaryFile>
 #include <filesystem>
@@ -24,14 +24,14 @@ const QString kStudyFilter = QStringLiteral("Projet Zetan (*.abs *.ABS)");
 class BusyCursor {
 public:
     BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             active = true;
         }
     }
     ~BusyCursor() {
         if (active)
-            QApplication::restoreOverrideCursor();
+            QGuiApplication::restoreOverrideCursor();
     }
 
 private:

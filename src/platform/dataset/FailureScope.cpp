@@ -1,6 +1,6 @@
 #include "FailureScope.h"
 
-#include "Prompts.h"
+#include <QtDebug>
 
 namespace zetan {
 
@@ -22,7 +22,16 @@ void FailureScope::report(const QString& message) {
             innermost->m_messages << message;
         return;
     }
-    prompts().error(message);
+    FailureNotifier* out = notifier();
+    if (out->isHeard())
+        emit out->failureReported(message);
+    else
+        qWarning().noquote() << message;
+}
+
+FailureNotifier* FailureScope::notifier() {
+    static FailureNotifier instance;
+    return &instance;
 }
 
 } // namespace zetan

@@ -1,6 +1,7 @@
 #include "DiagramEditor.h"
 
 #include "DiagramPainter.h"
+#include "DiagramPrint.h"
 #include "DiagramTools.h"
 #include "Prompts.h"
 

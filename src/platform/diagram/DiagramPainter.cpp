@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QTextOption>
 #include <cmath>
@@ -374,24 +373,9 @@ void renderPage(QPainter& p, const QRectF& page, const DiagramModel& model) {
     p.restore();
 }
 
-namespace {
-QPageLayout a4Layout() {
+QPageLayout a4PageLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                        QPageLayout::Millimeter);
-}
-} // namespace
-
-void printDiagram(QPrinter& printer, const DiagramModel& model) {
-    QPainter p(&printer);
-    if (!p.isActive())
-        return;
-    const QRectF page(QPointF(0, 0),
-                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    renderPage(p, page, model);
-}
-
-void setA4Page(QPrinter& printer) {
-    printer.setPageLayout(a4Layout());
 }
 
 void writePdf(const DiagramModel& model, const QString& path, const QString& title) {
@@ -401,7 +385,7 @@ void writePdf(const DiagramModel& model, const QString& path, const QString& tit
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("Zetan"));
         pdf.setTitle(title);
-        pdf.setPageLayout(a4Layout());
+        pdf.setPageLayout(a4PageLayout());
         QPainter p(&pdf);
         written = p.isActive();
         if (written) {

@@ -3,11 +3,11 @@
 #include "DiagramModel.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPainterPath>
 #include <QTransform>
 
 class QPainter;
-class QPrinter;
 
 namespace zetan {
 
@@ -45,10 +45,9 @@ QTransform pageTransform(const DiagramModel& model, const QRectF& page, double d
 // Draws the content on one page as pageTransform() places it, fonts included, so that the
 // page is the picture the screen shows. `page` is in the painter's device coordinates.
 void renderPage(QPainter& painter, const QRectF& page, const DiagramModel& model);
-// The page every drawing prints on: A4 portrait, 10 mm margins.
-void setA4Page(QPrinter& printer);
-// Prints the drawing on `printer` (one page, inside its margins).
-void printDiagram(QPrinter& printer, const DiagramModel& model);
+// The page every drawing prints on: A4 portrait, 10 mm margins (printing itself is on
+// the widget side, DiagramPrint.h).
+QPageLayout a4PageLayout();
 // Writes the drawing as a one-page A4 PDF (10 mm margins) whose labels are real text;
 // throws DiagramError with a French message when the file cannot be written.
 void writePdf(const DiagramModel& model, const QString& path, const QString& title = {});

@@ -1,8 +1,8 @@
 #include "DesktopServices.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 
 namespace zetan {
 
@@ -22,8 +22,8 @@ DesktopServices& desktop() {
 
 void setDesktopServices(DesktopServices* replacement) { current = replacement; }
 
-void setClipboardText(const QString& text) { QApplication::clipboard()->setText(text); }
-QString clipboardText() { return QApplication::clipboard()->text(); }
-void setClipboardImage(const QImage& image) { QApplication::clipboard()->setImage(image); }
+void setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+void setClipboardImage(const QImage& image) { QGuiApplication::clipboard()->setImage(image); }
 
 } // namespace zetan

@@ -35,9 +35,15 @@ public:
     virtual std::optional<QColor> colour(const QColor& initial) = 0;
 };
 
-// The prompts in use. Defaults to the Qt dialogs; tests install a ScriptedPrompts.
+// The prompts in use: the replacement when one is installed (tests install a
+// ScriptedPrompts), else the standard prompts of the program (the Qt dialogs, see
+// QtPrompts.h), else, in a program without windows, notices on the standard streams and
+// every question refused.
 Prompts& prompts();
-// Replaces the prompts in use (not owned); nullptr restores the Qt dialogs.
+// Replaces the prompts in use (not owned); nullptr restores the standard ones.
 void setPrompts(Prompts* replacement);
+// The prompts used when no replacement is installed (not owned); the program installs
+// the Qt dialogs at start.
+void setStandardPrompts(Prompts* standard);
 
 } // namespace zetan

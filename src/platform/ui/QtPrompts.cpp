@@ -14,18 +14,11 @@ QWidget* parentWindow() {
     return QApplication::activeWindow();
 }
 
-QtPrompts& qtPrompts() {
-    static QtPrompts instance;
-    return instance;
-}
-Prompts* current = nullptr;
 } // namespace
 
-Prompts& prompts() {
-    return current ? *current : qtPrompts();
-}
-void setPrompts(Prompts* replacement) {
-    current = replacement;
+void useQtPrompts() {
+    static QtPrompts instance;
+    setStandardPrompts(&instance);
 }
 
 void QtPrompts::message(const QString& text) {

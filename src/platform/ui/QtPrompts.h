@@ -22,4 +22,7 @@ public:
     std::optional<QColor> colour(const QColor& initial) override;
 };
 
+// Makes the Qt dialogs the standard prompts (the program calls it at start).
+void useQtPrompts();
+
 } // namespace zetan

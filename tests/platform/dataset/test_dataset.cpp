@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DatasetTableModel.h"
+#include "FailureScope.h"
 #include "FieldBindings.h"
 #include "Navigator.h"
 #include "ScriptedPrompts.h"
@@ -48,6 +49,12 @@ class TestDataset : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // What the data module does in the program: failures reach the prompts.
+        connect(FailureScope::notifier(), &FailureNotifier::failureReported, this,
+                [](const QString& message) { prompts().error(message); });
+    }
+
     void init() {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
         db.setDatabaseName(tmp.filePath(QString("d%1.db").arg(QRandomGenerator::global()->generate())));

@@ -1,6 +1,7 @@
 // Pictures of a drawing: fit, centred and trimmed exports, page rendering, the CLI.
 #include "DiagramDocument.h"
 #include "DiagramPainter.h"
+#include "DiagramPrint.h"
 
 #include <QFile>
 #include <QPainter>
