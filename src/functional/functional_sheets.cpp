@@ -1,5 +1,7 @@
 #include "SheetAreas.h"
 #include "SheetRegistry.h"
+#include "frmCritere.h"
+#include "frmFamilleCritere.h"
 #include "frmListeFonction.h"
 #include "frmListeVerbe.h"
 #include "frmSaisieContexte.h"
@@ -13,6 +15,9 @@ void registerFunctionalSheets() {
     registerSheet<TfrmListeFonction>(QStringLiteral("actListeFonction"),
                                      QStringLiteral("frmListeFonction"));
     registerSheet<TfrmTriCroise>(QStringLiteral("actTriCroise"), QStringLiteral("frmTriCroise"));
+    registerSheet<TfrmCritere>(QStringLiteral("actCritere"), QStringLiteral("frmCritere"));
+    registerSheet<TfrmFamilleCritere>(QStringLiteral("actFamilleCritere"),
+                                      QStringLiteral("frmFamilleCritere"));
     registerSheet<TfrmListeVerbe>(QStringLiteral("actListeVerbe"), QStringLiteral("frmListeVerbe"));
 }
 

@@ -77,6 +77,15 @@ TdmdDatas::TdmdDatas(QObject* parent) : QObject(parent) {
                                      "CR_COMPTEUR", "CR_NIVEAU");
     tblFamilleCritere.addLookupField("FC_FLEXIBILITE_LK", &tblListeCritere, "FC_CRITERE",
                                      "CR_COMPTEUR", "CR_FLEXIBILITE");
+    // Names shown for the keys a function, a change grid or a cost table holds.
+    tblFonction.addLookupField("FE_M1_LK", &tblMilieu, "FE_M1", "MI_COMPTEUR", "MI_NOM");
+    tblFonction.addLookupField("FE_M2_LK", &tblMilieu, "FE_M2", "MI_COMPTEUR", "MI_NOM");
+    tblChangement.addLookupField("CH_CARACTERISATION_LK", &tblCaracterisation, "CH_CARACTERISATION",
+                                 "CA_COMPTEUR", "CA_NOM");
+    tblTaf.addLookupField("TA_CARACTERISATION_LK", &tblCaracterisation, "TA_CARACTERISATION",
+                          "CA_COMPTEUR", "CA_NOM");
+    tblCco.addLookupField("CC_CARACTERISATION_LK", &tblCaracterisation, "CC_CARACTERISATION",
+                          "CA_COMPTEUR", "CA_NOM");
     setIndexName(tblTafCout, "IDX_TAF");
     tblTafCout.setMaster(&tblTaf, "TA_COMPTEUR", "TC_TAF");
     setIndexName(tblCcoCout, "IDX_CCO");

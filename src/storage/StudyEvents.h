@@ -17,6 +17,8 @@ signals:
     void functionsChanged();
     // The object of the study has a new designation.
     void objectRenamed(const QString& name);
+    // Criteria were added, deleted or changed and stored.
+    void criteriaChanged();
 };
 
 } // namespace zetan

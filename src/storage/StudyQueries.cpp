@@ -89,6 +89,33 @@ QList<NamedKey> environmentElements() {
                                         "Where MI_NOM is not null Order by MI_NOM")));
 }
 
+QList<StudyCriterion> criteriaWithoutFamily() {
+    QList<StudyCriterion> criteria;
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Critere"),
+                 QStringLiteral("Select CR_COMPTEUR, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE\n"
+                                "From Critere\n"
+                                "where not exists (\n"
+                                "Select * From FamilleCritere where CR_COMPTEUR=FC_CRITERE)\n"
+                                "Order by CR_NOM, CR_COMPTEUR"));
+    if (q)
+        while (q->next())
+            criteria.append({q->value(0).toLongLong(), q->value(1).toString(),
+                             q->value(2).toString(), q->value(3)});
+    return criteria;
+}
+
+bool deleteFamilyLinks(qint64 family) {
+    return run(dmdDatas().projectDb(), QStringLiteral("FamilleCritere"),
+               QStringLiteral("Delete from FamilleCritere where FC_FAMILLE=?"), {family})
+        .has_value();
+}
+
+bool deleteCriterion(qint64 criterion) {
+    return run(dmdDatas().projectDb(), QStringLiteral("Critere"),
+               QStringLiteral("Delete from Critere where CR_COMPTEUR=?"), {criterion})
+        .has_value();
+}
+
 QList<NamedKey> verbCategories() {
     return namedKeys(run(dmdDatas().parametersDb(), QStringLiteral("Verbe_Categorie"),
                          QStringLiteral("Select VC_COMPTEUR, VC_NOM From Verbe_Categorie "

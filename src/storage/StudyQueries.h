@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace zetan {
@@ -35,6 +36,14 @@ struct CrossSortWeight {
     QString corrige; // column 4, "% corrigé" as shown
 };
 
+// A criterion (Critere) as the lists of criteria show it.
+struct StudyCriterion {
+    qint64 key = 0;       // CR_COMPTEUR
+    QString name;         // CR_NOM
+    QString level;        // CR_NIVEAU
+    QVariant flexibility; // CR_FLEXIBILITE, null when blanked
+};
+
 // The study's functions in FE_NUMERO order.
 QList<StudyFunction> functionsByNumber();
 // Max(FE_NUMERO) + 1, 1 when there is no function; nullopt on failure.
@@ -43,6 +52,12 @@ std::optional<int> nextFunctionNumber();
 std::optional<StudyFunction> functionNumbered(int number);
 // Named environment elements (Milieu) by name, for the new-function dialog.
 QList<NamedKey> environmentElements();
+
+// The criteria that no family link names (even a link to a deleted family), by name.
+QList<StudyCriterion> criteriaWithoutFamily();
+// Deletes every link of a family, or one criterion (its links stay); false on failure.
+bool deleteFamilyLinks(qint64 family);
+bool deleteCriterion(qint64 criterion);
 
 // Parameter file: named verb categories by name, and the named verbs of one by name.
 QList<NamedKey> verbCategories();

@@ -1,0 +1,321 @@
+#include "frmFamilleCritere.h"
+
+#include "DataGrid.h"
+#include "Datas_dmd.h"
+#include "G_Code.h"
+#include "Navigator.h"
+#include "Prompts.h"
+#include "SheetButtons.h"
+#include "StudyQueries.h"
+#include "TitleBand.h"
+#include "frmAjoutCritere.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zetan {
+
+namespace {
+const QString kDeleteCriterion =
+    QStringLiteral("Voulez-vous réellement supprimer définitivement le critère de la base de "
+                   "données ?");
+}
+
+TfrmFamilleCritere::TfrmFamilleCritere(QWidget* parent) : Sheet(parent) {
+    setObjectName(QStringLiteral("frmFamilleCritere"));
+    setWindowTitle(QStringLiteral("Familles de critères"));
+    TdmdDatas& d = dmdDatas();
+    d.tblFamille.first();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    layout->addLayout(columns, 1);
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left, 3);
+
+    left->addWidget(new TitleBand(QStringLiteral("Famille de critères"), this));
+    dbgFamille = new DataGrid(&d.tblFamille, this);
+    dbgFamille->setObjectName(QStringLiteral("dbgFamille"));
+    dbgFamille->setAccessibleName(QStringLiteral("Familles de critères"));
+    dbgFamille->tableModel()->setColumns(
+        {{QStringLiteral("FA_NOM"), QStringLiteral("Désignation de la famille")}});
+    left->addWidget(dbgFamille, 1);
+    navFamille = new Navigator(&d.tblFamille, this);
+    navFamille->setVisibleButtons(Navigator::First | Navigator::Prior | Navigator::Next |
+                                  Navigator::Last | Navigator::Post);
+    SheetButtons familyButtons(this, left);
+    familyButtons.layout()->addWidget(navFamille);
+    familyButtons.stretch();
+    familyButtons.add(QStringLiteral("Ajouter une famille"),
+                      QStringLiteral("Ajoute une nouvelle famille de critère"),
+                      [this] { btnAjouterFamilleClick(); });
+    familyButtons.add(QStringLiteral("Supprimer la famille"),
+                      QStringLiteral("Supprime la famille sélectionnée"),
+                      [this] { btnSupprimerFamilleClick(); });
+
+    left->addWidget(new TitleBand(QStringLiteral("Critères de la famille sélectionnée"), this));
+    dbgFamilleCritere = new DataGrid(&d.tblFamilleCritere, this);
+    dbgFamilleCritere->setObjectName(QStringLiteral("dbgFamilleCritere"));
+    dbgFamilleCritere->setAccessibleName(QStringLiteral("Critères de la famille sélectionnée"));
+    dbgFamilleCritere->tableModel()->setColumns(
+        {{QStringLiteral("FC_CRITERE_LK"), QStringLiteral("Désignation"), true},
+         {QStringLiteral("FC_NIVEAU_LK"), QStringLiteral("Niveau"), true},
+         {QStringLiteral("FC_FLEXIBILITE_LK"), QStringLiteral("Flex."), true}});
+    dbgFamilleCritere->tableModel()->setReadOnly(true);
+    dbgFamilleCritere->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView* linksHeader = dbgFamilleCritere->horizontalHeader();
+    linksHeader->setStretchLastSection(false);
+    linksHeader->setSectionResizeMode(0, QHeaderView::Stretch);
+    linksHeader->setSectionResizeMode(1, QHeaderView::Stretch);
+    linksHeader->setSectionResizeMode(2, QHeaderView::Fixed);
+    linksHeader->resizeSection(2, 50);
+    left->addWidget(dbgFamilleCritere, 1);
+    navFamilleCritere = new Navigator(&d.tblFamilleCritere, this);
+    navFamilleCritere->setVisibleButtons(Navigator::First | Navigator::Prior | Navigator::Next |
+                                         Navigator::Last);
+    SheetButtons linkButtons(this, left);
+    linkButtons.layout()->addWidget(navFamilleCritere);
+    linkButtons.stretch();
+    linkButtons.add(QStringLiteral("Retirer le critère"),
+                    QStringLiteral("Retire le critère sélectionné de la famille"),
+                    [this] { btnRetirerCritereClick(); });
+    linkButtons.add(QStringLiteral("Nouveau critère"),
+                    QStringLiteral("Ajoute un nouveau critère à la famille sélectionnée"),
+                    [this] { btnNouveauCritereClick(); });
+    linkButtons.add(QStringLiteral("Supprimer le critère"),
+                    QStringLiteral("Supprime le critère sélectionné de la base de données"),
+                    [this] { btnSupprimerCritereClick(); });
+
+    auto* right = new QVBoxLayout;
+    columns->addLayout(right, 2);
+    right->addWidget(new TitleBand(QStringLiteral("Critères sans familles"), this));
+    lstCritere = new QTableWidget(0, 3, this);
+    lstCritere->setObjectName(QStringLiteral("lstCritere"));
+    lstCritere->setAccessibleName(QStringLiteral("Critères sans familles"));
+    lstCritere->setHorizontalHeaderLabels(
+        {QStringLiteral("Désignation"), QStringLiteral("Niv."), QStringLiteral("Flex.")});
+    lstCritere->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstCritere->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstCritere->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstCritere->verticalHeader()->setDefaultSectionSize(22);
+    QHeaderView* listHeader = lstCritere->horizontalHeader();
+    listHeader->setSectionResizeMode(0, QHeaderView::Stretch);
+    listHeader->setSectionResizeMode(1, QHeaderView::Interactive);
+    listHeader->setSectionResizeMode(2, QHeaderView::Fixed);
+    listHeader->resizeSection(1, 90);
+    listHeader->resizeSection(2, 50);
+    connect(lstCritere, &QTableWidget::cellDoubleClicked, this,
+            [this] { btnAjouterCritereFamilleClick(); });
+    right->addWidget(lstCritere, 1);
+    SheetButtons listButtons(this, right);
+    listButtons.add(QStringLiteral("Ajouter le critère à la famille"),
+                    QStringLiteral("Ajoute un nouveauu critère"),
+                    [this] { btnAjouterCritereFamilleClick(); });
+    listButtons.stretch();
+    listButtons.add(QStringLiteral("Supprimer"),
+                    QStringLiteral("Supprime le critère sélectionné de la base de données"),
+                    [this] { btnSupprimerCritereListeClick(); });
+
+    SheetButtons buttons(this, layout);
+    buttons.stretch();
+    buttons.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                                  [this] { btnAnnulerClick(); });
+
+    // The links show names read from the second view of the criteria.
+    connect(&d.tblListeCritere, &Dataset::dataChanged, dbgFamilleCritere->viewport(),
+            qOverload<>(&QWidget::update));
+    connect(&d.events, &StudyEvents::criteriaChanged, this, &TfrmFamilleCritere::VisuCritere);
+    VisuCritere();
+}
+
+void TfrmFamilleCritere::VisuCritere() {
+    const qint64 kept = critereListe();
+    const int keptRow = lstCritere->currentRow();
+    const QList<StudyQueries::StudyCriterion> criteria = StudyQueries::criteriaWithoutFamily();
+    lstCritere->clearContents();
+    lstCritere->setRowCount(static_cast<int>(criteria.size()));
+    for (int row = 0; row < criteria.size(); ++row) {
+        const StudyQueries::StudyCriterion& c = criteria[row];
+        auto* name = new QTableWidgetItem(c.name);
+        name->setData(Qt::UserRole, c.key);
+        lstCritere->setItem(row, 0, name);
+        lstCritere->setItem(row, 1, new QTableWidgetItem(c.level));
+        lstCritere->setItem(row, 2, new QTableWidgetItem(c.flexibility.toString()));
+    }
+    // The same criterion stays current; one just added to a family leaves its place to
+    // the next, so that several are added in a row.
+    if (criteria.isEmpty())
+        return;
+    if (!choisirCritereListe(kept))
+        lstCritere->setCurrentCell(std::clamp(keptRow, 0, lstCritere->rowCount() - 1), 0);
+}
+
+qint64 TfrmFamilleCritere::critereListe() const {
+    const int row = lstCritere->currentRow();
+    if (row < 0 || !lstCritere->item(row, 0))
+        return 0;
+    return lstCritere->item(row, 0)->data(Qt::UserRole).toLongLong();
+}
+
+bool TfrmFamilleCritere::choisirCritereListe(qint64 key) {
+    for (int row = 0; key > 0 && row < lstCritere->rowCount(); ++row) {
+        if (lstCritere->item(row, 0)->data(Qt::UserRole).toLongLong() == key) {
+            lstCritere->setCurrentCell(row, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TfrmFamilleCritere::hasFamily() {
+    dbgFamille->commitEdits();
+    Dataset& families = dmdDatas().tblFamille;
+    if (!G_Code::PostIfEditing(families))
+        return false;
+    if (!families.isEmpty())
+        return true;
+    // A link to no family would hide its criterion from every list.
+    prompts().message(QStringLiteral("Veuillez sélectionner une famille !"));
+    return false;
+}
+
+void TfrmFamilleCritere::refreshCriteria() {
+    TdmdDatas& d = dmdDatas();
+    d.tblCritere.refresh();
+    d.tblListeCritere.refresh();
+    VisuCritere();
+}
+
+void TfrmFamilleCritere::btnAjouterFamilleClick() {
+    Dataset& families = dmdDatas().tblFamille;
+    dbgFamille->commitEdits();
+    if (!families.append())
+        return;
+    dbgFamille->setFocus();
+    dbgFamille->edit(dbgFamille->model()->index(families.currentIndex(), 0));
+}
+
+void TfrmFamilleCritere::btnSupprimerFamilleClick() {
+    TdmdDatas& d = dmdDatas();
+    Dataset& families = d.tblFamille;
+    if (families.isEmpty())
+        return;
+    if (!prompts().question(QStringLiteral("Voulez-vous réellement effacer la famille ?")))
+        return;
+    dbgFamille->commitEdits();
+    if (families.state() == Dataset::State::Insert) {
+        families.cancel(); // never stored: it has no link
+        return;
+    }
+    // The links go first: a family that failed to go keeps none, and its criteria are
+    // listed again either way.
+    const QVariant key = families.value(QStringLiteral("FA_COMPTEUR"));
+    if (!StudyQueries::deleteFamilyLinks(key.toLongLong()))
+        return;
+    (void)families.remove(); // a refusal is reported and the row stays
+    d.tblFamilleCritere.refresh();
+    VisuCritere();
+}
+
+void TfrmFamilleCritere::btnAjouterCritereFamilleClick() {
+    const qint64 criterion = critereListe();
+    if (criterion <= 0 || !hasFamily())
+        return;
+    Dataset& links = dmdDatas().tblFamilleCritere;
+    if (!G_Code::PostIfEditing(links))
+        return;
+    if (!links.append() || !links.setValue(QStringLiteral("FC_CRITERE"), criterion) ||
+        !links.post()) {
+        if (links.state() == Dataset::State::Insert)
+            links.cancel();
+        return;
+    }
+    VisuCritere();
+}
+
+void TfrmFamilleCritere::btnRetirerCritereClick() {
+    Dataset& links = dmdDatas().tblFamilleCritere;
+    if (links.isEmpty())
+        return;
+    if (!prompts().question(QStringLiteral("Voulez-vous réellement retirer le critère ?")))
+        return;
+    (void)links.remove(); // a refusal is reported and the link stays
+    VisuCritere();
+}
+
+void TfrmFamilleCritere::btnNouveauCritereClick() {
+    if (!hasFamily() || !G_Code::PostIfEditing(dmdDatas().tblFamilleCritere))
+        return;
+    {
+        TfrmAjoutCritere dialog(this);
+        dialog.exec();
+    }
+    dmdDatas().tblListeCritere.refresh();
+    VisuCritere();
+}
+
+void TfrmFamilleCritere::btnSupprimerCritereClick() {
+    Dataset& links = dmdDatas().tblFamilleCritere;
+    if (links.isEmpty())
+        return;
+    if (!prompts().question(kDeleteCriterion))
+        return;
+    const QVariant criterion = links.value(QStringLiteral("FC_CRITERE"));
+    if (!links.remove())
+        return;
+    if (!criterion.isNull() && !StudyQueries::deleteCriterion(criterion.toLongLong()))
+        return;
+    refreshCriteria();
+}
+
+void TfrmFamilleCritere::btnSupprimerCritereListeClick() {
+    const qint64 criterion = critereListe();
+    if (criterion <= 0)
+        return;
+    if (!prompts().question(kDeleteCriterion))
+        return;
+    if (!StudyQueries::deleteCriterion(criterion))
+        return;
+    refreshCriteria();
+}
+
+bool TfrmFamilleCritere::hasUnsavedChanges() const {
+    return dmdDatas().tblFamille.isEditing() || dmdDatas().tblFamilleCritere.isEditing() ||
+           (dbgFamille && dbgFamille->isEditingCell());
+}
+
+bool TfrmFamilleCritere::saveChanges() {
+    dbgFamille->commitEdits();
+    return G_Code::PostIfEditing(dmdDatas().tblFamille) &&
+           G_Code::PostIfEditing(dmdDatas().tblFamilleCritere);
+}
+
+void TfrmFamilleCritere::btnEnregistrerClick() {
+    save();
+}
+
+void TfrmFamilleCritere::btnValiderClick() {
+    if (save())
+        closeSheet();
+}
+
+void TfrmFamilleCritere::btnAnnulerClick() {
+    dmdDatas().tblFamilleCritere.cancel();
+    dmdDatas().tblFamille.cancel();
+    closeSheet();
+}
+
+void TfrmFamilleCritere::showEvent(QShowEvent* event) {
+    Sheet::showEvent(event);
+    // Criteria entered meanwhile on the criteria sheet get their names in the links.
+    dmdDatas().tblListeCritere.refresh();
+    VisuCritere();
+}
+
+void TfrmFamilleCritere::formClose() {}
+
+} // namespace zetan

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Sheet.h"
+
+class QTableWidget;
+
+namespace zetan {
+
+class DataGrid;
+class Navigator;
+
+// "Familles de critères": the families, the criteria of each family, and the criteria
+// that belong to no family yet.
+class TfrmFamilleCritere : public Sheet {
+    Q_OBJECT
+public:
+    explicit TfrmFamilleCritere(QWidget* parent = nullptr);
+
+    // Rebuilds the list of the criteria without family, keeping the listed criterion.
+    void VisuCritere();
+
+    void btnAjouterFamilleClick();
+    void btnSupprimerFamilleClick();
+    void btnAjouterCritereFamilleClick();
+    void btnRetirerCritereClick();
+    void btnNouveauCritereClick();
+    void btnSupprimerCritereClick();
+    void btnSupprimerCritereListeClick();
+    void btnEnregistrerClick();
+    void btnValiderClick();
+    void btnAnnulerClick();
+
+    // CR_COMPTEUR of the criterion current in the list, 0 when the list is empty.
+    qint64 critereListe() const;
+    // Makes the criterion of that key current in the list; false when it is not listed.
+    bool choisirCritereListe(qint64 key);
+
+    DataGrid* dbgFamille = nullptr;
+    Navigator* navFamille = nullptr;
+    DataGrid* dbgFamilleCritere = nullptr;
+    Navigator* navFamilleCritere = nullptr;
+    QTableWidget* lstCritere = nullptr;
+
+    bool hasUnsavedChanges() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void formClose() override;
+    bool saveChanges() override;
+
+private:
+    bool hasFamily();
+    void refreshCriteria();
+};
+
+} // namespace zetan
