@@ -2,6 +2,7 @@
 #include "SheetRegistry.h"
 #include "frmCritere.h"
 #include "frmFamilleCritere.h"
+#include "frmListeArbre.h"
 #include "frmListeFonction.h"
 #include "frmListeVerbe.h"
 #include "frmSaisieContexte.h"
@@ -14,6 +15,7 @@ void registerFunctionalSheets() {
                                       QStringLiteral("frmSaisieContexte"));
     registerSheet<TfrmListeFonction>(QStringLiteral("actListeFonction"),
                                      QStringLiteral("frmListeFonction"));
+    registerSheet<TfrmListeArbre>(QStringLiteral("actArbre"), QStringLiteral("frmListeArbre"));
     registerSheet<TfrmTriCroise>(QStringLiteral("actTriCroise"), QStringLiteral("frmTriCroise"));
     registerSheet<TfrmCritere>(QStringLiteral("actCritere"), QStringLiteral("frmCritere"));
     registerSheet<TfrmFamilleCritere>(QStringLiteral("actFamilleCritere"),

@@ -1,0 +1,487 @@
+#include "frmSaisieArbre.h"
+
+#include "ArbreDessin.h"
+#include "Datas_dmd.h"
+#include "DiagramEditor.h"
+#include "DiagramToolbar.h"
+#include "FailureScope.h"
+#include "FieldBindings.h"
+#include "FonctionLien.h"
+#include "G_Code.h"
+#include "Prompts.h"
+#include "RichTextBinding.h"
+#include "StudyQueries.h"
+#include "TextFormatCommands.h"
+#include "TitleBand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QGraphicsView>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace zetan {
+
+namespace {
+const QString arNom = QStringLiteral("AR_NOM");
+const QString arDessin = QStringLiteral("AR_DESSIN");
+const QString feNumero = QStringLiteral("FE_NUMERO");
+const QString feNom = QStringLiteral("FE_NOM");
+
+QAction* actionBarre(QToolBar* barre, QAction* avant, const QString& nom, const QString& texte,
+                     const QString& aide) {
+    auto* action = new QAction(texte, barre);
+    barre->insertAction(avant, action);
+    action->setObjectName(nom);
+    action->setToolTip(aide);
+    if (QWidget* w = barre->widgetForAction(action))
+        w->setAccessibleName(aide);
+    return action;
+}
+
+// A file name proposed from the tree's name: characters no file name may hold become "_".
+QString nomFichier(const QString& nom) {
+    QString propre = nom.trimmed();
+    for (QChar& c : propre)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || (c.isSpace() && c != QLatin1Char(' ')))
+            c = QLatin1Char('_');
+    return propre.isEmpty() ? QStringLiteral("Arbre") : propre;
+}
+} // namespace
+
+TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent) : Sheet(parent), nouveau(nouveau) {
+    setObjectName(QStringLiteral("frmSaisieArbre"));
+    setWindowTitle(QStringLiteral("Saisie arbre"));
+    TdmdDatas& d = dmdDatas();
+    connect(&d.events, &StudyEvents::functionsChanged, this, [this] { listeFonctions(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleBand(QStringLiteral("Saisie arbre fonctionnel"), this));
+
+    // The drawing and its toolbar, the tree's own commands first.
+    cadDessin = new DiagramEditor(this);
+    cadDessin->setObjectName(QStringLiteral("cadDessin"));
+    barreDessin = new DiagramToolbar(cadDessin, this);
+    barreDessin->printAction()->setVisible(false); // "Imprimer" is in the bottom bar
+    QToolBar* commandes = barreDessin->commandBar();
+    QAction* premiere = commandes->actions().value(0);
+    actAjouteBloc = actionBarre(commandes, premiere, QStringLiteral("actAjouteBloc"),
+                                QStringLiteral("Bloc"), QStringLiteral("Ajoute un bloc"));
+    connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
+    actAjouteTexte = actionBarre(commandes, premiere, QStringLiteral("actAjouteTexte"),
+                                 QStringLiteral("Texte"), QStringLiteral("Ajoute un texte libre"));
+    connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
+    commandes->insertSeparator(premiere);
+    layout->addWidget(barreDessin);
+    layout->addWidget(cadDessin, 1);
+    connect(cadDessin, &DiagramEditor::focusLost, this, [this] { cadDessinExit(); });
+
+    // The pop-up menu of the drawing acts on the block selected last.
+    mnuDessin = new QMenu(this);
+    mnuDessin->setObjectName(QStringLiteral("mnuDessin"));
+    actCopierFond = mnuDessin->addAction(QStringLiteral("Copier la couleur du fond"), this,
+                                         [this] { copierCouleurFond(); });
+    mnuDessin->addSeparator();
+    actAlignerGauche = mnuDessin->addAction(QStringLiteral("Aligner à gauche"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Left; });
+    });
+    actCentrer = mnuDessin->addAction(QStringLiteral("Centrer"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Centre; });
+    });
+    actAlignerDroite = mnuDessin->addAction(QStringLiteral("Aligner à droite"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Right; });
+    });
+    mnuDessin->addSeparator();
+    actAlignerHaut = mnuDessin->addAction(QStringLiteral("Aligner en haut"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Top; });
+    });
+    actAlignerMilieu = mnuDessin->addAction(QStringLiteral("Aligner au milieu"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Centre; });
+    });
+    actAlignerBas = mnuDessin->addAction(QStringLiteral("Aligner en bas"), this, [this] {
+        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Bottom; });
+    });
+    actCopierFond->setObjectName(QStringLiteral("actCopierFond"));
+    actAlignerGauche->setObjectName(QStringLiteral("actAlignerGauche"));
+    actCentrer->setObjectName(QStringLiteral("actCentrer"));
+    actAlignerDroite->setObjectName(QStringLiteral("actAlignerDroite"));
+    actAlignerHaut->setObjectName(QStringLiteral("actAlignerHaut"));
+    actAlignerMilieu->setObjectName(QStringLiteral("actAlignerMilieu"));
+    actAlignerBas->setObjectName(QStringLiteral("actAlignerBas"));
+    cadDessin->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cadDessin->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                if (cible && cadDessin->model().control(cible))
+                    mnuDessin->popup(cadDessin->view()->viewport()->mapToGlobal(at));
+            });
+    connect(cadDessin, &DiagramEditor::controlSelected, this,
+            [this](int id) { controleSelectionne(id); });
+    connect(cadDessin, &DiagramEditor::controlUnselected, this, [this] { cible = 0; });
+
+    // The tree's name and description.
+    auto* fiche = new QGridLayout;
+    layout->addLayout(fiche);
+    auto* lblDesignation = new QLabel(QStringLiteral("Désignation :"), this);
+    edtDesignation = new QLineEdit(this);
+    edtDesignation->setObjectName(QStringLiteral("edtDesignation"));
+    edtDesignation->setAccessibleName(QStringLiteral("Désignation"));
+    edtDesignation->setMaxLength(200);
+    lblDesignation->setBuddy(edtDesignation);
+    bindLineEdit(edtDesignation, &d.tblArbre, arNom);
+    edtDesignation->installEventFilter(this);
+    fiche->addWidget(lblDesignation, 0, 0);
+    fiche->addWidget(edtDesignation, 0, 1);
+
+    auto* lblDescription = new QLabel(QStringLiteral("Description :"), this);
+    edtDescription = new RichTextEdit(this);
+    edtDescription->setObjectName(QStringLiteral("edtDescription"));
+    edtDescription->setAccessibleName(QStringLiteral("Description"));
+    edtDescription->setFixedHeight(80);
+    lblDescription->setBuddy(edtDescription);
+    bindRichTextEdit(edtDescription, &d.tblArbre, QStringLiteral("AR_DESCRIPTIF"));
+    cmdTexte = new TextFormatCommands(this);
+    cmdTexte->setEditor(edtDescription);
+    QToolBar* barreTexte = cmdTexte->createToolBar(this);
+    barreTexte->setObjectName(QStringLiteral("barreTexte"));
+    barreTexte->setOrientation(Qt::Vertical);
+    barreTexte->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* colonneDescription = new QHBoxLayout;
+    colonneDescription->addWidget(edtDescription, 1);
+    colonneDescription->addWidget(barreTexte);
+    fiche->addWidget(lblDescription, 1, 0, Qt::AlignTop);
+    fiche->addLayout(colonneDescription, 1, 1);
+
+    // The functions to place, the drawing's outputs, and the sheet's own buttons.
+    auto* ligneFonctions = new QHBoxLayout;
+    layout->addLayout(ligneFonctions);
+    cbxFonction = new QComboBox(this);
+    cbxFonction->setObjectName(QStringLiteral("cbxFonction"));
+    cbxFonction->setAccessibleName(QStringLiteral("Numéro de la fonction"));
+    cbxFonction->setToolTip(QStringLiteral("Numéro de la fonction à ajouter"));
+    cbxFonction->setPlaceholderText(QStringLiteral("N°"));
+    cbxFonction->setMinimumContentsLength(4);
+    ligneFonctions->addWidget(cbxFonction);
+    auto bouton = [this, ligneFonctions](const QString& texte, const QString& aide, const char* nom,
+                                         std::function<void()> action) {
+        auto* b = new QPushButton(texte, this);
+        b->setObjectName(QLatin1String(nom));
+        b->setToolTip(aide);
+        b->setStatusTip(aide);
+        b->setAccessibleName(texte);
+        b->setAccessibleDescription(aide);
+        connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+        ligneFonctions->addWidget(b);
+        return b;
+    };
+    bouton(QStringLiteral("Ajouter une fonction"),
+           QStringLiteral("Ajoute au diagramme la fonction choisie"), "btnAjouterFonction",
+           [this] { btnAjouterFonctionClick(); });
+    bouton(QStringLiteral("Ajouter toutes les fonctions"),
+           QStringLiteral("Ajoute au diagramme les fonctions qui n'y sont pas"), "btnAjouterToutes",
+           [this] { btnAjouterToutesClick(); });
+    bouton(QStringLiteral("Lien"), QStringLiteral("Ajoute un lien"), "btnLien",
+           [this] { btnLienClick(); });
+    bouton(QStringLiteral("Exporter"), QStringLiteral("Exporte le diagramme"), "btnExporter",
+           [this] { btnExporterClick(); });
+    bouton(QStringLiteral("Imprimer"), QStringLiteral("Imprime le diagramme"), "btnImprimer",
+           [this] { btnImprimerClick(); });
+    ligneFonctions->addStretch();
+    bouton(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
+           "btnEnregistrer", [this] { btnEnregistrerClick(); });
+    bouton(QStringLiteral("Valider"),
+           QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"), "btnValider",
+           [this] { btnValiderClick(); });
+    bouton(QStringLiteral("Annuler"),
+           QStringLiteral("Annule les modifications et ferme la fenêtre"), "btnAnnuler",
+           [this] { btnAnnulerClick(); });
+
+    listeFonctions();
+    ouvreDessin();
+}
+
+void TfrmSaisieArbre::listeFonctions() {
+    const QVariant choisi = cbxFonction->currentData();
+    cbxFonction->clear();
+    for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
+        cbxFonction->addItem(QString::number(f.number), f.number);
+    cbxFonction->setCurrentIndex(choisi.isValid() ? cbxFonction->findData(choisi) : -1);
+}
+
+int TfrmSaisieArbre::insereBloc(const DiagramControl& bloc) {
+    // A name taken by another kind of control leaves that block out, with a message.
+    try {
+        return cadDessin->document()->insert(bloc);
+    } catch (const DiagramError& e) {
+        prompts().error(e.message());
+        return 0;
+    }
+}
+
+void TfrmSaisieArbre::ouvreDessin() {
+    DiagramDocument* document = cadDessin->document();
+    const QVariant dessin = dmdDatas().tblArbre.value(arDessin);
+    if (!dessin.toString().isEmpty()) {
+        try {
+            document->loadText(dessin.toString());
+        } catch (const DiagramError& e) {
+            dessinIllisible = true;
+            prompts().error(
+                QStringLiteral("Le dessin enregistré de l'arbre ne peut pas être lu ; "
+                               "il sera conservé tant que vous ne le remplacez pas.\n") +
+                e.message());
+        }
+    }
+
+    // The blocks show the functions' present wordings.
+    const QList<StudyQueries::StudyFunction> fonctions = StudyQueries::functionsByNumber();
+    for (const StudyQueries::StudyFunction& f : fonctions) {
+        if (const DiagramControl* bloc =
+                cadDessin->model().findBlock(FonctionLien::nomFonction(f.number)))
+            document->setText(bloc->id, ArbreDessin::texteFonction(f.number, f.name));
+    }
+
+    if (nouveau) {
+        for (int k = 0; k < fonctions.size(); ++k) {
+            const StudyQueries::StudyFunction& f = fonctions[k];
+            if (cadDessin->model().findControl(FonctionLien::nomFonction(f.number)))
+                continue;
+            const QRectF place(ArbreDessin::cascade(k), ArbreDessin::tailleOuverture);
+            if (insereBloc(ArbreDessin::blocFonction(f.number, f.name, place)))
+                miseEnPlace = true;
+        }
+    }
+    // What the sheet set up on opening is not the user's to undo.
+    document->undoStack()->clear();
+}
+
+void TfrmSaisieArbre::showEvent(QShowEvent* event) {
+    Sheet::showEvent(event);
+    if (dejaMontre)
+        return;
+    dejaMontre = true;
+    QTimer::singleShot(0, this, [this] {
+        // The view opens on the middle of its area; the tree starts at its top left.
+        QGraphicsView* vue = cadDessin->view();
+        vue->horizontalScrollBar()->setValue(vue->horizontalScrollBar()->minimum());
+        vue->verticalScrollBar()->setValue(vue->verticalScrollBar()->minimum());
+        if (nouveau)
+            edtDesignation->setFocus();
+    });
+}
+
+bool TfrmSaisieArbre::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtDesignation && event->type() == QEvent::FocusOut && !isClosing())
+        edtDesignationExit();
+    return Sheet::eventFilter(watched, event);
+}
+
+void TfrmSaisieArbre::edtDesignationExit() {
+    Dataset& arbre = dmdDatas().tblArbre;
+    if (!G_Code::PostIfEditing(arbre))
+        return;
+    const QString nom = arbre.value(arNom).toString();
+    if (const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine))
+        cadDessin->document()->setText(racine->id, nom);
+    else
+        insereBloc(ArbreDessin::blocRacine(nom));
+}
+
+void TfrmSaisieArbre::cadDessinExit() {
+    if (isClosing())
+        return;
+    const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine);
+    if (!racine)
+        return;
+    Dataset& arbre = dmdDatas().tblArbre;
+    const QString nom = racine->text.text;
+    if (arbre.value(arNom).toString() == nom && !arbre.isEditing())
+        return;
+    // A refusal is shown and the name stays typed, to be stored by the next save.
+    if (arbre.setValue(arNom, nom))
+        (void)arbre.post();
+}
+
+void TfrmSaisieArbre::btnAjouterFonctionClick() {
+    if (cbxFonction->currentIndex() < 0) {
+        prompts().message(QStringLiteral("Veuillez sélectionner une fonction !"));
+        cbxFonction->setFocus();
+        return;
+    }
+    const int numero = cbxFonction->currentData().toInt();
+    if (cadDessin->model().findControl(FonctionLien::nomFonction(numero))) {
+        prompts().message(QStringLiteral("Cette fonction a déjà été ajoutée au diagramme !"));
+        return;
+    }
+    const std::optional<StudyQueries::StudyFunction> fonction =
+        StudyQueries::functionNumbered(numero);
+    if (!fonction) {
+        // Deleted since the list was read.
+        listeFonctions();
+        return;
+    }
+    QSizeF zone = cadDessin->canvasSize();
+    if (!cadDessin->isVisible() || zone.width() < ArbreDessin::tailleAjout.width() ||
+        zone.height() < ArbreDessin::tailleAjout.height())
+        zone = zoneDessin;
+    const QRectF place(ArbreDessin::centre(zone, ArbreDessin::tailleAjout),
+                       ArbreDessin::tailleAjout);
+    if (const int id = insereBloc(ArbreDessin::blocFonction(numero, fonction->name, place))) {
+        cadDessin->selectNone();
+        cadDessin->select(id);
+    }
+}
+
+void TfrmSaisieArbre::btnAjouterToutesClick() {
+    const QList<StudyQueries::StudyFunction> fonctions = StudyQueries::functionsByNumber();
+    QUndoStack* pile = cadDessin->document()->undoStack();
+    pile->beginMacro(QStringLiteral("Ajouter toutes les fonctions"));
+    // k counts every function, those already drawn too: the cascade keeps its places.
+    for (int k = 0; k < fonctions.size(); ++k) {
+        const StudyQueries::StudyFunction& f = fonctions[k];
+        if (cadDessin->model().findControl(FonctionLien::nomFonction(f.number)))
+            continue;
+        const QRectF place(ArbreDessin::cascade(k), ArbreDessin::tailleAjout);
+        insereBloc(ArbreDessin::blocFonction(f.number, f.name, place));
+    }
+    pile->endMacro();
+}
+
+void TfrmSaisieArbre::btnLienClick() {
+    DiagramControl lien = DiagramControl::line(ControlKind::RightAngleLine, {}, {});
+    lien.requiresConnection = true;
+    cadDessin->beginInsert(lien);
+}
+
+void TfrmSaisieArbre::AjouteBloc() {
+    cadDessin->beginInsert(DiagramControl::block(QRectF(0, 0, 120, 60)));
+}
+
+void TfrmSaisieArbre::AjouteTexteLibre() {
+    const std::optional<QString> texte =
+        prompts().inputText(QStringLiteral("Ajout texte"), QStringLiteral("Texte : "), QString());
+    if (!texte)
+        return;
+    cadDessin->selectNone();
+    DiagramControl bloc = DiagramControl::textBlock(QRectF(20, 20, 120, 40), *texte);
+    bloc.text.hAlign = HAlign::Centre;
+    bloc.text.vAlign = VAlign::Centre;
+    if (const int id = insereBloc(bloc))
+        cadDessin->select(id);
+}
+
+void TfrmSaisieArbre::btnExporterClick() {
+    cadDessin->commitTextEdit();
+    const QString nom = nomFichier(dmdDatas().tblArbre.value(arNom).toString());
+    const std::optional<QString> fichier =
+        prompts().saveFileName(QStringLiteral("Exporter le diagramme"),
+                               QDir(G_Code::DocumentsFolder).filePath(nom + QStringLiteral(".bmp")),
+                               QStringLiteral("Bitmaps (*.bmp)"));
+    if (!fichier)
+        return;
+    try {
+        cadDessin->exportPicture(*fichier, "BMP", DiagramEditor::Placement::Trimmed, 3);
+    } catch (const DiagramError& e) {
+        prompts().error(e.message());
+    }
+}
+
+void TfrmSaisieArbre::btnImprimerClick() {
+    cadDessin->commitTextEdit();
+    cadDessin->printPreview();
+}
+
+bool TfrmSaisieArbre::hasUnsavedChanges() const {
+    return miseEnPlace || dmdDatas().tblArbre.isEditing() || cadDessin->textEditor() ||
+           !cadDessin->document()->undoStack()->isClean();
+}
+
+bool TfrmSaisieArbre::saveChanges() {
+    cadDessin->commitTextEdit();
+    Dataset& arbre = dmdDatas().tblArbre;
+    if (dessinIllisible && !prompts().question(QStringLiteral(
+                               "Le dessin enregistré de l'arbre ne pouvait pas être "
+                               "lu. Voulez-vous le remplacer par le dessin affiché ?"))) {
+        FailureScope::report(QStringLiteral("Le dessin enregistré de l'arbre a été conservé."));
+        return false;
+    }
+    // The name and the description go with the drawing; a refused row stays typed.
+    if (!arbre.setValue(arDessin, cadDessin->document()->saveText()) || !arbre.post())
+        return false;
+    dessinIllisible = false;
+    miseEnPlace = false;
+    cadDessin->document()->undoStack()->setClean();
+    if (!ecritLibelles())
+        return false;
+    emit dmdDatas().events.functionsChanged();
+    return true;
+}
+
+bool TfrmSaisieArbre::ecritLibelles() {
+    Dataset& fonction = dmdDatas().tblFonction;
+    if (!G_Code::PostIfEditing(fonction))
+        return false;
+    TdmdDatas::setIndexName(fonction, QStringLiteral("IDX_NUMERO"));
+    const QString feCompteur = QStringLiteral("FE_COMPTEUR");
+    const QVariant courant = fonction.value(feCompteur);
+    const QMap<int, QString> libelles = ArbreDessin::libellesFonctions(cadDessin->model());
+    for (auto it = libelles.cbegin(); it != libelles.cend(); ++it) {
+        if (!fonction.locate(feNumero, it.key()) || fonction.value(feNom).toString() == it.value())
+            continue;
+        if (!fonction.setValue(feNom, it.value()) || !fonction.post()) {
+            fonction.cancel();
+            return false;
+        }
+    }
+    const bool lu = fonction.refresh();
+    if (!courant.isNull())
+        fonction.locate(feCompteur, courant);
+    return lu;
+}
+
+void TfrmSaisieArbre::btnEnregistrerClick() {
+    save();
+}
+
+void TfrmSaisieArbre::btnValiderClick() {
+    if (save())
+        closeSheet();
+}
+
+void TfrmSaisieArbre::btnAnnulerClick() {
+    // A name or description not yet saved is dropped rather than left pending in the shared
+    // table (a new tree whose name was never left goes with it).
+    dmdDatas().tblArbre.cancel();
+    closeSheet();
+}
+
+void TfrmSaisieArbre::controleSelectionne(int id) {
+    const DiagramControl* c = cadDessin->model().control(id);
+    cible = c && isBlockKind(c->kind) ? id : 0;
+    actCopierFond->setEnabled(c && c->kind == ControlKind::Block);
+}
+
+void TfrmSaisieArbre::copierCouleurFond() {
+    if (const DiagramControl* c = cadDessin->model().control(cible))
+        barreDessin->setFillColour(c->fill);
+}
+
+void TfrmSaisieArbre::alignerTexte(const std::function<void(DiagramControl&)>& aligne) {
+    const DiagramControl* c = cadDessin->model().control(cible);
+    if (!c)
+        return;
+    DiagramControl modifie = *c;
+    aligne(modifie);
+    cadDessin->document()->change(modifie, QStringLiteral("Alignement du texte"));
+}
+
+} // namespace zetan

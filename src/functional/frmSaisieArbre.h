@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Sheet.h"
+
+#include <QSize>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace zetan {
+
+struct DiagramControl;
+class DiagramEditor;
+class DiagramToolbar;
+class RichTextEdit;
+class TextFormatCommands;
+
+// "Saisie arbre": one functional tree of the current Arbre row. The drawing holds a root
+// block "Descriptif" carrying the tree's name and one block per function ("F" + number,
+// "F2 : wording"); wordings changed on the drawing are written back into the functions
+// when saving. The drawing is stored only by saving.
+class TfrmSaisieArbre : public Sheet {
+    Q_OBJECT
+public:
+    // Where a block added by "Ajouter une fonction" is centred while the canvas is not
+    // shown yet and has no size of its own.
+    static constexpr QSize zoneDessin{800, 330};
+
+    // `nouveau`: the current Arbre row was just appended; its drawing gets one block per
+    // function and the name gets the focus.
+    explicit TfrmSaisieArbre(bool nouveau, QWidget* parent = nullptr);
+
+    void btnAjouterFonctionClick();
+    void btnAjouterToutesClick();
+    void btnLienClick();
+    void btnExporterClick();
+    void btnImprimerClick();
+    void btnEnregistrerClick();
+    void btnValiderClick();
+    void btnAnnulerClick();
+    void AjouteBloc();
+    void AjouteTexteLibre();
+    // Leaving "Désignation :": the row is posted and the root block follows the name.
+    void edtDesignationExit();
+    // The canvas lost the focus: the root block's text becomes the tree's name.
+    void cadDessinExit();
+
+    bool hasUnsavedChanges() const override;
+
+    DiagramEditor* editor() const { return cadDessin; }
+    DiagramToolbar* toolbar() const { return barreDessin; }
+    TextFormatCommands* formatTexte() const { return cmdTexte; }
+    int cibleMenu() const { return cible; }
+
+    QLineEdit* edtDesignation = nullptr;
+    RichTextEdit* edtDescription = nullptr;
+    QComboBox* cbxFonction = nullptr;
+    QAction* actAjouteBloc = nullptr;
+    QAction* actAjouteTexte = nullptr;
+    QMenu* mnuDessin = nullptr;
+    QAction* actCopierFond = nullptr;
+    QAction* actAlignerGauche = nullptr;
+    QAction* actCentrer = nullptr;
+    QAction* actAlignerDroite = nullptr;
+    QAction* actAlignerHaut = nullptr;
+    QAction* actAlignerMilieu = nullptr;
+    QAction* actAlignerBas = nullptr;
+
+protected:
+    bool saveChanges() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ouvreDessin();
+    void listeFonctions();
+    // Writes the wordings of the function blocks back into Fonction.
+    bool ecritLibelles();
+    void controleSelectionne(int id);
+    void copierCouleurFond();
+    void alignerTexte(const std::function<void(DiagramControl&)>& aligne);
+    int insereBloc(const DiagramControl& bloc);
+
+    bool nouveau;
+    DiagramEditor* cadDessin = nullptr;
+    DiagramToolbar* barreDessin = nullptr;
+    TextFormatCommands* cmdTexte = nullptr;
+    int cible = 0;
+    // The stored drawing could not be read: it is only replaced when the user agrees.
+    bool dessinIllisible = false;
+    // The blocks a new tree opens with are not stored yet, though nobody can undo them.
+    bool miseEnPlace = false;
+    bool dejaMontre = false;
+};
+
+} // namespace zetan

@@ -1,0 +1,544 @@
+// The functional trees: the list and the tree editor driven through their buttons on a
+// real study file, in a small workspace of tabs; results read back with plain SQL.
+#include "ArbreDessin.h"
+#include "DataGrid.h"
+#include "DiagramEditor.h"
+#include "GridModel.h"
+#include "RichTextEdit.h"
+#include "ScriptedPrompts.h"
+#include "SheetAreas.h"
+#include "SheetFixture.h"
+#include "SheetRegistry.h"
+#include "StudyFixtures.h"
+#include "TextFormatCommands.h"
+#include "frmListeArbre.h"
+#include "frmSaisieArbre.h"
+#include "frmTriCroise.h"
+
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTextBlock>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zetan;
+using namespace zetan::testing;
+
+namespace {
+
+// The workspace in small: each sheet in a page of its own, one sheet per name, a page
+// going when its sheet closes.
+class Onglets : public SheetHost {
+public:
+    QMap<QString, QPointer<QWidget>> pages;
+
+    QWidget* openSheet(const SheetRequest& request) override {
+        if (QWidget* open = findSheet(request.name))
+            return open;
+        auto* page = new QWidget;
+        page->resize(850, 620);
+        QWidget* sheet = request.create(page);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sheet);
+        pages[request.name] = page;
+        if (auto* s = qobject_cast<Sheet*>(sheet))
+            QObject::connect(s, &Sheet::closed, page, &QObject::deleteLater);
+        page->show();
+        return sheet;
+    }
+    QWidget* findSheet(const QString& name) const override {
+        const QPointer<QWidget> page = pages.value(name);
+        return page ? page->findChild<Sheet*>() : nullptr;
+    }
+    ~Onglets() override {
+        for (const QPointer<QWidget>& page : pages)
+            delete page.data();
+    }
+};
+
+// Another program holding the file: while it is alive nobody else can write.
+class FileLock {
+public:
+    explicit FileLock(const QString& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
+        db.setDatabaseName(path);
+        locked = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
+    }
+    ~FileLock() { release(); }
+    void release() {
+        if (!QSqlDatabase::contains(kName))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName, false);
+            QSqlQuery(db).exec("COMMIT");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool locked = false;
+
+private:
+    static inline const QString kName = QStringLiteral("verrou");
+};
+
+QList<QVariantList> rows(const QString& sql) {
+    return queryFile(G_Code::StudyPath, sql);
+}
+
+QStringList column(const GridModel& grid, int col) {
+    QStringList texts;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        texts << grid.text(col, r);
+    return texts;
+}
+
+void processDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestTrees : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SheetFixture> fixture;
+    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<ScriptedPrompts> prompts;
+
+    TdmdDatas& d() { return fixture->datas; }
+
+    void addFunctions(const QStringList& names) {
+        Dataset& f = d().tblFonction;
+        for (const QString& name : names) {
+            const int number = f.recordCount() + 1;
+            QVERIFY(f.append());
+            f.setValue("FE_NUMERO", number);
+            f.setValue("FE_NOM", name);
+            f.setValue("FE_M1", 1);
+            QVERIFY(f.post());
+        }
+    }
+
+    // The list, opened like its action does, and the editor it opens with `button`.
+    TfrmListeArbre* openList() {
+        return static_cast<TfrmListeArbre*>(onglets->openSheet(
+            {"frmListeArbre", [](QWidget* tab) { return new TfrmListeArbre(tab); },
+             "Liste arbres fonctionnels", QIcon(), true}));
+    }
+    static TfrmSaisieArbre* openEditor(TfrmListeArbre* list, const QString& button) {
+        findButton(list, button)->click();
+        return qobject_cast<TfrmSaisieArbre*>(list->editeur());
+    }
+    // A stored tree: name and drawing typed in a new tree, then "Valider".
+    void storeTree(const QString& name) {
+        TfrmListeArbre* list = openList();
+        TfrmSaisieArbre* editor = openEditor(list, "Ajouter");
+        QVERIFY(editor);
+        typeText(editor->edtDesignation, name);
+        editor->edtDesignationExit();
+        findButton(editor, "Valider")->click();
+        processDeferredDeletes();
+        QVERIFY(list->isEnabled());
+    }
+    static const DiagramControl* block(TfrmSaisieArbre* editor, const QString& name) {
+        return editor->editor()->model().findBlock(name);
+    }
+    // Types `text` into the block named `name` in place, as a double click lets the user.
+    static void retype(TfrmSaisieArbre* editor, const QString& name, const QString& text) {
+        const DiagramControl* b = block(editor, name);
+        QVERIFY(b);
+        editor->editor()->editText(b->id);
+        QVERIFY(editor->editor()->textEditor());
+        editor->editor()->textEditor()->setPlainText(text);
+    }
+    // Gives the keyboard focus to `widget` in its shown, active window.
+    static bool focus(QWidget* widget) {
+        QWidget* window = widget->window();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+        widget->setFocus();
+        QCoreApplication::processEvents();
+        return widget->hasFocus();
+    }
+
+private slots:
+    void init() {
+        fixture = std::make_unique<SheetFixture>();
+        QVERIFY(fixture->newStudy());
+        onglets = std::make_unique<Onglets>();
+        setSheetHost(onglets.get());
+        prompts = std::make_unique<ScriptedPrompts>();
+        addFunctions({"Préparer le café", "Permettre l'accès", "Résister aux chocs"});
+    }
+    void cleanup() {
+        onglets.reset();
+        setSheetHost(nullptr);
+        prompts.reset();
+        fixture.reset();
+    }
+
+    void theActionOpensTheList() {
+        SheetRegistry::instance().clear();
+        registerFunctionalSheets();
+        const SheetEntry* entry = SheetRegistry::instance().find("actArbre");
+        QVERIFY(entry);
+        QCOMPARE(entry->sheetName, QString("frmListeArbre"));
+        std::unique_ptr<QWidget> sheet(entry->create(nullptr));
+        QCOMPARE(sheet->windowTitle(), QString("Liste arbres fonctionnels"));
+    }
+
+    void newTreeLaysOutItsFunctionsAndTakesItsRoot() {
+        TfrmListeArbre* list = openList();
+        TfrmSaisieArbre* editor = openEditor(list, "Ajouter");
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), QString("Saisie arbre"));
+        QVERIFY(!list->isEnabled());
+        QVERIFY(editor->hasUnsavedChanges());
+
+        const DiagramModel& model = editor->editor()->model();
+        QCOMPARE(model.count(), 3);
+        const QStringList texts{"F1 : Préparer le café", "F2 : Permettre l'accès",
+                                "F3 : Résister aux chocs"};
+        for (int k = 0; k < 3; ++k) {
+            const DiagramControl* f = model.findBlock(QString("F%1").arg(k + 1));
+            QVERIFY(f);
+            QCOMPARE(f->rect, QRectF(10 + 10 * k, 10 + 10 * k, 250, 80));
+            QCOMPARE(f->text.text, texts[k]);
+            QCOMPARE(f->text.hAlign, HAlign::Left);
+            QCOMPARE(f->linkPoints, ArbreDessin::quatrePoints());
+        }
+        QVERIFY(!model.findBlock("Descriptif"));
+        // Nothing the sheet laid out is the user's to undo.
+        QVERIFY(!editor->editor()->document()->undoStack()->canUndo());
+
+        // The name gets the focus; leaving it posts the row and adds the root.
+        QVERIFY(QTest::qWaitFor([&] { return editor->edtDesignation->hasFocus(); }));
+        typeText(editor->edtDesignation, "Arbre de la cafetière");
+        QVERIFY(focus(editor->editor()->view()));
+        QCOMPARE(rows("SELECT AR_NOM, AR_DESSIN FROM Arbre"),
+                 (QList<QVariantList>{{"Arbre de la cafetière", ""}}));
+        const DiagramControl* root = model.findBlock("Descriptif");
+        QVERIFY(root);
+        QCOMPARE(root->rect, QRectF(10, 10, 250, 80));
+        QCOMPARE(root->text.text, QString("Arbre de la cafetière"));
+        QCOMPARE(root->pen.colour, QColor(Qt::blue));
+        QCOMPARE(root->pen.width, 2);
+        QCOMPARE(root->linkPoints, ArbreDessin::quatrePoints());
+
+        // Renaming the root on the drawing renames the tree once the canvas is left.
+        retype(editor, "Descriptif", "Arbre du moulin");
+        QVERIFY(focus(editor->edtDesignation));
+        QCOMPARE(rows("SELECT AR_NOM FROM Arbre")[0][0].toString(), QString("Arbre du moulin"));
+        QCOMPARE(editor->edtDesignation->text(), QString("Arbre du moulin"));
+
+        findButton(editor, "Valider")->click();
+        processDeferredDeletes();
+        QVERIFY(list->isEnabled());
+        QVERIFY(!list->editeur());
+        QVERIFY(!rows("SELECT AR_DESSIN FROM Arbre")[0][0].toString().isEmpty());
+        QCOMPARE(prompts->notices(), QStringList());
+    }
+
+    void annulerDropsANewTree() {
+        TfrmListeArbre* list = openList();
+        TfrmSaisieArbre* editor = openEditor(list, "Ajouter");
+        QVERIFY(editor);
+        // The canvas's undo button is also called "Annuler": the sheet's is the push button.
+        editor->findChild<QPushButton*>("btnAnnuler")->click();
+        processDeferredDeletes();
+        QVERIFY(list->isEnabled());
+        QVERIFY(!d().tblArbre.isEditing());
+        QCOMPARE(rows("SELECT COUNT(*) FROM Arbre")[0][0].toInt(), 0);
+    }
+
+    void wordingsWrittenBackIntoTheFunctions_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("new wording") << "F2 : Autoriser l'accès"
+                                     << "Autoriser l'accès";
+        QTest::newRow("colon kept in the wording") << "F2 : Durée : 5 ans"
+                                                   << "Durée : 5 ans";
+        QTest::newRow("spaces around trimmed") << "  F2:Ouvrir  "
+                                               << "Ouvrir";
+        QTest::newRow("empty wording") << "F2 :"
+                                       << "";
+        QTest::newRow("no colon changes nothing") << "F2"
+                                                  << "Permettre l'accès";
+    }
+
+    void wordingsWrittenBackIntoTheFunctions() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        storeTree("Arbre");
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        QVERIFY(editor);
+        retype(editor, "F2", typed);
+        // A free text that merely looks like a code only counts with a function behind it.
+        prompts->text("F9 : Aucune fonction");
+        editor->AjouteTexteLibre();
+        findButton(editor, "Enregistrer")->click();
+
+        QStringList names;
+        for (const QVariantList& row :
+             rows("SELECT FE_NUMERO || ' ' || IFNULL(FE_NOM, '') FROM Fonction ORDER BY FE_NUMERO"))
+            names << row[0].toString();
+        QCOMPARE(names, (QStringList{"1 Préparer le café", "2 " + stored, "3 Résister aux chocs"}));
+        QVERIFY(!editor->hasUnsavedChanges());
+        QCOMPARE(prompts->notices(), QStringList());
+    }
+
+    void crossSortFollowsTheNewWordings() {
+        TfrmTriCroise crossSort;
+        crossSort.grilleTriCroise()->setText(1, 1, "H2");
+        storeTree("Arbre");
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        retype(editor, "F2", "F2 : Autoriser l'accès");
+        findButton(editor, "Valider")->click();
+
+        QCOMPARE(
+            column(*crossSort.grilleCalcul(), 1),
+            (QStringList{"Préparer le café", "Autoriser l'accès", "Résister aux chocs", "Totaux"}));
+        QCOMPARE(crossSort.grilleTriCroise()->text(1, 1), QString("H2"));
+        QCOMPARE(prompts->notices(), QStringList());
+    }
+
+    void addingFunctionsOneByOneOrAll() {
+        QVERIFY(d().tblArbre.append());
+        d().tblArbre.setValue("AR_NOM", "Vide");
+        QVERIFY(d().tblArbre.post());
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        QVERIFY(editor);
+        const DiagramModel& model = editor->editor()->model();
+        QVERIFY(model.isEmpty());
+        QCOMPARE(editor->cbxFonction->count(), 3);
+
+        // Nothing chosen.
+        findButton(editor, "Ajouter une fonction")->click();
+        QCOMPARE(prompts->lastNotice(), QString("Veuillez sélectionner une fonction !"));
+        QVERIFY(model.isEmpty());
+
+        // F1 centred in the visible canvas, then refused a second time.
+        editor->cbxFonction->setCurrentIndex(editor->cbxFonction->findText("1"));
+        findButton(editor, "Ajouter une fonction")->click();
+        const QSizeF zone = editor->editor()->canvasSize();
+        const DiagramControl* f1 = model.findBlock("F1");
+        QVERIFY(f1);
+        QCOMPARE(f1->rect, QRectF(ArbreDessin::centre(zone, {250, 100}), QSizeF(250, 100)));
+        QCOMPARE(f1->text.text, QString("F1 : Préparer le café"));
+        const QRectF placeF1 = f1->rect;
+        findButton(editor, "Ajouter une fonction")->click();
+        QCOMPARE(prompts->lastNotice(),
+                 QString("Cette fonction a déjà été ajoutée au diagramme !"));
+        QCOMPARE(model.count(), 1);
+
+        // The cascade counts F1 though it is drawn already: F2 at 20, F3 at 30.
+        findButton(editor, "Ajouter toutes les fonctions")->click();
+        QCOMPARE(model.count(), 3);
+        QCOMPARE(model.findBlock("F1")->rect, placeF1);
+        QCOMPARE(model.findBlock("F2")->rect, QRectF(20, 20, 250, 100));
+        QCOMPARE(model.findBlock("F3")->rect, QRectF(30, 30, 250, 100));
+        QCOMPARE(model.findBlock("F3")->linkPoints, ArbreDessin::quatrePoints());
+        // One step to undo them.
+        editor->editor()->document()->undoStack()->undo();
+        QCOMPARE(model.count(), 1);
+    }
+
+    void centringRoundsHalvesToEven_data() {
+        QTest::addColumn<QSizeF>("zone");
+        QTest::addColumn<QPointF>("topLeft");
+        QTest::newRow("whole") << QSizeF(800, 330) << QPointF(275, 115);
+        QTest::newRow("halves up to even") << QSizeF(801, 331) << QPointF(276, 116);
+        QTest::newRow("halves down to even") << QSizeF(803, 333) << QPointF(276, 116);
+        QTest::newRow("smaller than the block") << QSizeF(100, 50) << QPointF(-75, -25);
+    }
+
+    void centringRoundsHalvesToEven() {
+        QFETCH(QSizeF, zone);
+        QFETCH(QPointF, topLeft);
+        QCOMPARE(ArbreDessin::centre(zone, {250, 100}), topLeft);
+    }
+
+    void splittingABlockText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("wording");
+        QTest::addColumn<int>("number");
+        QTest::newRow("function") << "F12 : Nettoyer"
+                                  << "F12"
+                                  << "Nettoyer" << 12;
+        QTest::newRow("root") << "Descriptif"
+                              << "Descriptif"
+                              << "" << 0;
+        QTest::newRow("unreadable number") << "Fx : texte"
+                                           << "Fx"
+                                           << "texte" << 0;
+        QTest::newRow("any first letter") << "A3: texte"
+                                          << "A3"
+                                          << "texte" << 3;
+        QTest::newRow("several lines") << "F1 : un\ndeux"
+                                       << "F1"
+                                       << "un\ndeux" << 1;
+    }
+
+    void splittingABlockText() {
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        QFETCH(QString, wording);
+        QFETCH(int, number);
+        const ArbreDessin::Libelle l = ArbreDessin::decoupe(text);
+        QCOMPARE(l.code, code);
+        QCOMPARE(l.libelle, wording);
+        QCOMPARE(l.numero, number);
+    }
+
+    void drawingAndDescriptionReloadIdentically() {
+        storeTree("Arbre");
+        TfrmListeArbre* list = openList();
+        TfrmSaisieArbre* editor = openEditor(list, "Modifier");
+        QVERIFY(editor);
+        DiagramDocument* document = editor->editor()->document();
+        const int root = block(editor, "Descriptif")->id;
+        const int f1 = block(editor, "F1")->id;
+        DiagramControl link =
+            DiagramControl::line(ControlKind::RightAngleLine, {root, 1, {}}, {f1, 0, {}});
+        link.requiresConnection = true;
+        document->insert(link);
+        prompts->text("Note");
+        editor->AjouteTexteLibre();
+
+        RichTextEdit* description = editor->edtDescription;
+        QVERIFY(focus(description));
+        typeText(description, "Première ligne");
+        description->selectAll();
+        prompts->chooseFont(QFont("DejaVu Sans", 14, QFont::Bold));
+        editor->formatTexte()->fontAction()->trigger();
+        editor->formatTexte()->alignCenterAction()->trigger();
+        findButton(editor, "Valider")->click();
+        processDeferredDeletes();
+        const QString drawing = rows("SELECT AR_DESSIN FROM Arbre")[0][0].toString();
+        const QString rtf = rows("SELECT AR_DESCRIPTIF FROM Arbre")[0][0].toString();
+        QVERIFY(rtf.contains("\\b"));
+
+        editor = openEditor(list, "Modifier");
+        QCOMPARE(editor->editor()->document()->saveText(), drawing);
+        QCOMPARE(editor->editor()->model().count(), 6);
+        QCOMPARE(editor->edtDescription->rtf(), rtf);
+        const QTextBlock first = editor->edtDescription->document()->firstBlock();
+        QCOMPARE(first.text(), QString("Première ligne"));
+        QCOMPARE(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(first.begin().fragment().charFormat().font().bold());
+        QVERIFY(!editor->hasUnsavedChanges());
+    }
+
+    void openingShowsTheFunctionsPresentWordings() {
+        storeTree("Arbre");
+        QVERIFY(d().tblFonction.locate("FE_NUMERO", 2));
+        d().tblFonction.setValue("FE_NOM", "Ouvrir la porte");
+        QVERIFY(d().tblFonction.post());
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        QCOMPARE(block(editor, "F2")->text.text, QString("F2 : Ouvrir la porte"));
+    }
+
+    void deletingATreeLeavesTheFunctions_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("yes") << true << QStringList{"Second"};
+        QTest::newRow("no") << false << QStringList{"Premier", "Second"};
+    }
+
+    void deletingATreeLeavesTheFunctions() {
+        QFETCH(bool, yes);
+        QFETCH(QStringList, left);
+        storeTree("Premier");
+        storeTree("Second");
+        TfrmListeArbre* list = openList();
+        QVERIFY(d().tblArbre.locate("AR_NOM", "Premier"));
+        yes ? prompts->yes() : prompts->no();
+        findButton(list, "Supprimer")->click();
+
+        QCOMPARE(prompts->shown.last().kind, QString("question"));
+        QCOMPARE(prompts->shown.last().text,
+                 QString("Voulez-vous réellement effacer l'enregistrement ?"));
+        QStringList names;
+        for (const QVariantList& row : rows("SELECT AR_NOM FROM Arbre ORDER BY AR_NOM"))
+            names << row[0].toString();
+        QCOMPARE(names, left);
+        QCOMPARE(rows("SELECT COUNT(*) FROM Fonction")[0][0].toInt(), 3);
+    }
+
+    void doubleClickOpensTheCurrentTree() {
+        storeTree("Premier");
+        storeTree("Second");
+        TfrmListeArbre* list = openList();
+        const QModelIndex second = list->dbgArbre->model()->index(1, 0);
+        list->dbgArbre->setCurrentIndex(second);
+        emit list->dbgArbre->doubleClicked(second);
+        auto* editor = qobject_cast<TfrmSaisieArbre*>(list->editeur());
+        QVERIFY(editor);
+        QCOMPARE(editor->edtDesignation->text(), QString("Second"));
+        QCOMPARE(block(editor, "Descriptif")->text.text, QString("Second"));
+    }
+
+    void exportTrimsTheDrawing() {
+        storeTree("Arbre : la cafetière");
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        const QString file = fixture->folder.filePath("arbre.bmp");
+        prompts->file(file);
+        findButton(editor, "Exporter")->click();
+
+        QCOMPARE(prompts->notices(), QStringList());
+        // Proposed from the tree's name, in the documents folder, without the colon.
+        QCOMPARE(prompts->shown.last().text,
+                 "Exporter le diagramme\n" +
+                     QDir(G_Code::DocumentsFolder).filePath("Arbre _ la cafetière.bmp"));
+        QImage picture(file);
+        QVERIFY(!picture.isNull());
+        // The blocks span 10 to 280 by 10 to 110; three white pixels all round.
+        auto blankColumn = [&](int x) {
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixelColor(x, y) != Qt::white)
+                    return false;
+            return true;
+        };
+        QVERIFY(blankColumn(2));
+        QVERIFY(!blankColumn(3));
+        QVERIFY(blankColumn(picture.width() - 3));
+        QVERIFY(!blankColumn(picture.width() - 4));
+        QVERIFY(qAbs(picture.width() - (270 + 6)) <= 2);
+    }
+
+    void failedSaveKeepsEverything() {
+        storeTree("Arbre");
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        retype(editor, "F2", "F2 : Autoriser l'accès");
+        editor->edtDesignation->selectAll();
+        typeText(editor->edtDesignation, "Arbre renommé");
+        {
+            FileLock lock(G_Code::StudyPath);
+            QVERIFY(lock.locked);
+            findButton(editor, "Valider")->click();
+            QCOMPARE(prompts->notices().size(), 1);
+            QVERIFY(prompts->lastNotice().startsWith(
+                "Les modifications de « Saisie arbre » n'ont pas été enregistrées."));
+        }
+        processDeferredDeletes();
+        QVERIFY(qobject_cast<TfrmSaisieArbre*>(onglets->findSheet("frmSaisieArbre")));
+        QVERIFY(editor->hasUnsavedChanges());
+        findButton(editor, "Valider")->click();
+        QCOMPARE(rows("SELECT AR_NOM FROM Arbre")[0][0].toString(), QString("Arbre renommé"));
+        QCOMPARE(rows("SELECT FE_NOM FROM Fonction WHERE FE_NUMERO = 2")[0][0].toString(),
+                 QString("Autoriser l'accès"));
+    }
+};
+
+QTEST_MAIN(TestTrees)
+#include "test_trees.moc"
