@@ -10,13 +10,14 @@ constexpr bool anyTime = false;
 const std::vector<ActionInfo>& actionTable() {
     static const std::vector<ActionInfo> table = {
         {"actPresentation", "Présentation", "", "Présentation", anyTime, "x-office-presentation"},
-        {"actIdeeDepart", "Idée de départ", "", "Idée de départ", anyTime, "help-faq"},
-        {"actAnalyse", "Analyse de l'écosystème", "", "Analyse de l'écosystème", anyTime,
+        // Study-bound like "Tri croisé": the preliminary sheets read study tables.
+        {"actIdeeDepart", "Idée de départ", "", "Idée de départ", study, "help-faq"},
+        {"actAnalyse", "Analyse de l'écosystème", "", "Analyse de l'écosystème", study,
          "web-browser"},
         {"actDiagnostic", "Diagnostic de la situation actuelle", "",
-         "Diagnostic situation actuelle", anyTime, "system-search"},
-        {"actActeur", "Acteurs et enjeux", "", "Acteurs et enjeux", anyTime, "system-users"},
-        {"actProcessus", "Processus", "", "Processus", anyTime, "system-run"},
+         "Diagnostic situation actuelle", study, "system-search"},
+        {"actActeur", "Acteurs et enjeux", "", "Acteurs et enjeux", study, "system-users"},
+        {"actProcessus", "Processus", "", "Processus", study, "system-run"},
         {"actObjet", "Objet de l'étude", "", "Objet de l'étude", study, "package-x-generic"},
         {"actEditionObjet", "Edition", "", "Edition objet de l'étude", anyTime,
          "x-office-document"},

@@ -1,0 +1,344 @@
+#include "PreliminarySheet.h"
+
+#include "AppIcons.h"
+#include "Datas_dmd.h"
+#include "DiagramEditor.h"
+#include "DiagramToolbar.h"
+#include "FailureScope.h"
+#include "G_Code.h"
+#include "Prompts.h"
+#include "RichTextEdit.h"
+#include "SheetButtons.h"
+#include "TitleBand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace zetan {
+
+namespace {
+const QColor boxPen(128, 128, 128);
+constexpr int boxPenWidth = 2;
+// The default drawing starts here and cascades by this step.
+constexpr double cascadeStart = 10;
+constexpr double cascadeStep = 10;
+} // namespace
+
+DiagramControl PreliminarySheet::standardBox(const QRectF& rect, const QString& text,
+                                             const QString& name) {
+    DiagramControl box = DiagramControl::block(rect, BlockShape::Rectangle);
+    box.name = name;
+    box.pen = {boxPen, boxPenWidth, false};
+    box.font.size = 10;
+    box.font.colour = Qt::black;
+    box.text = {text, HAlign::Left, VAlign::Top, true};
+    box.linkPoints = DiagramControl::defaultLinkPoints(); // middles of top, bottom, left, right
+    return box;
+}
+
+QString PreliminarySheet::boxText(const QString& heading) {
+    return heading + QLatin1Char('\n') + placeholder;
+}
+
+QString PreliminarySheet::allBoxesText(const DiagramModel& model) {
+    QString text;
+    for (int i = 0; i < model.blockCount(); ++i)
+        text += model.blockAt(i)->text.text + QStringLiteral("\r\n\r\n");
+    return text;
+}
+
+PreliminarySheet::PreliminarySheet(PreliminaryForm form, QWidget* parent)
+    : Sheet(parent), m_form(std::move(form)) {
+    setObjectName(m_form.name);
+    setWindowTitle(m_form.caption);
+    buildWindow();
+    openDrawing();
+}
+
+void PreliminarySheet::buildWindow() {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleBand(m_form.title, this));
+
+    auto* panneaux = new QSplitter(Qt::Vertical, this);
+    panneaux->setObjectName(QStringLiteral("splDessin"));
+    panneaux->setChildrenCollapsible(false);
+    layout->addWidget(panneaux, 1);
+
+    // The drawing and its toolbar.
+    auto* dessin = new QWidget(panneaux);
+    auto* colonne = new QVBoxLayout(dessin);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    cadDessin = new DiagramEditor(dessin);
+    cadDessin->setObjectName(QStringLiteral("cadDessin"));
+    cadDessin->setAccessibleName(m_form.caption);
+    barreDessin = new DiagramToolbar(cadDessin, dessin);
+    QToolBar* commandes = barreDessin->commandBar();
+    QAction* apres = barreDessin->printAction();
+    actExporter = new QAction(QStringLiteral("Image"), commandes);
+    // Right after the print preview: the two outputs of the drawing side by side.
+    commandes->insertAction(commandes->actions().value(commandes->actions().indexOf(apres) + 1),
+                            actExporter);
+    actExporter->setObjectName(QStringLiteral("actExporter"));
+    actExporter->setToolTip(QStringLiteral("Enregistre le dessin dans une image"));
+    if (QWidget* w = commandes->widgetForAction(actExporter))
+        w->setAccessibleName(actExporter->toolTip());
+    connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
+    colonne->addWidget(barreDessin);
+    colonne->addWidget(cadDessin, 1);
+
+    // The method panel.
+    auto* methode = new QWidget(panneaux);
+    panneauMethode = new QVBoxLayout(methode);
+    panneauMethode->setContentsMargins(0, 0, 0, 0);
+    auto* libelle = new QLabel(m_form.methodLabel, methode);
+    libelle->setObjectName(QStringLiteral("lblMethode"));
+    QFont gras = libelle->font();
+    gras.setBold(true);
+    libelle->setFont(gras);
+    panneauMethode->addWidget(libelle);
+    edtExplication = new RichTextEdit(methode);
+    edtExplication->setObjectName(QStringLiteral("edtExplication"));
+    edtExplication->setAccessibleName(m_form.methodLabel);
+    edtExplication->setReadOnly(true);
+    edtExplication->setRtf(dmdDatas().tblExplication.value(m_form.explanationColumn).toString());
+    libelle->setBuddy(edtExplication);
+    panneauMethode->addWidget(edtExplication, 1);
+    panneaux->setStretchFactor(0, 4);
+    panneaux->setStretchFactor(1, 1);
+    panneaux->setSizes({440, 120});
+
+    // Commands.
+    SheetButtons boutons(this, layout);
+    if (!m_form.items.isEmpty()) {
+        btnNouveau = boutons.add(m_form.resetCaption,
+                                 QStringLiteral("Efface les données existantes et recrée le "
+                                                "diagramme"),
+                                 [this] { btnNouveauClick(); });
+        btnNouveau->setObjectName(QStringLiteral("btnNouveau"));
+        cbxItem = new QComboBox(this);
+        cbxItem->setObjectName(QStringLiteral("cbxItem"));
+        cbxItem->setAccessibleName(QStringLiteral("Items de la méthode"));
+        cbxItem->setToolTip(QStringLiteral("Item à ajouter au diagramme"));
+        for (const MethodItem& item : m_form.items)
+            cbxItem->addItem(item.heading, item.key);
+        cbxItem->setCurrentIndex(-1);
+        cbxItem->setPlaceholderText(QStringLiteral("Choisissez un item"));
+        boutons.layout()->addWidget(cbxItem);
+        btnAjouterItem = boutons.add(QStringLiteral("Ajouter un item"),
+                                     QStringLiteral("Ajoute un nouvelle activité"),
+                                     [this] { btnAjouterItemClick(); });
+        btnAjouterItem->setObjectName(QStringLiteral("btnAjouterItem"));
+    }
+    if (m_form.extraBox) {
+        btnAjouterBoite = boutons.add(m_form.extraBox->caption, m_form.extraBox->hint,
+                                      [this] { btnAjouterBoiteClick(); });
+        btnAjouterBoite->setObjectName(m_form.extraBox->objectName);
+    }
+    btnLien = new QToolButton(this);
+    btnLien->setObjectName(QStringLiteral("btnLien"));
+    btnLien->setIcon(themeIcon(QStringLiteral("insert-link")));
+    btnLien->setToolTip(QStringLiteral("Ajoute un lien"));
+    btnLien->setStatusTip(btnLien->toolTip());
+    btnLien->setAccessibleName(btnLien->toolTip());
+    connect(btnLien, &QToolButton::clicked, this, [this] { btnLienClick(); });
+    boutons.layout()->addWidget(btnLien);
+    boutons.stretch();
+    boutons
+        .add(QStringLiteral("Valider"),
+             QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+             [this] { btnValiderClick(); })
+        ->setObjectName(QStringLiteral("btnValider"));
+    boutons
+        .add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
+             [this] { btnEnregistrerClick(); })
+        ->setObjectName(QStringLiteral("btnEnregistrer"));
+    boutons
+        .add(QStringLiteral("Annuler"),
+             QStringLiteral("Annule les modifications et ferme la fenêtre"),
+             [this] { btnAnnulerClick(); })
+        ->setObjectName(QStringLiteral("btnAnnuler"));
+}
+
+void PreliminarySheet::showEvent(QShowEvent* event) {
+    Sheet::showEvent(event);
+    if (dejaMontre)
+        return;
+    dejaMontre = true;
+    // The view opens on the middle of its area; the boxes are placed from its top left.
+    QTimer::singleShot(0, this, [this] {
+        QGraphicsView* vue = cadDessin->view();
+        vue->horizontalScrollBar()->setValue(vue->horizontalScrollBar()->minimum());
+        vue->verticalScrollBar()->setValue(vue->verticalScrollBar()->minimum());
+    });
+}
+
+void PreliminarySheet::openDrawing() {
+    Dataset& table = *m_form.table;
+    DiagramDocument* document = cadDessin->document();
+    if (table.isEmpty()) {
+        // The row is written by the first save: closing without saving leaves none.
+        if (!m_form.items.isEmpty())
+            buildDefaultDrawing();
+    } else {
+        table.first();
+        const QString texte = table.value(m_form.drawingColumn).toString();
+        if (!texte.isEmpty()) {
+            try {
+                document->loadText(texte);
+            } catch (const DiagramError& e) {
+                dessinIllisible = true;
+                prompts().error(QStringLiteral("Le dessin enregistré ne peut pas être lu ; il "
+                                               "sera conservé tant que vous ne le remplacez "
+                                               "pas.\n") +
+                                e.message());
+            }
+        }
+    }
+    // What the sheet set up on opening is not the user's to undo.
+    document->undoStack()->clear();
+}
+
+void PreliminarySheet::buildDefaultDrawing() {
+    QPointF place(cascadeStart, cascadeStart);
+    for (const MethodItem& item : m_form.items) {
+        addBox(standardBox(QRectF(place, m_form.defaultBoxSize), boxText(item.heading), item.key));
+        place += QPointF(cascadeStep, cascadeStep);
+    }
+}
+
+int PreliminarySheet::addBox(const DiagramControl& box) {
+    try {
+        const int id = cadDessin->document()->insert(box);
+        cadDessin->bringIntoView({id});
+        return id;
+    } catch (const DiagramError& e) {
+        prompts().error(e.message());
+        return 0;
+    }
+}
+
+bool PreliminarySheet::hasUnsavedChanges() const {
+    return !cadDessin->document()->undoStack()->isClean() || cadDessin->textEditor() ||
+           m_form.table->isEditing();
+}
+
+bool PreliminarySheet::fillRow() {
+    Dataset& table = *m_form.table;
+    if (!table.isEditing() && !(table.isEmpty() ? table.append() : table.first() && table.edit()))
+        return false;
+    const DiagramModel& model = cadDessin->model();
+    if (!table.setValue(m_form.drawingColumn, cadDessin->document()->saveText()))
+        return false;
+    // A method box the user deleted leaves its column as it was.
+    for (const MethodItem& item : m_form.items) {
+        if (const DiagramControl* box = model.findBlock(item.key))
+            if (!table.setValue(item.column, box->text.text))
+                return false;
+    }
+    if (!m_form.allBoxesColumn.isEmpty() &&
+        !table.setValue(m_form.allBoxesColumn, allBoxesText(model)))
+        return false;
+    return true;
+}
+
+bool PreliminarySheet::saveChanges() {
+    cadDessin->commitTextEdit();
+    cadDessin->selectNone();
+    if (dessinIllisible &&
+        !prompts().question(QStringLiteral("Le dessin enregistré ne pouvait pas être lu. "
+                                           "Voulez-vous le remplacer par le dessin affiché ?"))) {
+        FailureScope::report(QStringLiteral("Le dessin enregistré a été conservé."));
+        return false;
+    }
+    // The drawing and its texts go in one post: a refusal leaves the row as it was.
+    Dataset& table = *m_form.table;
+    if (!fillRow() || !table.post()) {
+        // The drawing stays on screen, unsaved, for another try.
+        table.cancel();
+        return false;
+    }
+    dessinIllisible = false;
+    cadDessin->document()->undoStack()->setClean();
+    return true;
+}
+
+void PreliminarySheet::btnEnregistrerClick() {
+    save();
+}
+
+void PreliminarySheet::btnValiderClick() {
+    if (save())
+        closeSheet();
+}
+
+void PreliminarySheet::btnAnnulerClick() {
+    cadDessin->cancelTextEdit();
+    // Nothing of the sheet stays pending in the shared table.
+    if (m_form.table->isEditing())
+        m_form.table->cancel();
+    closeSheet();
+}
+
+void PreliminarySheet::btnNouveauClick() {
+    if (!prompts().question(QStringLiteral("Voulez-vous effacer les données existantes ?")))
+        return;
+    QUndoStack* pile = cadDessin->document()->undoStack();
+    pile->beginMacro(m_form.resetCaption);
+    cadDessin->selectAll();
+    cadDessin->deleteSelection();
+    buildDefaultDrawing();
+    pile->endMacro();
+}
+
+void PreliminarySheet::btnAjouterItemClick() {
+    if (cbxItem->currentIndex() < 0) {
+        prompts().message(QStringLiteral("Veuillez sélectionner un item !"));
+        cbxItem->setFocus();
+        return;
+    }
+    const MethodItem& item = m_form.items.at(cbxItem->currentIndex());
+    if (cadDessin->model().findBlock(item.key)) {
+        prompts().message(QStringLiteral("Cet item existe déjà !"));
+        return;
+    }
+    addBox(standardBox(QRectF(QPointF(cascadeStart, cascadeStart), addedItemSize),
+                       boxText(item.heading), item.key));
+}
+
+void PreliminarySheet::btnAjouterBoiteClick() {
+    const ExtraBox& boite = *m_form.extraBox;
+    addBox(standardBox(QRectF(QPointF(cascadeStart, cascadeStart), boite.size), boite.text));
+}
+
+void PreliminarySheet::btnLienClick() {
+    DiagramControl lien = DiagramControl::line(ControlKind::RightAngleLine, {}, {});
+    lien.pen = {boxPen, boxPenWidth, false};
+    lien.requiresConnection = true;
+    cadDessin->beginInsert(lien);
+}
+
+void PreliminarySheet::ExporterImage() {
+    const std::optional<QString> fichier =
+        prompts().saveFileName(QStringLiteral("Enregistrer le dessin"),
+                               QDir(G_Code::DocumentsFolder).filePath(m_form.pictureName),
+                               QStringLiteral("Bitmaps (*.bmp)"));
+    if (!fichier)
+        return;
+    try {
+        cadDessin->exportPicture(*fichier, "BMP", DiagramEditor::Placement::Centred);
+    } catch (const DiagramError& e) {
+        prompts().error(e.message());
+    }
+}
+
+} // namespace zetan
