@@ -102,6 +102,7 @@ TfrmFamilleCritere::TfrmFamilleCritere(QWidget* parent) : Sheet(parent) {
     lstCritere->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstCritere->setSelectionMode(QAbstractItemView::SingleSelection);
     lstCritere->verticalHeader()->setDefaultSectionSize(22);
+    lstCritere->verticalHeader()->hide();
     QHeaderView* listHeader = lstCritere->horizontalHeader();
     listHeader->setSectionResizeMode(0, QHeaderView::Stretch);
     listHeader->setSectionResizeMode(1, QHeaderView::Interactive);
