@@ -4,6 +4,7 @@
 #include "frmFamilleCritere.h"
 #include "frmListeArbre.h"
 #include "frmListeFonction.h"
+#include "frmListeGrille.h"
 #include "frmListeVerbe.h"
 #include "frmSaisieContexte.h"
 #include "frmTriCroise.h"
@@ -20,6 +21,8 @@ void registerFunctionalSheets() {
     registerSheet<TfrmCritere>(QStringLiteral("actCritere"), QStringLiteral("frmCritere"));
     registerSheet<TfrmFamilleCritere>(QStringLiteral("actFamilleCritere"),
                                       QStringLiteral("frmFamilleCritere"));
+    registerSheet<TfrmListeGrille>(QStringLiteral("actCaracterisation"),
+                                   QStringLiteral("frmListeGrille"));
     registerSheet<TfrmListeVerbe>(QStringLiteral("actListeVerbe"), QStringLiteral("frmListeVerbe"));
 }
 

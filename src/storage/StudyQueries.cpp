@@ -134,6 +134,50 @@ QStringList verbsOfCategory(qint64 category) {
     return verbs;
 }
 
+QList<CriteriaFamily> familiesWithCriteria() {
+    QList<CriteriaFamily> families;
+    const QSqlDatabase db = dmdDatas().projectDb();
+    auto q = run(db, QStringLiteral("Famille"),
+                 QStringLiteral("Select FA_COMPTEUR, FA_NOM From Famille Order by FA_COMPTEUR"));
+    if (!q)
+        return families;
+    while (q->next())
+        families.append({q->value(0).toLongLong(), q->value(1).toString(), {}});
+    for (CriteriaFamily& family : families) {
+        auto c = run(db, QStringLiteral("Critere"),
+                     QStringLiteral("Select CR_NOM, CR_NIVEAU, CR_FLEXIBILITE\n"
+                                    "From Critere, FamilleCritere\n"
+                                    "Where FC_FAMILLE=? and FC_CRITERE=CR_COMPTEUR\n"
+                                    "Order by FC_COMPTEUR"),
+                     {family.key});
+        if (!c)
+            return {};
+        while (c->next())
+            family.criteria.append({c->value(0).toString(), c->value(1), c->value(2)});
+    }
+    return families;
+}
+
+std::optional<qint64> highestFunctionKey() {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Fonction"),
+                 QStringLiteral("Select Max(FE_COMPTEUR) From Fonction"));
+    if (!q)
+        return std::nullopt;
+    // Max of no row is null, read as 0.
+    return q->next() ? q->value(0).toLongLong() : 0;
+}
+
+std::optional<StoredCharacterisation> characterisationGrid(qint64 key) {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Caracterisation"),
+                 QStringLiteral("Select CA_NOM, CA_NB_FONCTION, CA_TABLEAU\n"
+                                "From Caracterisation\n"
+                                "Where CA_COMPTEUR=?"),
+                 {key});
+    if (!q || !q->next())
+        return std::nullopt;
+    return StoredCharacterisation{q->value(0), q->value(1), q->value(2)};
+}
+
 QList<CrossSortWeight> crossSortResult() {
     QList<CrossSortWeight> weights;
     auto q = run(dmdDatas().projectDb(), QStringLiteral("TriCroise"),

@@ -63,6 +63,31 @@ bool deleteCriterion(qint64 criterion);
 QList<NamedKey> verbCategories();
 QStringList verbsOfCategory(qint64 category);
 
+// A criterion as a family lists it; null fields stay null.
+struct FamilyCriterion {
+    QString name;         // CR_NOM
+    QVariant level;       // CR_NIVEAU
+    QVariant flexibility; // CR_FLEXIBILITE
+};
+// A family (Famille) and its criteria in the order they were linked.
+struct CriteriaFamily {
+    qint64 key = 0; // FA_COMPTEUR
+    QString name;   // FA_NOM
+    QList<FamilyCriterion> criteria;
+};
+// The families in FA_COMPTEUR order with their criteria, as the base grids show them.
+QList<CriteriaFamily> familiesWithCriteria();
+// Max(FE_COMPTEUR), 0 when there is no function; nullopt on failure.
+std::optional<qint64> highestFunctionKey();
+
+// A stored characterisation grid, as "Dupliquer" copies it (values as stored).
+struct StoredCharacterisation {
+    QVariant name;      // CA_NOM
+    QVariant functions; // CA_NB_FONCTION
+    QVariant grid;      // CA_TABLEAU
+};
+std::optional<StoredCharacterisation> characterisationGrid(qint64 key);
+
 // The rows 1 to N of the stored result grid (TC_CALCUL), totals row left out; empty
 // when the cross-sort was never saved. A damaged grid is reported.
 QList<CrossSortWeight> crossSortResult();
