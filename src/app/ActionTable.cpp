@@ -19,7 +19,8 @@ const std::vector<ActionInfo>& actionTable() {
         {"actActeur", "Acteurs et enjeux", "", "Acteurs et enjeux", study, "system-users"},
         {"actProcessus", "Processus", "", "Processus", study, "system-run"},
         {"actObjet", "Objet de l'étude", "", "Objet de l'étude", study, "package-x-generic"},
-        {"actEditionObjet", "Edition", "", "Edition objet de l'étude", anyTime,
+        // The report reads the study's preliminary tables.
+        {"actEditionObjet", "Edition", "", "Edition objet de l'étude", study,
          "x-office-document"},
         {"actContexte", "Contexte", "Définition du contexte de l'étude", "Contexte", study,
          "x-office-drawing"},
