@@ -105,7 +105,8 @@ void TfrmCaracterisation::buildWindow() {
 void TfrmCaracterisation::ouvreGrille() {
     const QByteArray stored =
         dmdDatas().tblCaracterisation.value(QStringLiteral("CA_TABLEAU")).toByteArray();
-    if (stored.isEmpty()) {
+    bool built = stored.isEmpty();
+    if (built) {
         construitGrilleBase();
     } else {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -119,6 +120,7 @@ void TfrmCaracterisation::ouvreGrille() {
                                            "de critères.")
                                 .arg(error));
             construitGrilleBase();
+            built = true;
         } else {
             mdlCaracterisation->setAutoRecalculate(true);
             mdlCaracterisation->recalculate();
@@ -126,7 +128,7 @@ void TfrmCaracterisation::ouvreGrille() {
     }
     ajouteColonneNouvelleFonction();
     // A grid built or widened on opening is the user's to save; a loaded one is as stored.
-    grilleModifiee = stored.isEmpty() || dmdDatas().tblCaracterisation.isEditing();
+    grilleModifiee = built || dmdDatas().tblCaracterisation.isEditing();
 }
 
 void TfrmCaracterisation::construitGrilleBase() {
@@ -194,7 +196,9 @@ void TfrmCaracterisation::actEditerFonctionExecute() {
     TfrmEditerFonction dialogue(entete.code, entete.text, this, [this, col](const QString& texte) {
         mdlCaracterisation->setText(col, Caracterisation::TitleRow, texte);
     });
-    dialogue.exec();
+    // The function sheet and the cross-sort show the new wording too.
+    if (dialogue.exec() == QDialog::Accepted)
+        emit dmdDatas().events.functionsChanged();
 }
 
 bool TfrmCaracterisation::saveChanges() {

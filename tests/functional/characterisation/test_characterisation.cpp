@@ -544,6 +544,24 @@ private slots:
         QCOMPARE(grids()[0][0].toString(), QString("Originale"));
     }
 
+    void damagedGridIsKeptUntilSaved() {
+        fillStudy();
+        exec("Insert into Caracterisation (CA_NOM, CA_NB_FONCTION, CA_TABLEAU) "
+             "values ('Abîmée', 3, 'pas une grille')");
+        refresh();
+        TfrmListeGrille liste;
+        findButton(&liste, "Modifier")->click();
+        QVERIFY(prompts->lastNotice().startsWith("La grille enregistrée n'a pas pu être lue"));
+        // A base grid to work on, the stored bytes left as they were.
+        QCOMPARE(gridSheet()->grille()->rowCount(), 9);
+        QVERIFY(gridSheet()->hasUnsavedChanges());
+        findButton(gridSheet(), "Annuler")->click();
+        QTRY_VERIFY(!gridSheet());
+        QCOMPARE(
+            queryFile(G_Code::StudyPath, "Select CA_TABLEAU From Caracterisation")[0][0].toString(),
+            QString("pas une grille"));
+    }
+
     void baseGridAsksFirst() {
         fillStudy();
         TfrmListeGrille liste;
@@ -593,7 +611,9 @@ private slots:
             dialogue->edtTexte->setText("Régler le débit d'eau");
             dialogue->btnValider->click();
         });
+        QSignalSpy notices(&d().events, &StudyEvents::functionsChanged);
         feuille->actEditerFonction->trigger();
+        QCOMPARE(notices.size(), 1);
         QCOMPARE(offered, QString("Régler : le débit"));
         QCOMPARE(grid->text(8, 1), QString("F2 : Régler le débit d'eau"));
         QCOMPARE(queryFile(G_Code::StudyPath, "Select FE_NOM From Fonction where FE_NUMERO = 2"),
