@@ -61,18 +61,6 @@ GridModel::Cell* GridModel::cellAt(int col, int row) {
     return inGrid(col, row) ? &m_rows[row][col] : nullptr;
 }
 
-GridModel::Value GridModel::readPlain(const QString& text) {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    t.replace(',', '.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok && std::isfinite(v))
-        return {Value::Number, v};
-    return {Value::Text, 0};
-}
-
 void GridModel::assignText(Cell& cell, const QString& text) {
     cell.text = text;
     if (text.startsWith('=')) {
@@ -80,7 +68,7 @@ void GridModel::assignText(Cell& cell, const QString& text) {
         cell.value = {};
     } else {
         cell.formula.reset();
-        cell.value = readPlain(text);
+        cell.value = plainValue(text);
     }
 }
 
@@ -93,11 +81,9 @@ void GridModel::setText(int col, int row, const QString& text) {
     Cell* c = cellAt(col, row);
     if (!c || (c->text == text && !c->formula))
         return;
-    if (c->formula)
-        removeDependencies(col, row, *c->formula);
+    m_calc.forget(col, row, *c);
     assignText(*c, text);
-    if (c->formula)
-        addDependencies(col, row, *c->formula);
+    m_calc.track(col, row, *c);
     if (m_autoRecalc)
         recalculateFrom(col, row);
     changed(col, row);
@@ -272,233 +258,34 @@ void GridModel::endUpdate() {
         emit gridReset();
 }
 
-// ---------------------------------------------------------------- dependencies
-
-void GridModel::addDependencies(int col, int row, const Formula& f) {
-    const quint64 self = key(col, row);
-    for (const CellRange& r : f.references()) {
-        if (r.col1 == r.col2 && r.row1 == r.row2)
-            m_cellDependents[key(r.col1, r.row1)].push_back(self);
-        else
-            m_rangeDependents.push_back({r, self});
-    }
-}
-
-void GridModel::removeDependencies(int col, int row, const Formula& f) {
-    const quint64 self = key(col, row);
-    bool hasRange = false;
-    for (const CellRange& r : f.references()) {
-        if (r.col1 == r.col2 && r.row1 == r.row2) {
-            auto it = m_cellDependents.find(key(r.col1, r.row1));
-            if (it == m_cellDependents.end())
-                continue;
-            std::vector<quint64>& list = it.value();
-            auto pos = std::find(list.begin(), list.end(), self);
-            if (pos != list.end())
-                list.erase(pos);
-            if (list.empty())
-                m_cellDependents.erase(it);
-        } else {
-            hasRange = true;
-        }
-    }
-    if (hasRange)
-        std::erase_if(m_rangeDependents,
-                      [self](const RangeDependency& d) { return d.dependent == self; });
-}
-
-void GridModel::rebuildDependencies() {
-    m_cellDependents.clear();
-    m_rangeDependents.clear();
-    for (int row = 0; row < rowCount(); ++row)
-        for (int col = 0; col < m_columnCount; ++col)
-            if (const auto& f = m_rows[row][col].formula)
-                addDependencies(col, row, *f);
-}
-
-void GridModel::collectDependents(int col, int row, std::vector<quint64>& out) const {
-    auto it = m_cellDependents.constFind(key(col, row));
-    if (it != m_cellDependents.constEnd())
-        out.insert(out.end(), it->begin(), it->end());
-    for (const RangeDependency& d : m_rangeDependents)
-        if (d.range.contains(col, row))
-            out.push_back(d.dependent);
-}
-
 // ---------------------------------------------------------------- calculation
 
-void GridModel::recalculate() {
-    std::vector<quint64> pending;
+void GridModel::rebuildDependencies() {
+    m_calc.clear();
     for (int row = 0; row < rowCount(); ++row)
-        for (int col = 0; col < m_columnCount; ++col) {
-            Cell& c = m_rows[row][col];
-            if (c.formula) {
-                c.state = Pending;
-                pending.push_back(key(col, row));
-            }
-        }
-    evaluatePending(pending);
+        for (int col = 0; col < m_columnCount; ++col)
+            m_calc.track(col, row, m_rows[row][col]);
+}
+
+void GridModel::recalculate() {
+    m_lastEvaluations = m_calc.evaluate(m_calc.markAll());
     resetSignal();
 }
 
 void GridModel::recalculateFrom(int col, int row) {
-    // Everything that depends on the cell, directly or not, is marked and recomputed.
-    std::vector<quint64> pending;
-    std::vector<quint64> queue{key(col, row)};
-    if (Cell* c = cellAt(col, row); c && c->formula) {
-        c->state = Pending;
-        pending.push_back(queue.front());
-    }
-    std::vector<quint64> dependents;
-    while (!queue.empty()) {
-        const quint64 k = queue.back();
-        queue.pop_back();
-        dependents.clear();
-        collectDependents(keyCol(k), keyRow(k), dependents);
-        for (quint64 d : dependents) {
-            Cell* dc = cellAt(keyCol(d), keyRow(d));
-            if (dc && dc->formula && dc->state != Pending) {
-                dc->state = Pending;
-                pending.push_back(d);
-                queue.push_back(d);
-            }
-        }
-    }
+    // Everything that depends on the cell, directly or not, is recomputed; the cells whose
+    // value moved are signalled.
+    const std::vector<quint64> pending = m_calc.markFrom(col, row);
     std::vector<Value> before;
     before.reserve(pending.size());
     for (quint64 k : pending)
-        before.push_back(cellAt(keyCol(k), keyRow(k))->value);
-    evaluatePending(pending);
+        before.push_back(cellAt(GridCalc::keyCol(k), GridCalc::keyRow(k))->value);
+    m_lastEvaluations = m_calc.evaluate(pending);
     for (size_t i = 0; i < pending.size(); ++i) {
-        const int c = keyCol(pending[i]), r = keyRow(pending[i]);
+        const int c = GridCalc::keyCol(pending[i]), r = GridCalc::keyRow(pending[i]);
         if (!(cellAt(c, r)->value == before[i]) && !(c == col && r == row))
             changed(c, r);
     }
-}
-
-void GridModel::evaluatePending(const std::vector<quint64>& pending) {
-    // Depth-first over the pending cells with an explicit stack, so that long chains
-    // cannot overflow. A precedent still "Computing" when read is on the current path:
-    // a cycle, which makes every cell of it fail.
-    m_lastEvaluations = 0;
-    std::vector<quint64> stack;
-    for (quint64 start : pending) {
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const quint64 k = stack.back();
-            Cell& c = m_rows[keyRow(k)][keyCol(k)];
-            if (c.state == Done) {
-                stack.pop_back();
-                continue;
-            }
-            if (c.state == Pending) {
-                c.state = Computing;
-                for (const CellRange& r : c.formula->references()) {
-                    const int c2 = std::min(r.col2, m_columnCount - 1);
-                    const int r2 = std::min(r.row2, rowCount() - 1);
-                    for (int y = r.row1; y <= r2; ++y)
-                        for (int x = r.col1; x <= c2; ++x)
-                            if (m_rows[y][x].state == Pending)
-                                stack.push_back(key(x, y));
-                }
-                continue;
-            }
-            c.value = run(*c.formula);
-            c.state = Done;
-            ++m_lastEvaluations;
-            stack.pop_back();
-        }
-    }
-}
-
-GridModel::Value GridModel::run(const Formula& f) const {
-    if (!f.isValid())
-        return {Value::Error, 0};
-    if (f.isEmpty())
-        return {};
-    struct Item {
-        double v;
-        bool error;
-    };
-    std::vector<Item> stack;
-    stack.reserve(8);
-    auto pop = [&stack]() {
-        Item i = stack.back();
-        stack.pop_back();
-        return i;
-    };
-    for (const Formula::Instruction& in : f.program()) {
-        switch (in.op) {
-        case Formula::Op::Number:
-            stack.push_back({in.number, false});
-            break;
-        case Formula::Op::Cell: {
-            const Cell* c = cellAt(in.range.col1, in.range.row1);
-            if (!c || c->value.kind == Value::Empty)
-                stack.push_back({0, c && c->state == Computing});
-            else
-                stack.push_back(
-                    {c->value.number, c->state == Computing || c->value.kind != Value::Number});
-            break;
-        }
-        case Formula::Op::RangeSum: {
-            double sum = 0;
-            bool error = false;
-            const int c2 = std::min(in.range.col2, m_columnCount - 1);
-            const int r2 = std::min(in.range.row2, rowCount() - 1);
-            for (int y = in.range.row1; y <= r2; ++y)
-                for (int x = in.range.col1; x <= c2; ++x) {
-                    const Cell& c = m_rows[y][x];
-                    if (c.state == Computing || (c.formula && c.value.kind == Value::Error))
-                        error = true;
-                    else if (c.value.kind == Value::Number)
-                        sum += c.value.number;
-                }
-            stack.push_back({sum, error});
-            break;
-        }
-        case Formula::Op::Sum: {
-            Item total{0, false};
-            for (int i = 0; i < in.count; ++i) {
-                const Item a = pop();
-                total.v += a.v;
-                total.error = total.error || a.error;
-            }
-            stack.push_back(total);
-            break;
-        }
-        case Formula::Op::Neg:
-            stack.back().v = -stack.back().v;
-            break;
-        default: {
-            const Item b = pop();
-            const Item a = pop();
-            Item r{0, a.error || b.error};
-            switch (in.op) {
-            case Formula::Op::Add:
-                r.v = a.v + b.v;
-                break;
-            case Formula::Op::Sub:
-                r.v = a.v - b.v;
-                break;
-            case Formula::Op::Mul:
-                r.v = a.v * b.v;
-                break;
-            default:
-                if (b.v == 0)
-                    r.error = true;
-                else
-                    r.v = a.v / b.v;
-                break;
-            }
-            stack.push_back(r);
-        }
-        }
-    }
-    const Item result = stack.back();
-    if (result.error || !std::isfinite(result.v))
-        return {Value::Error, 0};
-    return {Value::Number, result.v};
 }
 
 // ---------------------------------------------------------------- structure
@@ -676,8 +463,7 @@ void GridModel::clear() {
         for (Cell& c : row)
             c = Cell{};
     m_nodes.clear();
-    m_cellDependents.clear();
-    m_rangeDependents.clear();
+    m_calc.clear();
     resetSignal();
 }
 

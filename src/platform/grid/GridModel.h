@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Formula.h"
+#include "GridCalc.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -193,47 +194,39 @@ signals:
     void selectionChanged();
 
 private:
-    struct Value {
-        enum Kind : quint8 { Empty, Number, Text, Error };
-        Kind kind = Empty;
-        double number = 0;
-        bool operator==(const Value& o) const { return kind == o.kind && number == o.number; }
-    };
-    enum State : quint8 { Done, Pending, Computing };
-    struct Cell {
+    using Value = CellValue;
+    struct Cell : CalcCell {
         QString text;
         QColor background;
         bool bold = false;
         CellAlignment alignment = CellAlignment::Left;
-        std::shared_ptr<const Formula> formula;
-        Value value;
-        State state = Done;
     };
     struct Node {
         int span = 1;
         bool collapsed = false;
     };
-    struct RangeDependency {
-        CellRange range;
-        quint64 dependent;
+    // The cells as the calculation reaches them.
+    class CalcAccess final : public GridCalc::Storage {
+    public:
+        explicit CalcAccess(GridModel& grid) : m_grid(grid) {}
+        int rowCount() const override { return m_grid.rowCount(); }
+        GridCalc::Row row(int row) override {
+            std::vector<Cell>& cells = m_grid.m_rows[size_t(row)];
+            return {cells.empty() ? nullptr : static_cast<CalcCell*>(cells.data()), sizeof(Cell),
+                    int(cells.size())};
+        }
+
+    private:
+        GridModel& m_grid;
     };
-    static quint64 key(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
-    static int keyCol(quint64 k) { return int(k & 0xffffffffu); }
-    static int keyRow(quint64 k) { return int(k >> 32); }
     bool inGrid(int col, int row) const {
         return col >= 0 && row >= 0 && col < m_columnCount && row < rowCount();
     }
     const Cell* cellAt(int col, int row) const;
     Cell* cellAt(int col, int row);
-    static Value readPlain(const QString& text);
-    void assignText(Cell& cell, const QString& text);
-    void addDependencies(int col, int row, const Formula& f);
-    void removeDependencies(int col, int row, const Formula& f);
+    static void assignText(Cell& cell, const QString& text);
     void rebuildDependencies();
-    void collectDependents(int col, int row, std::vector<quint64>& out) const;
     void recalculateFrom(int col, int row);
-    void evaluatePending(const std::vector<quint64>& pending);
-    Value run(const Formula& f) const;
     void rewriteFormulas(bool rows, const Formula::IndexMap& map);
     void afterStructureChange();
     void changed(int col, int row);
@@ -259,8 +252,8 @@ private:
     int m_currentRow = 1;
     CellRange m_selection{1, 1, 1, 1};
 
-    QHash<quint64, std::vector<quint64>> m_cellDependents;
-    std::vector<RangeDependency> m_rangeDependents;
+    CalcAccess m_calcAccess{*this};
+    GridCalc m_calc{m_calcAccess};
 };
 
 } // namespace zetan
