@@ -146,22 +146,51 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent) : Sheet(parent),
     edtDescription = new RichTextEdit(this);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
     edtDescription->setAccessibleName(QStringLiteral("Description"));
-    edtDescription->setFixedHeight(80);
+    // Room for the four format buttons beside it; the canvas takes the rest.
+    edtDescription->setFixedHeight(100);
     lblDescription->setBuddy(edtDescription);
     bindRichTextEdit(edtDescription, &d.tblArbre, QStringLiteral("AR_DESCRIPTIF"));
     cmdTexte = new TextFormatCommands(this);
     cmdTexte->setEditor(edtDescription);
+    // A text-only tool button drops the ellipsis unless the icon text keeps it.
+    cmdTexte->fontAction()->setIconText(cmdTexte->fontAction()->text());
     QToolBar* barreTexte = cmdTexte->createToolBar(this);
     barreTexte->setObjectName(QStringLiteral("barreTexte"));
     barreTexte->setOrientation(Qt::Vertical);
     barreTexte->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto* colonneDescription = new QHBoxLayout;
-    colonneDescription->addWidget(edtDescription, 1);
-    colonneDescription->addWidget(barreTexte);
     fiche->addWidget(lblDescription, 1, 0, Qt::AlignTop);
-    fiche->addLayout(colonneDescription, 1, 1);
+    fiche->addWidget(edtDescription, 1, 1);
+    fiche->addWidget(barreTexte, 1, 2, Qt::AlignTop);
+    fiche->setColumnStretch(1, 1);
 
-    // The functions to place, the drawing's outputs, and the sheet's own buttons.
+    auto bouton = [this](QBoxLayout* ligne, const QString& texte, const QString& aide,
+                         const char* nom, std::function<void()> action) {
+        auto* b = new QPushButton(texte, this);
+        b->setObjectName(QLatin1String(nom));
+        b->setToolTip(aide);
+        b->setStatusTip(aide);
+        b->setAccessibleName(texte);
+        b->setAccessibleDescription(aide);
+        connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+        ligne->addWidget(b);
+        return b;
+    };
+    // The sheet's own buttons stand beside the name and the description, where the
+    // window's width leaves them room.
+    auto* colonneBoutons = new QVBoxLayout;
+    fiche->addLayout(colonneBoutons, 0, 3, 2, 1);
+    bouton(colonneBoutons, QStringLiteral("Enregistrer"),
+           QStringLiteral("Sauvegarde les modifications"), "btnEnregistrer",
+           [this] { btnEnregistrerClick(); });
+    bouton(colonneBoutons, QStringLiteral("Valider"),
+           QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"), "btnValider",
+           [this] { btnValiderClick(); });
+    bouton(colonneBoutons, QStringLiteral("Annuler"),
+           QStringLiteral("Annule les modifications et ferme la fenêtre"), "btnAnnuler",
+           [this] { btnAnnulerClick(); });
+    colonneBoutons->addStretch();
+
+    // The functions to place and the drawing's outputs.
     auto* ligneFonctions = new QHBoxLayout;
     layout->addLayout(ligneFonctions);
     cbxFonction = new QComboBox(this);
@@ -171,39 +200,19 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent) : Sheet(parent),
     cbxFonction->setPlaceholderText(QStringLiteral("N°"));
     cbxFonction->setMinimumContentsLength(4);
     ligneFonctions->addWidget(cbxFonction);
-    auto bouton = [this, ligneFonctions](const QString& texte, const QString& aide, const char* nom,
-                                         std::function<void()> action) {
-        auto* b = new QPushButton(texte, this);
-        b->setObjectName(QLatin1String(nom));
-        b->setToolTip(aide);
-        b->setStatusTip(aide);
-        b->setAccessibleName(texte);
-        b->setAccessibleDescription(aide);
-        connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-        ligneFonctions->addWidget(b);
-        return b;
-    };
-    bouton(QStringLiteral("Ajouter une fonction"),
+    bouton(ligneFonctions, QStringLiteral("Ajouter une fonction"),
            QStringLiteral("Ajoute au diagramme la fonction choisie"), "btnAjouterFonction",
            [this] { btnAjouterFonctionClick(); });
-    bouton(QStringLiteral("Ajouter toutes les fonctions"),
+    bouton(ligneFonctions, QStringLiteral("Ajouter toutes les fonctions"),
            QStringLiteral("Ajoute au diagramme les fonctions qui n'y sont pas"), "btnAjouterToutes",
            [this] { btnAjouterToutesClick(); });
-    bouton(QStringLiteral("Lien"), QStringLiteral("Ajoute un lien"), "btnLien",
+    bouton(ligneFonctions, QStringLiteral("Lien"), QStringLiteral("Ajoute un lien"), "btnLien",
            [this] { btnLienClick(); });
-    bouton(QStringLiteral("Exporter"), QStringLiteral("Exporte le diagramme"), "btnExporter",
-           [this] { btnExporterClick(); });
-    bouton(QStringLiteral("Imprimer"), QStringLiteral("Imprime le diagramme"), "btnImprimer",
-           [this] { btnImprimerClick(); });
     ligneFonctions->addStretch();
-    bouton(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
-           "btnEnregistrer", [this] { btnEnregistrerClick(); });
-    bouton(QStringLiteral("Valider"),
-           QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"), "btnValider",
-           [this] { btnValiderClick(); });
-    bouton(QStringLiteral("Annuler"),
-           QStringLiteral("Annule les modifications et ferme la fenêtre"), "btnAnnuler",
-           [this] { btnAnnulerClick(); });
+    bouton(ligneFonctions, QStringLiteral("Exporter"), QStringLiteral("Exporte le diagramme"),
+           "btnExporter", [this] { btnExporterClick(); });
+    bouton(ligneFonctions, QStringLiteral("Imprimer"), QStringLiteral("Imprime le diagramme"),
+           "btnImprimer", [this] { btnImprimerClick(); });
 
     listeFonctions();
     ouvreDessin();
