@@ -8,8 +8,10 @@
 #include "TextFormatCommands.h"
 #include "TitleBand.h"
 
+#include <QAction>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zetan {
@@ -47,6 +49,9 @@ TfrmSaisieExplication::TfrmSaisieExplication(QWidget* parent) : Sheet(parent) {
     formatTexte = new TextFormatCommands(this);
     QToolBar* barre = formatTexte->createToolBar(this);
     barre->setObjectName(QStringLiteral("tlbTexte"));
+    // A tool button drops the trailing dots of its action's text; the caption keeps them.
+    if (auto* texte = qobject_cast<QToolButton*>(barre->widgetForAction(formatTexte->fontAction())))
+        texte->setText(formatTexte->fontAction()->text());
     layout->addWidget(barre);
 
     pgcTextes = new QTabWidget(this);

@@ -123,6 +123,11 @@ private slots:
                      plainText(parameter("SELECT " + columns[i] + " FROM Explication").toString()));
         }
         QVERIFY(!sheet.hasUnsavedChanges());
+        if (qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS")) {
+            sheet.resize(850, 620);
+            sheet.grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") +
+                              "/frmSaisieExplication.png");
+        }
     }
 
     void crossSortTextIsShownOnTheCrossSortSheetOfAnyStudy() {
@@ -166,9 +171,9 @@ private slots:
         QFont chosen("DejaVu Sans", 16);
         chosen.setBold(true);
         prompts.chooseFont(chosen);
-        sheet.formatTexte->fontAction()->trigger();
+        findButton(&sheet, "Texte...")->click();
         QVERIFY(prompts.allAnswersUsed());
-        sheet.formatTexte->alignCenterAction()->trigger();
+        findButton(&sheet, "Centrer")->click();
         findButton(&sheet, "Valider")->click();
 
         QTextDocument stored;
@@ -215,6 +220,11 @@ private slots:
                 plainText(parameter("SELECT " + columns[i] + " FROM Presentation").toString()));
         }
         QCOMPARE(findButton(&sheet, "Importer un fichier \"Rtf\""), sheet.btnImporter);
+        if (qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS")) {
+            sheet.resize(850, 620);
+            sheet.grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") +
+                              "/frmSaisiePresentation.png");
+        }
 
         RichTextEdit* intro = sheet.activeEditor();
         intro->moveCursor(QTextCursor::End);
