@@ -54,7 +54,7 @@ bool TfrmSaisieObjet::hasUnsavedChanges() const {
     const Dataset& objet = dmdDatas().tblObjet;
     // The row opened for a new study's name is no change until something is typed in it.
     if (objet.state() == Dataset::State::Insert && objet.value(obTexte).toString().isEmpty() &&
-        editor()->document()->undoStack()->isClean())
+        editor()->document()->undoStack()->isClean() && !editor()->textEditor())
         return false;
     return PreliminarySheet::hasUnsavedChanges();
 }

@@ -90,6 +90,9 @@ private slots:
         QCOMPARE(sheet.explanation()->toPlainText().isEmpty(), false);
         QVERIFY(sheet.explanation()->isReadOnly());
 
+        // A box drawn is a change, and "Annuler" still stores nothing.
+        command(&sheet, "btnAjouterSujet")->click();
+        QVERIFY(sheet.hasUnsavedChanges());
         QSignalSpy closed(&sheet, &Sheet::closed);
         command(&sheet, "btnAnnuler")->click();
         QCOMPARE(closed.count(), 1);
