@@ -306,14 +306,7 @@ void GridModel::setRowCount(int count) {
     for (int row = old; row < count; ++row)
         m_rows[row].resize(m_columnCount);
     m_rowHeights.resize(count, m_defaultRowHeight);
-    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
-        if (it->first >= count) {
-            it = m_nodes.erase(it);
-        } else {
-            it->second.span = std::min(it->second.span, count - it->first);
-            ++it;
-        }
-    }
+    m_groups.truncate(count);
     afterStructureChange();
 }
 
@@ -386,14 +379,7 @@ void GridModel::insertRowsImpl(int at, int count, int growNode) {
         return;
     m_rows.insert(m_rows.begin() + at, size_t(count), std::vector<Cell>(size_t(m_columnCount)));
     m_rowHeights.insert(m_rowHeights.begin() + at, size_t(count), m_defaultRowHeight);
-    std::map<int, Node> nodes;
-    for (const auto& [row, node] : m_nodes) {
-        Node grown = node;
-        if (row < at && (at < row + node.span || row == growNode))
-            grown.span += count;
-        nodes[row >= at ? row + count : row] = grown;
-    }
-    m_nodes = std::move(nodes);
+    m_groups.rowsInserted(at, count, growNode);
     rewriteFormulas(true, [at, count](int i) { return i >= at ? i + count : i; });
     if (m_currentRow >= at)
         m_currentRow += count;
@@ -409,17 +395,7 @@ void GridModel::removeRows(int at, int count) {
     const int end = at + count; // first row kept after the removed block
     m_rows.erase(m_rows.begin() + at, m_rows.begin() + end);
     m_rowHeights.erase(m_rowHeights.begin() + at, m_rowHeights.begin() + end);
-    std::map<int, Node> nodes;
-    for (const auto& [row, node] : m_nodes) {
-        if (row >= at && row < end)
-            continue; // the node row itself is gone: its children become plain rows
-        const int first = row + 1, last = row + node.span - 1;
-        const int overlap = std::max(0, std::min(last, end - 1) - std::max(first, at) + 1);
-        Node shrunk = node;
-        shrunk.span -= overlap;
-        nodes[row >= end ? row - count : row] = shrunk;
-    }
-    m_nodes = std::move(nodes);
+    m_groups.rowsRemoved(at, count);
     rewriteFormulas(true,
                     [at, end, count](int i) { return i < at ? i : (i >= end ? i - count : -1); });
     if (m_currentRow >= end)
@@ -446,13 +422,7 @@ void GridModel::moveRow(int from, int to) {
     const int height = m_rowHeights[from];
     m_rowHeights.erase(m_rowHeights.begin() + from);
     m_rowHeights.insert(m_rowHeights.begin() + to, height);
-    std::map<int, Node> nodes;
-    for (const auto& [row, node] : m_nodes) {
-        Node moved = node;
-        moved.span = std::min(node.span, n - map(row));
-        nodes[map(row)] = moved;
-    }
-    m_nodes = std::move(nodes);
+    m_groups.rowsMoved(map, n);
     rewriteFormulas(true, map);
     m_currentRow = map(m_currentRow);
     afterStructureChange();
@@ -462,7 +432,7 @@ void GridModel::clear() {
     for (auto& row : m_rows)
         for (Cell& c : row)
             c = Cell{};
-    m_nodes.clear();
+    m_groups.clear();
     m_calc.clear();
     resetSignal();
 }
@@ -482,15 +452,14 @@ void GridModel::setFixedRowCount(int count) {
 void GridModel::makeNode(int row, int span) {
     if (row < 0 || row >= rowCount())
         return;
-    m_nodes[row] = {std::clamp(span, 1, rowCount() - row), false};
+    m_groups.setNode(row, std::clamp(span, 1, rowCount() - row));
     resetSignal();
 }
 
 int GridModel::insertChildRow(int nodeRow, int position) {
-    auto it = m_nodes.find(nodeRow);
-    if (it == m_nodes.end())
+    if (!m_groups.isNode(nodeRow))
         return -1;
-    const int at = nodeRow + std::clamp(position, 1, it->second.span);
+    const int at = nodeRow + std::clamp(position, 1, m_groups.span(nodeRow));
     insertRowsImpl(at, 1, nodeRow);
     return at;
 }
@@ -503,76 +472,45 @@ bool GridModel::removeChildRow(int row) {
 }
 
 bool GridModel::isNode(int row) const {
-    return m_nodes.count(row) > 0;
+    return m_groups.isNode(row);
 }
 
 int GridModel::nodeSpan(int row) const {
-    auto it = m_nodes.find(row);
-    return it == m_nodes.end() ? 0 : it->second.span;
+    return m_groups.span(row);
 }
 
 int GridModel::parentNode(int row) const {
-    // The closest node above whose group reaches this row.
-    auto it = m_nodes.lower_bound(row);
-    while (it != m_nodes.begin()) {
-        --it;
-        if (row < it->first + it->second.span)
-            return it->first;
-    }
-    return -1;
+    return m_groups.parentNode(row);
 }
 
 bool GridModel::isCollapsed(int nodeRow) const {
-    auto it = m_nodes.find(nodeRow);
-    return it != m_nodes.end() && it->second.collapsed;
+    return m_groups.isCollapsed(nodeRow);
 }
 
 void GridModel::setCollapsed(int nodeRow, bool collapsed) {
-    auto it = m_nodes.find(nodeRow);
-    if (it == m_nodes.end() || it->second.collapsed == collapsed)
-        return;
-    it->second.collapsed = collapsed;
-    resetSignal();
+    if (m_groups.setCollapsed(nodeRow, collapsed))
+        resetSignal();
 }
 
 void GridModel::expandAll() {
-    for (auto& entry : m_nodes)
-        entry.second.collapsed = false;
+    m_groups.expandAll();
     resetSignal();
 }
 
 bool GridModel::isRowVisible(int row) const {
-    if (row < 0 || row >= rowCount())
-        return false;
-    for (auto it = m_nodes.begin(); it != m_nodes.end() && it->first < row; ++it)
-        if (it->second.collapsed && row < it->first + it->second.span)
-            return false;
-    return true;
+    return row >= 0 && row < rowCount() && !m_groups.isHidden(row);
 }
 
 int GridModel::visibleRowCount() const {
-    int count = 0;
-    for (int row = 0; row < rowCount(); ++row)
-        count += isRowVisible(row) ? 1 : 0;
-    return count;
+    return m_groups.visibleCount(rowCount());
 }
 
 int GridModel::realRow(int visible) const {
-    if (visible < 0)
-        return -1;
-    for (int row = 0; row < rowCount(); ++row)
-        if (isRowVisible(row) && visible-- == 0)
-            return row;
-    return -1;
+    return m_groups.realRow(visible, rowCount());
 }
 
 int GridModel::visibleRow(int real) const {
-    if (!isRowVisible(real))
-        return -1;
-    int index = 0;
-    for (int row = 0; row < real; ++row)
-        index += isRowVisible(row) ? 1 : 0;
-    return index;
+    return m_groups.visibleRow(real, rowCount());
 }
 
 // ---------------------------------------------------------------- selection and search

@@ -2,6 +2,7 @@
 
 #include "Formula.h"
 #include "GridCalc.h"
+#include "GridRowGroups.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -201,10 +201,6 @@ private:
         bool bold = false;
         CellAlignment alignment = CellAlignment::Left;
     };
-    struct Node {
-        int span = 1;
-        bool collapsed = false;
-    };
     // The cells as the calculation reaches them.
     class CalcAccess final : public GridCalc::Storage {
     public:
@@ -241,7 +237,7 @@ private:
     int m_defaultRowHeight = 22;
     int m_fixedColumns = 1;
     int m_fixedRows = 1;
-    std::map<int, Node> m_nodes;
+    GridRowGroups m_groups;
     QString m_floatFormat = QStringLiteral("%.2f");
     QString m_resultFormat = QStringLiteral("%.0f");
     bool m_autoRecalc = true;

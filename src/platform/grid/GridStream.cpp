@@ -111,7 +111,7 @@ QByteArray GridModel::save() const {
     for (int h : m_rowHeights)
         heights << QString::number(h);
     line(heights.join('\t'));
-    for (const auto& [row, node] : m_nodes)
+    for (const auto& [row, node] : m_groups.nodes())
         line(QStringLiteral("node\t%1\t%2\t%3").arg(row).arg(node.span).arg(int(node.collapsed)));
     for (int row = 0; row < rowCount(); ++row)
         for (int col = 0; col < m_columnCount; ++col) {
@@ -173,7 +173,7 @@ bool GridModel::load(const QByteArray& data, QString* error) {
         QString floatFormat = QStringLiteral("%.2f"), resultFormat = QStringLiteral("%.0f");
         bool autoRecalc = true, showFormulas = false;
         std::vector<int> widths, heights;
-        std::map<int, Node> nodes;
+        GridRowGroups groups;
         std::vector<std::vector<Cell>> cells;
         for (int i = 1; i < lines.size(); ++i) {
             const QByteArray& raw = lines[i];
@@ -239,7 +239,7 @@ bool GridModel::load(const QByteArray& data, QString* error) {
                 need(4);
                 const int row = toInt(f[1], 0, rows - 1, lineNo);
                 const int span = toInt(f[2], 1, rows - row, lineNo);
-                nodes[row] = {span, toInt(f[3], 0, 1, lineNo) == 1};
+                groups.setNode(row, span, toInt(f[3], 0, 1, lineNo) == 1);
             } else if (kind == "cell") {
                 requireSize();
                 need(7);
@@ -272,7 +272,7 @@ bool GridModel::load(const QByteArray& data, QString* error) {
         m_columnCount = columns;
         m_columnWidths = std::move(widths);
         m_rowHeights = std::move(heights);
-        m_nodes = std::move(nodes);
+        m_groups = std::move(groups);
         m_fixedColumns = fixedColumns;
         m_fixedRows = fixedRows;
         m_defaultColumnWidth = defaultWidth;
