@@ -1,6 +1,8 @@
 // The main window driven offscreen: actions, workspace tabs, start and end, window keys.
 #include "ActionTable.h"
 #include "Datas_dmd.h"
+#include "DiagramEditor.h"
+#include "DiagramToolbar.h"
 #include "G_Code.h"
 #include "Main_frm.h"
 #include "ScriptedPrompts.h"
@@ -9,6 +11,7 @@
 #include "SingleInstance.h"
 #include "StudyLifecycle.h"
 #include "Workspace.h"
+#include "frmListeFonction.h"
 #include "frmSaisieContexte.h"
 
 #include <QAction>
@@ -22,6 +25,7 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -81,6 +85,7 @@ private slots:
     void missingParameterFileEndsStart();
     void tempEmptiedAndDocumentsKept();
     void settingsWrittenOnClose();
+    void drawingToolsReachableInTheDefaultWindow();
     void quitAsksAboutUnsavedWork_data();
     void quitAsksAboutUnsavedWork();
     void savedSizeAppliedWhenShown();
@@ -480,6 +485,34 @@ void TestMainWindow::settingsWrittenOnClose() {
     QVERIFY2(ini.contains("Chemin=" + folder() + "/Datas/etude.abs"), qPrintable(ini));
     QVERIFY2(ini.contains("Hauteur=600"), qPrintable(ini));
     QVERIFY2(ini.contains("Largeur=900"), qPrintable(ini));
+}
+
+void TestMainWindow::drawingToolsReachableInTheDefaultWindow() {
+    // The sheet shares the window with the button bar: at the window's first size every
+    // drawing tool must show whole, with nothing left in a toolbar's overflow menu.
+    registerSheet<TfrmListeFonction>("actListeFonction", "frmListeFonction");
+    auto window = startWindow();
+    prompts->file(folder() + "/etude.abs");
+    window->action(actNouveau)->trigger();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->size(), QSize(1114, 740));
+    window->OpenSheet("actListeFonction");
+    auto* sheet = window->pgcMain()->findChild<TfrmListeFonction*>();
+    QVERIFY(sheet);
+    QTest::qWait(50);
+    const DiagramControl* objet = sheet->editor()->model().findBlock("ObjetEtude");
+    QVERIFY(objet);
+    sheet->editor()->select(objet->id);
+    for (QToolBar* bar : sheet->toolbar()->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            QWidget* tool = bar->widgetForAction(action);
+            const QString name = action->toolTip();
+            QVERIFY2(tool && tool->isVisible(), qPrintable(name + " caché"));
+            const QRect place(tool->mapTo(sheet, QPoint(0, 0)), tool->size());
+            QVERIFY2(sheet->rect().contains(place), qPrintable(name + " coupé"));
+        }
+    }
 }
 
 void TestMainWindow::quitAsksAboutUnsavedWork_data() {

@@ -46,18 +46,21 @@ void setIndexQuietly(QComboBox* combo, int index) {
 
 DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
     : QWidget(parent), m_editor(editor), m_commands(new QToolBar(this)),
-      m_styles(new QToolBar(this)) {
+      m_styles(new QToolBar(this)), m_lines(new QToolBar(this)), m_row(m_styles) {
     setObjectName(QStringLiteral("barreDessin"));
     setAccessibleName(QStringLiteral("Barre d'outils du dessin"));
     m_commands->setObjectName(QStringLiteral("barreCommandesDessin"));
     m_commands->setAccessibleName(QStringLiteral("Commandes du dessin"));
     m_styles->setObjectName(QStringLiteral("barreStylesDessin"));
     m_styles->setAccessibleName(QStringLiteral("Styles du dessin"));
+    m_lines->setObjectName(QStringLiteral("barreTraitsDessin"));
+    m_lines->setAccessibleName(QStringLiteral("Traits et zoom du dessin"));
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addWidget(m_commands);
     rows->addWidget(m_styles);
+    rows->addWidget(m_lines);
 
     auto action = [](QToolBar* bar, const QString& name, const QString& text, const QString& hint) {
         QAction* a = bar->addAction(text);
@@ -164,6 +167,7 @@ DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
             QStringLiteral("Ombre portée"));
     });
 
+    m_row = m_lines;
     m_penStyle = addCombo(QStringLiteral("cbxStyleTrait"), QStringLiteral("Line style"),
                           {QStringLiteral("Continu"), QStringLiteral("Tirets")});
     connect(m_penStyle, &QComboBox::activated, this, [this](int index) {
@@ -236,19 +240,19 @@ void DiagramToolbar::enableForSelection() {
 
 QComboBox* DiagramToolbar::addCombo(const QString& name, const QString& hint,
                                     const QStringList& items) {
-    auto* combo = new QComboBox(m_styles);
+    auto* combo = new QComboBox(m_row);
     combo->setObjectName(name);
     combo->addItems(items);
     combo->setToolTip(hint);
     combo->setAccessibleName(hint);
-    m_styles->addWidget(combo);
+    m_row->addWidget(combo);
     return combo;
 }
 
 QToolButton* DiagramToolbar::addColourButton(const QString& name, const QString& hint,
                                              QColor* colour, void (DiagramToolbar::*apply)()) {
     // A click applies the colour shown; the menu picks another one and applies it.
-    auto* button = new QToolButton(m_styles);
+    auto* button = new QToolButton(m_row);
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
@@ -265,7 +269,7 @@ QToolButton* DiagramToolbar::addColourButton(const QString& name, const QString&
         refreshSwatches();
         (this->*apply)();
     });
-    m_styles->addWidget(button);
+    m_row->addWidget(button);
     return button;
 }
 

@@ -28,6 +28,7 @@ public:
 
     QToolBar* commandBar() const { return m_commands; }
     QToolBar* styleBar() const { return m_styles; }
+    QToolBar* lineBar() const { return m_lines; }
 
     // Sets the colour the fill selector applies (used by "Copier la couleur du fond").
     void setFillColour(const QColor& colour);
@@ -56,6 +57,10 @@ private:
     DiagramEditor* m_editor;
     QToolBar* m_commands;
     QToolBar* m_styles;
+    // Line selectors and zoom: a row of their own, so that every selector shows in a
+    // sheet beside the main window's button bar at the default window size.
+    QToolBar* m_lines;
+    QToolBar* m_row; // the row addCombo and addColourButton fill
     QAction* m_delete;
     QAction* m_print;
     QAction* m_front;

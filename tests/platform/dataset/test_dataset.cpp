@@ -57,11 +57,13 @@ private slots:
 
     void init() {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
-        db.setDatabaseName(tmp.filePath(QString("d%1.db").arg(QRandomGenerator::global()->generate())));
+        db.setDatabaseName(
+            tmp.filePath(QString("d%1.db").arg(QRandomGenerator::global()->generate())));
         QVERIFY(db.open());
         exec("CREATE TABLE Categorie (CA_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, CA_NOM TEXT)");
         exec("CREATE TABLE Verbe (VE_NOM TEXT, VE_CATEGORIE BIGINT, VE_NOTE INTEGER DEFAULT 5)");
-        exec("CREATE TABLE Lien (LI_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, LI_VERBE TEXT, LI_CATEGORIE BIGINT)");
+        exec("CREATE TABLE Lien (LI_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, LI_VERBE TEXT, "
+             "LI_CATEGORIE BIGINT)");
         exec("CREATE TABLE Unique1 (U_TEXTE TEXT)");
         exec("INSERT INTO Categorie (CA_NOM) VALUES ('Usage'), ('Protection'), ('Apparence')");
         exec("INSERT INTO Verbe (VE_NOM, VE_CATEGORIE) VALUES ('utiliser', 1), ('permettre', 1), "
@@ -186,13 +188,20 @@ private slots:
         QVERIFY(ds.open());
         ds.moveTo(1);
         ds.setValue("CA_NOM", "Protection modifiée");
-        if (move == "next") ds.next();
-        if (move == "prior") ds.prior();
-        if (move == "first") ds.first();
-        if (move == "last") ds.last();
-        if (move == "locate") ds.locate("CA_NOM", "Usage");
-        if (move == "refresh") ds.refresh();
-        if (move == "append") ds.append();
+        if (move == "next")
+            ds.next();
+        if (move == "prior")
+            ds.prior();
+        if (move == "first")
+            ds.first();
+        if (move == "last")
+            ds.last();
+        if (move == "locate")
+            ds.locate("CA_NOM", "Usage");
+        if (move == "refresh")
+            ds.refresh();
+        if (move == "append")
+            QVERIFY(ds.append());
         QSqlQuery q(QSqlDatabase::database(connection));
         q.exec("SELECT CA_NOM FROM Categorie WHERE CA_COMPTEUR = 2");
         q.next();
@@ -203,7 +212,7 @@ private slots:
         Dataset ds;
         setup(ds, "Categorie");
         QVERIFY(ds.open());
-        ds.append();
+        QVERIFY(ds.append());
         ds.setValue("CA_NOM", "Nouvelle");
         ds.first();
         QCOMPARE(count("Categorie"), 4);
@@ -236,7 +245,7 @@ private slots:
         setup(ds, "Unique1");
         QVERIFY(ds.open());
         QVERIFY(ds.isEmpty());
-        ds.append();
+        QVERIFY(ds.append());
         ds.setValue("U_TEXTE", "un");
         QVERIFY(ds.post());
         ds.setValue("U_TEXTE", "deux");
@@ -259,7 +268,7 @@ private slots:
         QVERIFY(verbs.isEmpty());
 
         // Filled on insert with the master's key.
-        verbs.append();
+        QVERIFY(verbs.append());
         verbs.setValue("VE_NOM", "décorer");
         QVERIFY(verbs.post());
         QCOMPARE(verbs.value("VE_CATEGORIE").toInt(), 3);
@@ -272,11 +281,11 @@ private slots:
         QCOMPARE(column(verbs, "VE_NOM"), QStringList{"embellir"});
 
         // A master row being inserted has no key yet: its detail is empty.
-        categories.append();
+        QVERIFY(categories.append());
         QVERIFY(verbs.isEmpty());
         categories.setValue("CA_NOM", "Information");
         QVERIFY(categories.post());
-        verbs.append();
+        QVERIFY(verbs.append());
         verbs.setValue("VE_NOM", "informer");
         QVERIFY(verbs.post());
         QCOMPARE(verbs.value("VE_CATEGORIE").toInt(), categories.value("CA_COMPTEUR").toInt());
@@ -286,7 +295,8 @@ private slots:
         Dataset categories, links;
         setup(categories, "Categorie", {"CA_NOM"});
         setup(links, "Lien");
-        links.addLookupField("LI_CATEGORIE_LK", &categories, "LI_CATEGORIE", "CA_COMPTEUR", "CA_NOM");
+        links.addLookupField("LI_CATEGORIE_LK", &categories, "LI_CATEGORIE", "CA_COMPTEUR",
+                             "CA_NOM");
         exec("INSERT INTO Lien (LI_VERBE, LI_CATEGORIE) VALUES ('isoler', 2), ('orphelin', 99), "
              "('sans', NULL)");
         QVERIFY(categories.open());
@@ -328,7 +338,7 @@ private slots:
         setup(ds, "Strict");
         QVERIFY(ds.open());
         ScriptedPrompts prompts;
-        ds.append();
+        QVERIFY(ds.append());
         QVERIFY(!ds.post());
         QCOMPARE(ds.state(), Dataset::State::Insert);
         QCOMPARE(prompts.notices().size(), 1);
@@ -345,7 +355,8 @@ private slots:
         DatasetTableModel model(&ds);
         model.setColumns({{"CA_NOM", "Désignation"}, {"CA_COMPTEUR", "Clé", true}});
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Désignation"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("Désignation"));
         QCOMPARE(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QString("Usage"));
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
         QVERIFY(model.setData(model.index(0, 0), "Aspect", Qt::EditRole));
@@ -355,7 +366,7 @@ private slots:
         // Editing another row posts the first one.
         QVERIFY(model.setData(model.index(2, 0), "Utilisation", Qt::EditRole));
         QCOMPARE(count("Categorie"), 3);
-        ds.post();
+        QVERIFY(ds.post());
         QCOMPARE(column(ds, "CA_NOM"), (QStringList{"Aspect", "Protection", "Utilisation"}));
     }
 
@@ -454,7 +465,8 @@ private slots:
         QCOMPARE(ds.recordCount(), 3);
         nav.button(Navigator::Delete)->click();
         QCOMPARE(ds.recordCount(), 2);
-        QCOMPARE(prompts.shown.first().text, QString("Voulez-vous réellement supprimer l'enregistrement ?"));
+        QCOMPARE(prompts.shown.first().text,
+                 QString("Voulez-vous réellement supprimer l'enregistrement ?"));
 
         nav.setVisibleButtons(Navigator::First | Navigator::Last);
         QVERIFY(nav.button(Navigator::Insert)->isHidden());
