@@ -221,6 +221,7 @@ private:
     const Cell* cellAt(int col, int row) const;
     Cell* cellAt(int col, int row);
     static void assignText(Cell& cell, const QString& text);
+    struct StreamRecords; // the saved form's records, read apart from the grid
     void rebuildDependencies();
     void recalculateFrom(int col, int row);
     void rewriteFormulas(bool rows, const Formula::IndexMap& map);

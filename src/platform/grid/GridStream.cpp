@@ -139,148 +139,162 @@ QByteArray GridModel::save() const {
     return out;
 }
 
-bool GridModel::load(const QByteArray& data, QString* error) {
-    const QString incomplete = QStringLiteral("La grille enregistrée est incomplète.");
-    try {
-        if (data.isEmpty())
-            throw Damaged{QStringLiteral("La grille enregistrée est vide.")};
-        // Header first, so that a foreign content or a newer version gets its own message.
-        const qsizetype firstEnd = data.indexOf('\n');
-        const QList<QByteArray> header =
-            data.left(firstEnd < 0 ? data.size() : firstEnd).split('\t');
-        if (header.size() != 2 || header[0] != Magic)
-            throw Damaged{QStringLiteral("Le contenu enregistré n'est pas une grille.")};
-        if (header[1] != QByteArray::number(Version))
-            throw Damaged{
-                QStringLiteral("La grille a été enregistrée dans une version inconnue (%1).")
-                    .arg(QString::fromUtf8(header[1].left(20)))};
-        // The checksum line closes the stream.
-        if (!data.endsWith('\n'))
-            throw Damaged{incomplete};
-        const qsizetype lastStart = data.lastIndexOf('\n', data.size() - 2) + 1;
-        const QByteArray last = data.mid(lastStart, data.size() - 1 - lastStart);
-        if (!last.startsWith("end\t"))
-            throw Damaged{incomplete};
-        bool ok = false;
-        const quint32 expected = last.mid(4).toUInt(&ok, 16);
-        if (!ok || fnv1a(data.constData(), lastStart) != expected)
-            throw Damaged{QStringLiteral("La grille enregistrée est endommagée.")};
+// ---------------------------------------------------------------- loading
 
-        // Everything is read into fresh structures; the grid changes only at the end.
-        const QList<QByteArray> lines = data.left(lastStart).split('\n');
-        int columns = -1, rows = -1;
-        int fixedColumns = 1, fixedRows = 1, defaultWidth = 64, defaultHeight = 22;
-        QString floatFormat = QStringLiteral("%.2f"), resultFormat = QStringLiteral("%.0f");
-        bool autoRecalc = true, showFormulas = false;
-        std::vector<int> widths, heights;
-        GridRowGroups groups;
-        std::vector<std::vector<Cell>> cells;
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray& raw = lines[i];
-            const int lineNo = i + 1;
-            if (raw.isEmpty())
-                continue;
-            const QList<QByteArray> f = raw.split('\t');
-            const QByteArray& kind = f[0];
-            auto fail = [lineNo]() {
-                throw Damaged{
-                    QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(lineNo)};
-            };
-            auto need = [&](qsizetype count) {
-                if (f.size() != count)
-                    fail();
-            };
-            auto requireSize = [&]() {
-                if (columns < 0)
-                    fail();
-            };
-            if (kind == "size") {
-                // A second size would leave the first one's groups and cells behind.
-                need(3);
-                if (columns >= 0)
-                    fail();
-                columns = toInt(f[1], 0, MaxColumns, lineNo);
-                rows = toInt(f[2], 0, MaxRows, lineNo);
-                if (qint64(columns) * rows > MaxCells)
-                    fail();
-                // Rows get their cells when a cell record names them, the rest at the end.
-                cells.resize(size_t(rows));
-                widths.assign(size_t(columns), 64);
-                heights.assign(size_t(rows), 22);
-            } else if (kind == "fixed") {
-                need(3);
-                fixedColumns = toInt(f[1], 0, MaxColumns, lineNo);
-                fixedRows = toInt(f[2], 0, MaxRows, lineNo);
-            } else if (kind == "defaults") {
-                need(3);
-                defaultWidth = toInt(f[1], 0, 100000, lineNo);
-                defaultHeight = toInt(f[2], 0, 100000, lineNo);
-            } else if (kind == "formats") {
-                need(3);
-                if (!unescape(QString::fromUtf8(f[1]), floatFormat) ||
-                    !unescape(QString::fromUtf8(f[2]), resultFormat))
-                    fail();
-            } else if (kind == "calc") {
-                need(3);
-                autoRecalc = toInt(f[1], 0, 1, lineNo) == 1;
-                showFormulas = toInt(f[2], 0, 1, lineNo) == 1;
-            } else if (kind == "widths") {
-                requireSize();
-                need(columns + 1);
-                for (int c = 0; c < columns; ++c)
-                    widths[c] = toInt(f[c + 1], 0, 100000, lineNo);
-            } else if (kind == "heights") {
-                requireSize();
-                need(rows + 1);
-                for (int r = 0; r < rows; ++r)
-                    heights[r] = toInt(f[r + 1], 0, 100000, lineNo);
-            } else if (kind == "node") {
-                requireSize();
-                need(4);
-                const int row = toInt(f[1], 0, rows - 1, lineNo);
-                const int span = toInt(f[2], 1, rows - row, lineNo);
-                groups.setNode(row, span, toInt(f[3], 0, 1, lineNo) == 1);
-            } else if (kind == "cell") {
-                requireSize();
-                need(7);
-                const int col = toInt(f[1], 0, columns - 1, lineNo);
-                const int row = toInt(f[2], 0, rows - 1, lineNo);
-                if (cells[row].empty())
-                    cells[row].resize(size_t(columns));
-                Cell& c = cells[row][col];
-                if (f[3] != "-") {
-                    c.background = QColor(QString::fromLatin1(f[3]));
-                    if (!c.background.isValid() || f[3].size() != 7 || !f[3].startsWith('#'))
-                        fail();
-                }
-                c.bold = toInt(f[4], 0, 1, lineNo) == 1;
-                c.alignment = CellAlignment(toInt(f[5], 0, 2, lineNo));
-                QString text;
-                if (!unescape(QString::fromUtf8(f[6]), text))
-                    fail();
-                assignText(c, text);
-            } else {
-                fail();
-            }
-        }
+namespace {
+
+const QString Incomplete = QStringLiteral("La grille enregistrée est incomplète.");
+
+// Header step: the first line, read before anything else so that a foreign content or a
+// newer version gets its own message.
+void readHeader(const QByteArray& data) {
+    if (data.isEmpty())
+        throw Damaged{QStringLiteral("La grille enregistrée est vide.")};
+    const qsizetype firstEnd = data.indexOf('\n');
+    const QList<QByteArray> header = data.left(firstEnd < 0 ? data.size() : firstEnd).split('\t');
+    if (header.size() != 2 || header[0] != Magic)
+        throw Damaged{QStringLiteral("Le contenu enregistré n'est pas une grille.")};
+    if (header[1] != QByteArray::number(Version))
+        throw Damaged{QStringLiteral("La grille a été enregistrée dans une version inconnue (%1).")
+                          .arg(QString::fromUtf8(header[1].left(20)))};
+}
+
+// Checksum step: the last line closes the stream and sums everything before it. Returns
+// where that line starts, the end of the records.
+qsizetype checkSum(const QByteArray& data) {
+    if (!data.endsWith('\n'))
+        throw Damaged{Incomplete};
+    const qsizetype lastStart = data.lastIndexOf('\n', data.size() - 2) + 1;
+    const QByteArray last = data.mid(lastStart, data.size() - 1 - lastStart);
+    if (!last.startsWith("end\t"))
+        throw Damaged{Incomplete};
+    bool ok = false;
+    const quint32 expected = last.mid(4).toUInt(&ok, 16);
+    if (!ok || fnv1a(data.constData(), lastStart) != expected)
+        throw Damaged{QStringLiteral("La grille enregistrée est endommagée.")};
+    return lastStart;
+}
+
+} // namespace
+
+// Record step: every record read into fresh structures; the grid takes them only once
+// the whole stream is read.
+struct GridModel::StreamRecords {
+    int columns = -1, rows = -1;
+    int fixedColumns = 1, fixedRows = 1, defaultWidth = 64, defaultHeight = 22;
+    QString floatFormat = QStringLiteral("%.2f"), resultFormat = QStringLiteral("%.0f");
+    bool autoRecalc = true, showFormulas = false;
+    std::vector<int> widths, heights;
+    GridRowGroups groups;
+    std::vector<std::vector<Cell>> cells;
+
+    // `records` is the stream without its checksum line; line numbers count the header.
+    void read(const QByteArray& records);
+    void readRecord(const QList<QByteArray>& f, int lineNo);
+};
+
+void GridModel::StreamRecords::read(const QByteArray& records) {
+    const QList<QByteArray> lines = records.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty())
+            readRecord(lines[i].split('\t'), i + 1);
+    }
+    if (columns < 0)
+        throw Damaged{Incomplete};
+    for (std::vector<Cell>& row : cells)
+        row.resize(size_t(columns));
+}
+
+void GridModel::StreamRecords::readRecord(const QList<QByteArray>& f, int lineNo) {
+    const QByteArray& kind = f[0];
+    auto fail = [lineNo]() {
+        throw Damaged{
+            QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(lineNo)};
+    };
+    auto need = [&](qsizetype count) {
+        if (f.size() != count)
+            fail();
+    };
+    auto requireSize = [&]() {
         if (columns < 0)
-            throw Damaged{incomplete};
-        for (std::vector<Cell>& row : cells)
-            row.resize(size_t(columns));
+            fail();
+    };
+    if (kind == "size") {
+        // A second size would leave the first one's groups and cells behind.
+        need(3);
+        if (columns >= 0)
+            fail();
+        columns = toInt(f[1], 0, MaxColumns, lineNo);
+        rows = toInt(f[2], 0, MaxRows, lineNo);
+        if (qint64(columns) * rows > MaxCells)
+            fail();
+        // Rows get their cells when a cell record names them, the rest at the end.
+        cells.resize(size_t(rows));
+        widths.assign(size_t(columns), 64);
+        heights.assign(size_t(rows), 22);
+    } else if (kind == "fixed") {
+        need(3);
+        fixedColumns = toInt(f[1], 0, MaxColumns, lineNo);
+        fixedRows = toInt(f[2], 0, MaxRows, lineNo);
+    } else if (kind == "defaults") {
+        need(3);
+        defaultWidth = toInt(f[1], 0, 100000, lineNo);
+        defaultHeight = toInt(f[2], 0, 100000, lineNo);
+    } else if (kind == "formats") {
+        need(3);
+        if (!unescape(QString::fromUtf8(f[1]), floatFormat) ||
+            !unescape(QString::fromUtf8(f[2]), resultFormat))
+            fail();
+    } else if (kind == "calc") {
+        need(3);
+        autoRecalc = toInt(f[1], 0, 1, lineNo) == 1;
+        showFormulas = toInt(f[2], 0, 1, lineNo) == 1;
+    } else if (kind == "widths") {
+        requireSize();
+        need(columns + 1);
+        for (int c = 0; c < columns; ++c)
+            widths[c] = toInt(f[c + 1], 0, 100000, lineNo);
+    } else if (kind == "heights") {
+        requireSize();
+        need(rows + 1);
+        for (int r = 0; r < rows; ++r)
+            heights[r] = toInt(f[r + 1], 0, 100000, lineNo);
+    } else if (kind == "node") {
+        requireSize();
+        need(4);
+        const int row = toInt(f[1], 0, rows - 1, lineNo);
+        const int span = toInt(f[2], 1, rows - row, lineNo);
+        groups.setNode(row, span, toInt(f[3], 0, 1, lineNo) == 1);
+    } else if (kind == "cell") {
+        requireSize();
+        need(7);
+        const int col = toInt(f[1], 0, columns - 1, lineNo);
+        const int row = toInt(f[2], 0, rows - 1, lineNo);
+        if (cells[row].empty())
+            cells[row].resize(size_t(columns));
+        Cell& c = cells[row][col];
+        if (f[3] != "-") {
+            c.background = QColor(QString::fromLatin1(f[3]));
+            if (!c.background.isValid() || f[3].size() != 7 || !f[3].startsWith('#'))
+                fail();
+        }
+        c.bold = toInt(f[4], 0, 1, lineNo) == 1;
+        c.alignment = CellAlignment(toInt(f[5], 0, 2, lineNo));
+        QString text;
+        if (!unescape(QString::fromUtf8(f[6]), text))
+            fail();
+        assignText(c, text);
+    } else {
+        fail();
+    }
+}
 
-        m_rows = std::move(cells);
-        m_columnCount = columns;
-        m_columnWidths = std::move(widths);
-        m_rowHeights = std::move(heights);
-        m_groups = std::move(groups);
-        m_fixedColumns = fixedColumns;
-        m_fixedRows = fixedRows;
-        m_defaultColumnWidth = defaultWidth;
-        m_defaultRowHeight = defaultHeight;
-        m_floatFormat = floatFormat;
-        m_resultFormat = resultFormat;
-        m_autoRecalc = autoRecalc;
-        m_showFormulas = showFormulas;
+bool GridModel::load(const QByteArray& data, QString* error) {
+    StreamRecords in;
+    try {
+        readHeader(data);
+        const qsizetype recordsEnd = checkSum(data);
+        in.read(data.left(recordsEnd));
     } catch (const Damaged& d) {
         if (error)
             *error = d.message;
@@ -292,6 +306,19 @@ bool GridModel::load(const QByteArray& data, QString* error) {
                                     "mémoire qu'il n'y en a.");
         return false;
     }
+    m_rows = std::move(in.cells);
+    m_columnCount = in.columns;
+    m_columnWidths = std::move(in.widths);
+    m_rowHeights = std::move(in.heights);
+    m_groups = std::move(in.groups);
+    m_fixedColumns = in.fixedColumns;
+    m_fixedRows = in.fixedRows;
+    m_defaultColumnWidth = in.defaultWidth;
+    m_defaultRowHeight = in.defaultHeight;
+    m_floatFormat = in.floatFormat;
+    m_resultFormat = in.resultFormat;
+    m_autoRecalc = in.autoRecalc;
+    m_showFormulas = in.showFormulas;
     m_currentColumn = std::max(0, std::min(1, m_columnCount - 1));
     m_currentRow = std::max(0, std::min(1, rowCount() - 1));
     m_selection = {m_currentColumn, m_currentRow, m_currentColumn, m_currentRow};
