@@ -69,6 +69,25 @@ void StreamLoad(benchmark::State& state) {
 }
 BENCHMARK(StreamLoad)->Unit(benchmark::kMillisecond);
 
+// A saved grid of the largest size whose 1,999 formulas each sum a million-cell range
+// holding one number: the work follows the filled cells, not the ranges' area.
+void StreamLoadSumsOverHugeRanges(benchmark::State& state) {
+    GridModel source;
+    source.setAutoRecalculate(false);
+    source.setColumnCount(GridModel::MaxColumns);
+    source.setRowCount(GridModel::MaxCells / GridModel::MaxColumns);
+    const QString sum = "=SUM(B1:" + cellName(source.columnCount() - 1, source.rowCount()) + ")";
+    for (int r = 1; r < source.rowCount(); ++r)
+        source.setText(1, r, sum);
+    source.setText(source.columnCount() - 1, source.rowCount() - 1, "7");
+    const QByteArray saved = source.save();
+    GridModel grid;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid.load(saved));
+    state.counters["bytes"] = double(saved.size());
+}
+BENCHMARK(StreamLoadSumsOverHugeRanges)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

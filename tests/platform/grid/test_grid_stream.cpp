@@ -63,6 +63,7 @@ private slots:
     void refusesDamagedStreams_data();
     void refusesDamagedStreams();
     void largestGridLoads();
+    void sumsOverHugeRangesReadTheFilledCells();
 };
 
 void TestGridStream::roundTrip() {
@@ -196,6 +197,31 @@ void TestGridStream::largestGridLoads() {
     GridModel copy;
     QVERIFY(copy.load(grid.save()));
     QCOMPARE(copy.save(), grid.save());
+}
+
+void TestGridStream::sumsOverHugeRangesReadTheFilledCells() {
+    // Whole-grid ranges over a few filled cells: numbers count, texts are skipped, a failed
+    // formula fails the sum, and a sum inside its own range is a cycle.
+    const QByteArray body = "zetan-grid\t1\nsize\t500\t2000\n"
+                            "cell\t2\t5\t-\t0\t0\t1,5\ncell\t498\t1998\t-\t0\t0\t40\n"
+                            "cell\t300\t7\t-\t0\t0\tmot\n"
+                            "cell\t1\t1\t-\t0\t0\t=SUM(B2:SE2000)\n"
+                            "cell\t1\t3\t-\t0\t0\t=SUM(B2:SE2000;A1)+B1\n"
+                            "cell\t499\t1\t-\t0\t0\t=SUM(A1:SE2000)\n";
+    GridModel grid;
+    QString error;
+    QVERIFY2(grid.load(sealed(body), &error), qPrintable(error));
+    QCOMPARE(shown(grid, "A1"), "41.50");
+    QCOMPARE(shown(grid, "A3"), "83.00");
+    QCOMPARE(shown(grid, "SE1"), "Error"); // inside its own range
+    grid.setText(499, 1999, "=1/0");
+    put(grid, "A3", "=SUM(B2:SE2000)");
+    QCOMPARE(shown(grid, "A1"), "Error");
+    QCOMPARE(shown(grid, "A3"), "Error");
+    grid.setText(499, 1999, "2");
+    QCOMPARE(shown(grid, "A1"), "43.50");
+    grid.removeColumns(2, 1); // the 1,5 goes with its column
+    QCOMPARE(shown(grid, "A1"), "42.00");
 }
 
 QTEST_GUILESS_MAIN(TestGridStream)
