@@ -1,6 +1,7 @@
 // The criteria sheet, the families sheet and the new-criterion dialog, driven through
 // their buttons on a real study file; what they store is read back with other SQL.
 #include "DataGrid.h"
+#include "FileLock.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
@@ -24,28 +25,6 @@ using namespace zetan;
 using namespace zetan::testing;
 
 namespace {
-
-// Another program holding the file: while it is alive nobody else can write.
-class FileLock {
-public:
-    explicit FileLock(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(path);
-        locked = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    }
-    ~FileLock() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec("COMMIT");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool locked = false;
-
-private:
-    static inline const QString kName = QStringLiteral("verrou");
-};
 
 QList<QVariantList> rows(const QString& sql) {
     return queryFile(G_Code::StudyPath, sql);

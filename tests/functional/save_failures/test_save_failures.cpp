@@ -3,6 +3,7 @@
 #include "DesktopServices.h"
 #include "DiagramDocument.h"
 #include "DiagramEditor.h"
+#include "FileLock.h"
 #include "GridModel.h"
 #include "OutilsBase_frm.h"
 #include "ScriptedPrompts.h"
@@ -26,31 +27,6 @@ using namespace zetan;
 using namespace zetan::testing;
 
 namespace {
-
-// Another program holding the file: while it is alive nobody else can write (or read).
-class FileLock {
-public:
-    explicit FileLock(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(path);
-        locked = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    }
-    ~FileLock() { release(); }
-    void release() {
-        if (!QSqlDatabase::contains(kName))
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec("COMMIT");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool locked = false;
-
-private:
-    static inline const QString kName = QStringLiteral("verrou");
-};
 
 void addFunctions(const QStringList& names) {
     Dataset& f = dmdDatas().tblFonction;

@@ -3,6 +3,7 @@
 #include "ArbreDessin.h"
 #include "DataGrid.h"
 #include "DiagramEditor.h"
+#include "FileLock.h"
 #include "GridModel.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
@@ -63,31 +64,6 @@ public:
         for (const QPointer<QWidget>& page : pages)
             delete page.data();
     }
-};
-
-// Another program holding the file: while it is alive nobody else can write.
-class FileLock {
-public:
-    explicit FileLock(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(path);
-        locked = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    }
-    ~FileLock() { release(); }
-    void release() {
-        if (!QSqlDatabase::contains(kName))
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec("COMMIT");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool locked = false;
-
-private:
-    static inline const QString kName = QStringLiteral("verrou");
 };
 
 QList<QVariantList> rows(const QString& sql) {

@@ -3,6 +3,7 @@
 #include "DiagramDocument.h"
 #include "DiagramEditor.h"
 #include "DiagramToolbar.h"
+#include "FileLock.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
@@ -50,28 +51,6 @@ QVariant stored(const QString& sql) {
 int rowCount(const QString& table) {
     return stored("SELECT COUNT(*) FROM " + table).toInt();
 }
-
-// Another program holding the file: while it is alive nobody else can write.
-class FileLock {
-public:
-    explicit FileLock(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(path);
-        locked = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    }
-    ~FileLock() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec("COMMIT");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool locked = false;
-
-private:
-    static inline const QString kName = QStringLiteral("verrou");
-};
 
 void deleteBlock(PreliminarySheet& sheet, const QString& name) {
     const DiagramControl* box = sheet.editor()->model().findBlock(name);

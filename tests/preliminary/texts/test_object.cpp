@@ -2,6 +2,7 @@
 // central block of the open function sheet that follows its name.
 #include "DiagramDocument.h"
 #include "DiagramEditor.h"
+#include "FileLock.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
@@ -21,27 +22,6 @@ using namespace zetan;
 using namespace zetan::testing;
 
 namespace {
-
-class FileLock {
-public:
-    explicit FileLock(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(path);
-        locked = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    }
-    ~FileLock() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec("COMMIT");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool locked = false;
-
-private:
-    static inline const QString kName = QStringLiteral("verrou");
-};
 
 QList<QVariantList> study(const QString& sql) {
     return queryFile(G_Code::StudyPath, sql);

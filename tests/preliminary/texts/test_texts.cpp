@@ -1,5 +1,6 @@
 // The explanatory texts and the presentation, driven through their buttons on a real
 // parameter file, read back with queries of their own.
+#include "FileLock.h"
 #include "Main_frm.h"
 #include "RichTextEdit.h"
 #include "RtfReader.h"
@@ -30,28 +31,6 @@ using namespace zetan;
 using namespace zetan::testing;
 
 namespace {
-
-// Another program holding the file: while it is alive nobody else can write.
-class FileLock {
-public:
-    explicit FileLock(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(path);
-        locked = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
-    }
-    ~FileLock() {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec("COMMIT");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-    }
-    bool locked = false;
-
-private:
-    static inline const QString kName = QStringLiteral("verrou");
-};
 
 QVariant parameter(const QString& sql) {
     return queryFile(G_Code::ParameterFilePath, sql).value(0).value(0);
