@@ -233,19 +233,6 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     OuvreDiagramme();
 }
 
-void TfrmListeFonction::showEvent(QShowEvent* event) {
-    Sheet::showEvent(event);
-    if (dejaMontre)
-        return;
-    dejaMontre = true;
-    // The view opens on the middle of its area; the diagram starts at its top left.
-    QTimer::singleShot(0, this, [this] {
-        QGraphicsView* vue = cadDessin->view();
-        vue->horizontalScrollBar()->setValue(vue->horizontalScrollBar()->minimum());
-        vue->verticalScrollBar()->setValue(vue->verticalScrollBar()->minimum());
-    });
-}
-
 void TfrmListeFonction::ListeVerbe() {
     tvVerbe->clear();
     for (const StudyQueries::NamedKey& categorie : StudyQueries::verbCategories()) {

@@ -90,7 +90,6 @@ public:
     QAction* actAlignerBas = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool saveChanges() override;
 
 private:
@@ -104,7 +103,6 @@ private:
     int cible = 0;
     // The stored drawing could not be read: it is only replaced when the user agrees.
     bool dessinIllisible = false;
-    bool dejaMontre = false;
 };
 
 } // namespace zetan

@@ -278,11 +278,8 @@ void TfrmSaisieArbre::showEvent(QShowEvent* event) {
     if (dejaMontre)
         return;
     dejaMontre = true;
+    // A new tree starts with its name.
     QTimer::singleShot(0, this, [this] {
-        // The view opens on the middle of its area; the tree starts at its top left.
-        QGraphicsView* vue = cadDessin->view();
-        vue->horizontalScrollBar()->setValue(vue->horizontalScrollBar()->minimum());
-        vue->verticalScrollBar()->setValue(vue->verticalScrollBar()->minimum());
         if (nouveau)
             edtDesignation->setFocus();
     });

@@ -169,19 +169,6 @@ void PreliminarySheet::buildWindow() {
         ->setObjectName(QStringLiteral("btnAnnuler"));
 }
 
-void PreliminarySheet::showEvent(QShowEvent* event) {
-    Sheet::showEvent(event);
-    if (dejaMontre)
-        return;
-    dejaMontre = true;
-    // The view opens on the middle of its area; the boxes are placed from its top left.
-    QTimer::singleShot(0, this, [this] {
-        QGraphicsView* vue = cadDessin->view();
-        vue->horizontalScrollBar()->setValue(vue->horizontalScrollBar()->minimum());
-        vue->verticalScrollBar()->setValue(vue->verticalScrollBar()->minimum());
-    });
-}
-
 void PreliminarySheet::openDrawing() {
     Dataset& table = *m_form.table;
     DiagramDocument* document = cadDessin->document();

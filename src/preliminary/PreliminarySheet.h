@@ -112,7 +112,6 @@ public:
     QAction* actExporter = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool saveChanges() override;
     // Puts the row in edit (or insert) state and sets the columns a save writes; false at
     // the first refusal. Sheets with more columns add theirs after calling it.
@@ -132,7 +131,6 @@ private:
     QVBoxLayout* panneauMethode = nullptr;
     // The stored drawing could not be read: it is only replaced when the user agrees.
     bool dessinIllisible = false;
-    bool dejaMontre = false;
 };
 
 } // namespace zetan

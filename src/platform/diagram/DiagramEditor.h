@@ -109,7 +109,12 @@ signals:
     void zoomChanged(double percent);
     void controlInserted(int id); // interactive insertion finished
 
+protected:
+    // The view opens on the middle of its scene; a drawing starts at its top left.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool m_shownOnce = false;
     friend class DiagramView;
     friend class SelectTool;
     friend class InsertTool;
