@@ -16,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <cmath>
@@ -180,8 +181,9 @@ DiagramEditor::~DiagramEditor() {
     // The tools may hold scene items; let them go while the scene exists.
     m_tool.reset();
     m_retiredTool.reset();
-    // The scene reports its items' removal while it dies; it must go before the model.
-    disconnect(m_scene, nullptr, this, nullptr);
+    // The scene reports its items' removal (and the selection change) while it dies: no
+    // listener, this editor or a toolbar beside it, may hear it. It goes before the model.
+    m_scene->blockSignals(true);
     delete m_view;
     delete m_scene;
 }
@@ -466,6 +468,18 @@ void DiagramEditor::printPreview() {
         });
     }
     dialog.exec();
+}
+
+void DiagramEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    QTimer::singleShot(0, this, [this] {
+        QGraphicsView* shown = view();
+        shown->horizontalScrollBar()->setValue(shown->horizontalScrollBar()->minimum());
+        shown->verticalScrollBar()->setValue(shown->verticalScrollBar()->minimum());
+    });
 }
 
 } // namespace zetan
