@@ -9,6 +9,7 @@ int studyCommand(const QString& verb, const QStringList& args);
 int gridCommand(const QStringList& args);
 int diagramCommand(const QStringList& args);
 int rtfCommand(const QStringList& args);
+int exportCommand(const QStringList& args);
 
 // Shared output helpers (UTF-8 on stdout / stderr).
 void cliOut(const QString& text);

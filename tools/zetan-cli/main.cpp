@@ -26,7 +26,8 @@ static int usage() {
         "  zetan-cli grid xlsx ENTREE.csv SORTIE.xlsx\n"
         "  zetan-cli diagram png ENTREE.txt SORTIE.png\n"
         "  zetan-cli rtf html ENTREE.rtf\n"
-        "  zetan-cli rtf roundtrip ENTREE.rtf SORTIE.rtf\n"));
+        "  zetan-cli rtf roundtrip ENTREE.rtf SORTIE.rtf\n"
+        "  zetan-cli export ETUDE.abs grille|taf|cco|changement NOM SORTIE.xlsx|SORTIE.csv\n"));
     return 2;
 }
 
@@ -49,5 +50,7 @@ int main(int argc, char* argv[]) {
         return diagramCommand(args);
     if (area == "rtf")
         return rtfCommand(args);
+    if (area == "export")
+        return exportCommand(args);
     return usage();
 }

@@ -1,0 +1,144 @@
+// zetan-cli export: writes a grid stored in a study as a workbook or a CSV file, for batch use.
+#include "CliCommands.h"
+
+#include "GridExcel.h"
+#include "GridModel.h"
+#include "StudyUpgrade.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+struct StoredGridKind {
+    const char* word;  // on the command line
+    const char* table; // names below are fixed here, never taken from the arguments
+    const char* nameField;
+    const char* gridField;
+};
+
+constexpr StoredGridKind Kinds[] = {
+    {"grille", "Caracterisation", "CA_NOM", "CA_TABLEAU"},
+    {"taf", "Taf", "TA_NOM", "TA_TABLEAU"},
+    {"cco", "Cco", "CC_NOM", "CC_TABLEAU"},
+    {"changement", "Changement", "CH_NOM", "CH_TABLEAU"},
+};
+
+int usage() {
+    cliErr(QStringLiteral(
+        "Usage : zetan-cli export ETUDE.abs grille|taf|cco|changement NOM SORTIE.xlsx|SORTIE.csv\n"
+        "Écrit la grille enregistrée sous ce nom : un classeur .xlsx (formules conservées) ou "
+        "un CSV en UTF-8 séparé par « ; » (valeurs telles qu'affichées).\n"));
+    return 2;
+}
+
+QString csvField(const QString& text) {
+    if (!text.contains(';') && !text.contains('"') && !text.contains('\n'))
+        return text;
+    return '"' + QString(text).replace('"', "\"\"") + '"';
+}
+
+// Rows and columns from 1: the fixed headers are the grid's own, not the user's.
+bool writeCsv(const zetan::GridModel& grid, const QString& path, QString* error) {
+    QString out;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 1; c < grid.columnCount(); ++c)
+            fields << csvField(grid.valueText(c, r));
+        out += fields.join(';') + "\r\n";
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out.toUtf8()) < 0 || !file.commit()) {
+        *error =
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Reads the stored grid of that name; the connection is read-only and closed on return.
+std::optional<QByteArray> readStoredGrid(const QString& study, const StoredGridKind& kind,
+                                         const QString& name, QString* error) {
+    const QString connection = QUuid::createUuid().toString();
+    std::optional<QByteArray> result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(study);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            *error = QStringLiteral("Impossible d'ouvrir l'étude %1 : %2")
+                         .arg(study, db.lastError().text());
+        } else {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :name ORDER BY %4")
+                              .arg(kind.gridField, kind.table, kind.nameField,
+                                   QString(kind.nameField).left(3) + "COMPTEUR"));
+            query.bindValue(QStringLiteral(":name"), name);
+            if (!query.exec())
+                *error = QStringLiteral("Lecture impossible dans l'étude %1 : %2")
+                             .arg(study, query.lastError().text());
+            else if (!query.next())
+                *error = QStringLiteral("L'étude %1 n'a pas de grille « %2 » (%3).")
+                             .arg(study, name, QString::fromLatin1(kind.word));
+            else if (query.value(0).toByteArray().isEmpty())
+                *error = QStringLiteral("La grille « %1 » n'a jamais été enregistrée : elle est "
+                                        "vide.")
+                             .arg(name);
+            else
+                result = query.value(0).toByteArray();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
+}
+
+} // namespace
+
+int exportCommand(const QStringList& args) {
+    if (args.size() != 4)
+        return usage();
+    const QString study = QFileInfo(args[0]).absoluteFilePath();
+    const QString output = args[3];
+    const StoredGridKind* kind = nullptr;
+    for (const StoredGridKind& k : Kinds)
+        if (args[1] == QLatin1String(k.word))
+            kind = &k;
+    const bool xlsx = output.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    const bool csv = output.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!kind || (!xlsx && !csv))
+        return usage();
+
+    if (!QFileInfo::exists(study)) {
+        cliErr(QStringLiteral("Le fichier %1 n'existe pas.\n").arg(study));
+        return 1;
+    }
+    if (const QString problem = zetan::studyFileProblem(study); !problem.isEmpty()) {
+        cliErr(problem + '\n');
+        return 1;
+    }
+    QString error;
+    const std::optional<QByteArray> stored = readStoredGrid(study, *kind, args[2], &error);
+    if (!stored) {
+        cliErr(error + '\n');
+        return 1;
+    }
+    zetan::GridModel grid;
+    if (!grid.load(*stored, &error)) {
+        cliErr(QStringLiteral("La grille « %1 » est endommagée : %2\n").arg(args[2], error));
+        return 1;
+    }
+    grid.expandAll();
+    const bool written =
+        xlsx ? zetan::writeGridWorkbook(grid, output, &error) : writeCsv(grid, output, &error);
+    if (!written) {
+        cliErr(error + '\n');
+        return 1;
+    }
+    return 0;
+}
