@@ -1,42 +1,18 @@
 #pragma once
 
-#include "Sheet.h"
-
-#include <QPointer>
+#include "GridList.h"
 
 namespace zetan {
 
-class DataGrid;
-class Navigator;
-
 // "Liste grilles": the study's characterisation grids, each opened in the grid sheet in
 // its own tab; the list stays disabled while the grid sheet is open.
-class TfrmListeGrille : public Sheet {
+class TfrmListeGrille : public GridList {
     Q_OBJECT
 public:
     explicit TfrmListeGrille(QWidget* parent = nullptr);
 
-    void btnAjouterClick();
-    void btnModifierClick();
-    void btnSupprimerClick();
-    void btnDupliquerClick();
-    void btnFermerClick();
-
-    // The grid sheet this list opened, while it is open.
-    QWidget* editeur() const { return frmCaracterisation; }
-
-    DataGrid* dbgGrille = nullptr;
-    Navigator* navGrille = nullptr;
-
-    bool hasUnsavedChanges() const override;
-
-protected:
-    bool saveChanges() override;
-
-private:
-    bool ouvreEditeur();
-
-    QPointer<QWidget> frmCaracterisation;
+    void btnAjouterClick() override;
+    void btnDupliquerClick() override;
 };
 
 } // namespace zetan

@@ -1,0 +1,83 @@
+#include "ChangementGrille.h"
+
+#include "CaracterisationGrille.h"
+#include "GridModel.h"
+
+namespace zetan::Changement {
+
+namespace {
+
+void writeHeading(GridModel& grid, int col, int row, const QString& text) {
+    grid.setText(col, row, text);
+    grid.setBold(col, row, true);
+    grid.setAlignment(col, row, CellAlignment::Centre);
+}
+
+int appendMission(GridModel& grid, const QString& name, const QString& detail) {
+    const int row = grid.addRow();
+    grid.setText(1, row, name);
+    grid.setBackground(1, row, Caracterisation::Yellow);
+    grid.makeNode(row);
+    const int child = grid.insertChildRow(row, 1);
+    grid.setText(1, child, detail);
+    return row;
+}
+
+} // namespace
+
+void appendChangeSection(GridModel& grid) {
+    using Caracterisation::TitleRow;
+    grid.addRow();
+    const int header = grid.addRow();
+    grid.setRowHeight(header, grid.rowHeight(TitleRow));
+    for (int col = 0; col < grid.columnCount(); ++col)
+        grid.setBackground(col, header, Caracterisation::Grey);
+    writeHeading(grid, 1, header, QStringLiteral("PROJET DE CHANGEMENT"));
+    writeHeading(grid, 4, header, QStringLiteral("Ressources matérielles"));
+    writeHeading(grid, 5, header, QStringLiteral("Ressources humaines"));
+    for (int col = Caracterisation::FirstFunctionColumn; col < grid.columnCount(); ++col)
+        writeHeading(grid, col, header, grid.text(col, TitleRow));
+
+    grid.addRow();
+    appendMission(grid, QStringLiteral("MISSION 0"), QStringLiteral("Groupe de pilotage"));
+    appendMission(grid, QStringLiteral("MISSION 1"), QStringLiteral("A faire"));
+}
+
+qint64 layOutWithModel(GridModel& grid, const NewGrid::ModelGrid& model,
+                       const QList<StudyQueries::StudyFunction>& functions,
+                       const QList<StudyQueries::CriteriaFamily>& families, QString* error) {
+    const qint64 counter = NewGrid::loadModel(grid, model, functions, families, error);
+    grid.setAutoRecalculate(false);
+    appendChangeSection(grid);
+    grid.setAutoRecalculate(true);
+    grid.recalculate();
+    return counter;
+}
+
+void layOutWithoutModel(GridModel& grid, const QList<StudyQueries::StudyFunction>& functions) {
+    NewGrid::startWithoutModel(grid, functions);
+    appendChangeSection(grid);
+    // Rows 1 and 2 only carried the function headers over to the change header.
+    grid.removeRows(1, 2);
+    grid.setAutoRecalculate(true);
+    grid.recalculate();
+}
+
+int addMission(GridModel& grid, const QString& name) {
+    grid.expandAll();
+    return appendMission(grid, name, QStringLiteral("A faire"));
+}
+
+int addDetail(GridModel& grid, int row) {
+    if (!grid.isNode(row))
+        return -1;
+    return grid.insertChildRow(row, grid.nodeSpan(row));
+}
+
+bool removeDetail(GridModel& grid, int row) {
+    if (grid.isNode(row))
+        return false;
+    return grid.removeChildRow(row);
+}
+
+} // namespace zetan::Changement

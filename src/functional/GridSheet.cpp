@@ -1,0 +1,200 @@
+#include "GridSheet.h"
+
+#include "AppIcons.h"
+#include "Datas_dmd.h"
+#include "FieldBindings.h"
+#include "G_Code.h"
+#include "GridExcel.h"
+#include "GridModel.h"
+#include "GridToolbar.h"
+#include "GridView.h"
+#include "Prompts.h"
+#include "SheetButtons.h"
+#include "StudyQueries.h"
+#include "TitleBand.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace zetan {
+
+namespace {
+
+const QString WorkbookFilter = QStringLiteral("Fichiers Excel (*.xlsx *.XLSX)");
+
+} // namespace
+
+GridSheet::GridSheet(Config config, QWidget* parent) : Sheet(parent), cfg(std::move(config)) {
+    Dataset& table = *cfg.table;
+    // Opened without the list on an empty table: the grid needs a row to live in.
+    if (table.isActive() && table.isEmpty())
+        (void)table.append(); // a refusal is reported; saving tries again
+    mdlGrille = new GridModel(this);
+    connect(mdlGrille, &GridModel::cellChanged, this, [this] { grilleModifiee = true; });
+    connect(mdlGrille, &GridModel::gridReset, this, [this] { grilleModifiee = true; });
+}
+
+void GridSheet::buildWindow(const QList<QAction*>& menu,
+                            const std::function<void(SheetButtons&)>& buttons) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleBand(cfg.title, this));
+
+    auto* ligneNom = new QHBoxLayout;
+    layout->addLayout(ligneNom);
+    auto* label = new QLabel(QStringLiteral("Nom de la grille :"), this);
+    edtNom = new QLineEdit(this);
+    edtNom->setObjectName(QStringLiteral("edtNom"));
+    edtNom->setAccessibleName(QStringLiteral("Nom de la grille"));
+    edtNom->setMaxLength(250);
+    label->setBuddy(edtNom);
+    bindLineEdit(edtNom, cfg.table, cfg.nameField);
+    ligneNom->addWidget(label);
+    ligneNom->addWidget(edtNom, 1);
+
+    grdGrille = new GridView(this);
+    grdGrille->setObjectName(cfg.gridName);
+    grdGrille->setAccessibleName(cfg.gridLabel);
+    grdGrille->setModel(mdlGrille);
+    // The sheet's own items first; the toolbar adds the freeze items after them.
+    for (QAction* action : menu)
+        grdGrille->addAction(action);
+
+    GridToolbar::Options options;
+    options.commands = GridToolbar::FormatCommands | GridToolbar::StructureCommands |
+                       GridToolbar::Freeze | GridToolbar::ExportPicture;
+    options.picture = GridToolbar::Picture::Spread;
+    options.pictureFile = [this] { return fichierImage(); };
+    options.icon = &themeIcon;
+    barGrille = new GridToolbar(grdGrille, options, this);
+    layout->addWidget(barGrille);
+    layout->addWidget(grdGrille, 1);
+
+    SheetButtons row(this, layout);
+    if (buttons)
+        buttons(row);
+    row.add(QStringLiteral("Exporter la grille"),
+            QStringLiteral("Exporte la grille au format Excel"), [this] { btnExporterClick(); });
+    chkOuvrir = new QCheckBox(QStringLiteral("Ouvrir après exportation"), this);
+    chkOuvrir->setObjectName(QStringLiteral("chkOuvrir"));
+    chkOuvrir->setAccessibleName(chkOuvrir->text());
+    chkOuvrir->setChecked(true);
+    row.layout()->addWidget(chkOuvrir);
+    row.stretch();
+    row.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                              [this] { btnAnnulerClick(); });
+}
+
+void GridSheet::ouvreGrille() {
+    const QByteArray stored = cfg.table->value(cfg.gridField).toByteArray();
+    bool built = stored.isEmpty();
+    if (built) {
+        construitGrilleBase();
+    } else {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QString error;
+        const bool loaded = mdlGrille->load(stored, &error);
+        QGuiApplication::restoreOverrideCursor();
+        if (!loaded) {
+            // The stored bytes stay in the study until the user saves another grid.
+            prompts().error(QStringLiteral("La grille enregistrée n'a pas pu être lue : %1\n"
+                                           "Une grille de base est créée à partir des familles "
+                                           "de critères.")
+                                .arg(error));
+            construitGrilleBase();
+            built = true;
+        } else {
+            mdlGrille->setAutoRecalculate(true);
+            mdlGrille->recalculate();
+        }
+    }
+    ajouteColonneNouvelleFonction();
+    // A grid built or widened on opening is the user's to save; a loaded one is as stored.
+    grilleModifiee = built || cfg.table->isEditing();
+}
+
+void GridSheet::construitGrilleBase() {
+    const qint64 compteur =
+        Caracterisation::buildBaseGrid(*mdlGrille, StudyQueries::functionsByNumber(),
+                                       StudyQueries::familiesWithCriteria(), cfg.variant);
+    // Kept with the grid and stored with it, so that the count never runs ahead of the
+    // columns a stored grid has.
+    Dataset& table = *cfg.table;
+    if (table.value(cfg.countField).toLongLong() != compteur ||
+        table.value(cfg.countField).isNull())
+        table.setValue(cfg.countField, compteur);
+}
+
+void GridSheet::ajouteColonneNouvelleFonction() {
+    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
+    if (!highest)
+        return; // reported; the grid stays as loaded
+    Dataset& table = *cfg.table;
+    const std::optional<qint64> compteur =
+        Caracterisation::addNewFunctionColumn(*mdlGrille, StudyQueries::functionsByNumber(),
+                                              *highest, table.value(cfg.countField).toLongLong());
+    if (compteur)
+        table.setValue(cfg.countField, *compteur);
+}
+
+std::optional<QString> GridSheet::fichierImage() {
+    // The name is read from the edit buffer: nothing is posted without the grid.
+    const QString nom = cfg.table->value(cfg.nameField).toString().trimmed();
+    if (nom.isEmpty()) {
+        prompts().message(QStringLiteral("Veuillez saisir le nom de la grille !"));
+        edtNom->setFocus();
+        return std::nullopt;
+    }
+    return QDir(G_Code::DocumentsFolder).filePath(nom + QStringLiteral(".png"));
+}
+
+void GridSheet::btnExporterClick() {
+    const auto file = prompts().saveFileName(
+        QStringLiteral("Exporter la grille"),
+        QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Grille.xlsx")), WorkbookFilter);
+    if (file)
+        exportGridToExcel(*mdlGrille, *file, chkOuvrir->isChecked());
+}
+
+bool GridSheet::saveChanges() {
+    Dataset& table = *cfg.table;
+    mdlGrille->expandAll();
+    // Grid and counter in one post: neither is stored without the other.
+    if (!table.isActive() || (table.isEmpty() && !table.append()) ||
+        !table.setValue(cfg.gridField, mdlGrille->save()) || !table.post())
+        return false;
+    grilleModifiee = false;
+    return true;
+}
+
+bool GridSheet::hasUnsavedChanges() const {
+    return mdlGrille && (grilleModifiee || cfg.table->isEditing());
+}
+
+void GridSheet::btnEnregistrerClick() {
+    save();
+}
+
+void GridSheet::btnValiderClick() {
+    if (save())
+        closeSheet();
+}
+
+void GridSheet::btnAnnulerClick() {
+    // The name, the counter and a grid never saved are dropped together.
+    if (cfg.table->isEditing())
+        cfg.table->cancel();
+    closeSheet();
+}
+
+void GridSheet::formClose() {
+    if (mdlGrille && cfg.table->isEditing())
+        cfg.table->cancel();
+}
+
+} // namespace zetan

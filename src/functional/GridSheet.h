@@ -1,0 +1,83 @@
+#pragma once
+
+#include "CaracterisationGrille.h"
+#include "Sheet.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+
+namespace zetan {
+
+class Dataset;
+class GridModel;
+class GridToolbar;
+class GridView;
+class SheetButtons;
+
+// A grid sheet on the current row of its table: the name edit, the grid with its toolbar
+// and pop-up menu, "Exporter la grille" and the save buttons. The grid is stored whole in
+// the table's grid field, with in its count field the function counter the grid has
+// columns up to. The characterisation grids and the change grids are this sheet with
+// their own table, texts and commands.
+class GridSheet : public Sheet {
+    Q_OBJECT
+public:
+    struct Config {
+        Dataset* table = nullptr;
+        QString nameField;  // CA_NOM
+        QString gridField;  // CA_TABLEAU
+        QString countField; // CA_NB_FONCTION
+        QString title;      // the title band
+        QString gridName;   // the grid's object name ("grdCaracterisation")
+        QString gridLabel;  // the grid's accessible name
+        Caracterisation::Variant variant = Caracterisation::Variant::Characterisation;
+    };
+
+    GridSheet(Config config, QWidget* parent = nullptr);
+
+    bool hasUnsavedChanges() const override;
+
+    void btnExporterClick();
+    void btnEnregistrerClick();
+    void btnValiderClick();
+    void btnAnnulerClick();
+
+    GridModel* grille() const { return mdlGrille; }
+
+    QLineEdit* edtNom = nullptr;
+    GridView* grdGrille = nullptr;
+    GridToolbar* barGrille = nullptr;
+    QCheckBox* chkOuvrir = nullptr;
+
+protected:
+    // Lays out the window: `menu` goes first in the grid's pop-up menu (before the freeze
+    // items), `buttons` adds the sheet's own buttons before "Exporter la grille".
+    void buildWindow(const QList<QAction*>& menu,
+                     const std::function<void(SheetButtons&)>& buttons);
+    // Loads the stored grid (or builds the base grid) and adds the newest function's column.
+    void ouvreGrille();
+    // Lays out the base grid from the families and functions and keeps its counter.
+    void construitGrilleBase();
+    void marqueModifiee() { grilleModifiee = true; }
+    const Config& config() const { return cfg; }
+
+    void formClose() override;
+    bool saveChanges() override;
+
+private:
+    void ajouteColonneNouvelleFonction();
+    // The picture's proposed file; nullopt (said) when the grid has no name.
+    std::optional<QString> fichierImage();
+
+    Config cfg;
+    GridModel* mdlGrille = nullptr;
+    // The grid differs from what is stored.
+    bool grilleModifiee = false;
+};
+
+} // namespace zetan
