@@ -1,0 +1,778 @@
+#include "WordDocument.h"
+
+#include "RtfReader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QMap>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <pugixml.hpp>
+#include <sstream>
+#include <zip.h>
+
+namespace zetan {
+
+namespace {
+
+const char* const kDocumentPart = "word/document.xml";
+const char* const kRelsPart = "word/_rels/document.xml.rels";
+const char* const kTypesPart = "[Content_Types].xml";
+const char* const kImageRelType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+// The selection lives in the XML as an element of our own, so that it follows the
+// content when paragraphs are split or merged. It never reaches the saved file.
+const char* const kCaret = "zetan:caret";
+
+// English Metric Units: 914400 per inch, 635 per twip.
+constexpr qint64 kEmuPerInch = 914400;
+constexpr qint64 kEmuPerTwip = 635;
+// A4 with 2.5 cm margins, for a document that states no page size.
+constexpr qint64 kDefaultTextWidthTwips = 11906 - 2 * 1417;
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+QByteArray readEntry(zip_t* archive, const char* name, bool* found) {
+    *found = false;
+    zip_stat_t st;
+    if (zip_stat(archive, name, 0, &st) != 0)
+        return {};
+    zip_file_t* file = zip_fopen(archive, name, 0);
+    if (!file)
+        return {};
+    QByteArray data;
+    data.resize(qsizetype(st.size));
+    const zip_int64_t read = zip_fread(file, data.data(), st.size);
+    zip_fclose(file);
+    if (read != zip_int64_t(st.size))
+        return {};
+    *found = true;
+    return data;
+}
+
+bool parseXml(pugi::xml_document& doc, const QByteArray& data) {
+    return doc.load_buffer(data.constData(), size_t(data.size()), kParseOptions,
+                           pugi::encoding_utf8);
+}
+
+QByteArray serialize(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return QByteArray::fromStdString(out.str());
+}
+
+bool isElement(pugi::xml_node node, const char* name) {
+    return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
+}
+
+// The run properties of a run, of a paragraph mark, or an empty node.
+pugi::xml_node runPropertiesOf(pugi::xml_node run) {
+    return run.child("w:rPr");
+}
+
+// Splits text into lines at CR LF, lone CR or lone LF.
+QStringList splitLines(const QString& text) {
+    QString unified = text;
+    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return unified.split(QLatin1Char('\n'));
+}
+
+// Paragraph property children that must come after the alignment in a w:pPr.
+bool comesAfterAlignment(pugi::xml_node child) {
+    static const char* const after[] = {"w:textDirection", "w:textAlignment", "w:textboxTightWrap",
+                                        "w:outlineLvl",    "w:divId",         "w:cnfStyle",
+                                        "w:rPr",           "w:sectPr",        "w:pPrChange"};
+    for (const char* name : after)
+        if (isElement(child, name))
+            return true;
+    return false;
+}
+
+QString hexColour(const QColor& colour) {
+    return QString::asprintf("%02X%02X%02X", colour.red(), colour.green(), colour.blue());
+}
+
+} // namespace
+
+struct WordDocument::Private {
+    QString templateName;
+    QString workPath;
+    bool open = false;
+    pugi::xml_document document;
+    pugi::xml_document rels;
+    pugi::xml_document types;
+    QSet<QString> entries;
+    QMap<QString, QByteArray> newMedia;
+    // Bookmark whose range the next insertion replaces; empty once replaced.
+    QString pendingBookmark;
+    QString error;
+
+    bool fail(const QString& message) {
+        error = message;
+        return false;
+    }
+
+    bool requireOpen() {
+        if (open)
+            return true;
+        return fail(QStringLiteral("Aucun document n'est ouvert."));
+    }
+
+    QString missingBookmark(const QString& name) const {
+        return QStringLiteral("Le signet \"%1\" est introuvable dans le modèle \"%2\".")
+            .arg(name, templateName);
+    }
+
+    pugi::xml_node body() const { return document.child("w:document").child("w:body"); }
+
+    pugi::xml_node findStart(const QString& name) const {
+        for (pugi::xpath_node found : document.select_nodes("//w:bookmarkStart")) {
+            const QString candidate = QString::fromUtf8(found.node().attribute("w:name").value());
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                return found.node();
+        }
+        return {};
+    }
+
+    pugi::xml_node findEnd(pugi::xml_node start) const {
+        const pugi::char_t* id = start.attribute("w:id").value();
+        for (pugi::xpath_node found : document.select_nodes("//w:bookmarkEnd"))
+            if (std::strcmp(found.node().attribute("w:id").value(), id) == 0)
+                return found.node();
+        return {};
+    }
+
+    pugi::xml_node caret() const { return document.select_node("//zetan:caret").node(); }
+
+    void removeCaret() {
+        while (pugi::xml_node node = caret())
+            node.parent().remove_child(node);
+    }
+
+    // Brings a bookmark marker to be a direct child of a paragraph: a marker between
+    // paragraphs moves into the neighbouring one, a marker inside a hyperlink or a
+    // field group moves out beside it.
+    bool placeInParagraph(pugi::xml_node marker, bool isStart) {
+        pugi::xml_node parent = marker.parent();
+        if (isElement(parent, "w:p"))
+            return true;
+        for (pugi::xml_node up = parent; up && !isElement(up, "w:body"); up = up.parent()) {
+            if (isElement(up.parent(), "w:p")) {
+                if (isStart)
+                    up.parent().insert_move_before(marker, up);
+                else
+                    up.parent().insert_move_after(marker, up);
+                return true;
+            }
+        }
+        // Between paragraphs: a start goes to the next paragraph, an end to the previous.
+        pugi::xml_node neighbour = isStart ? marker.next_sibling() : marker.previous_sibling();
+        while (neighbour && neighbour.type() != pugi::node_element)
+            neighbour = isStart ? neighbour.next_sibling() : neighbour.previous_sibling();
+        if (!isElement(neighbour, "w:p"))
+            return false;
+        if (isStart) {
+            pugi::xml_node properties = neighbour.child("w:pPr");
+            if (properties)
+                neighbour.insert_move_after(marker, properties);
+            else
+                neighbour.prepend_move(marker);
+        } else {
+            neighbour.append_move(marker);
+        }
+        return true;
+    }
+
+    // Empties a bookmark's range, keeping the formatting of its first run, and leaves the
+    // caret just before its end. Other bookmarks' markers met on the way are kept.
+    bool clearBookmark(const QString& name) {
+        pugi::xml_node start = findStart(name);
+        if (!start)
+            return fail(missingBookmark(name));
+        pugi::xml_node end = findEnd(start);
+        if (!end || !placeInParagraph(start, true) || !placeInParagraph(end, false))
+            return fail(QStringLiteral("Le signet \"%1\" du modèle \"%2\" est mal formé.")
+                            .arg(name, templateName));
+        removeCaret();
+        pugi::xml_node first = start.parent();
+        pugi::xml_node last = end.parent();
+        if (first != last && first.parent() != last.parent())
+            return fail(QStringLiteral("Le signet \"%1\" du modèle \"%2\" chevauche un tableau.")
+                            .arg(name, templateName));
+
+        pugi::xml_document keptFormat;
+        auto keepFormat = [&keptFormat](pugi::xml_node node) {
+            if (!keptFormat.first_child()) {
+                pugi::xml_node run =
+                    isElement(node, "w:r")
+                        ? node
+                        : node.find_node([](pugi::xml_node n) { return isElement(n, "w:r"); });
+                if (pugi::xml_node properties = runPropertiesOf(run))
+                    keptFormat.append_copy(properties);
+            }
+        };
+        auto isMarker = [](pugi::xml_node node) {
+            return isElement(node, "w:bookmarkStart") || isElement(node, "w:bookmarkEnd") ||
+                   isElement(node, "zetan:parked");
+        };
+        // Removes a node of the range. Other bookmarks' markers are kept where they are,
+        // so that the bookmarks keep their order; those inside the node move out beside it.
+        auto drop = [&](pugi::xml_node node) {
+            keepFormat(node);
+            if (isMarker(node))
+                return;
+            QList<pugi::xml_node> markers;
+            for (pugi::xpath_node inner : node.select_nodes(".//w:bookmarkStart|.//w:bookmarkEnd"))
+                markers << inner.node();
+            for (pugi::xml_node marker : markers)
+                node.parent().insert_move_before(marker, node);
+            node.parent().remove_child(node);
+        };
+        auto siblingsBetween = [](pugi::xml_node from, pugi::xml_node to) {
+            QList<pugi::xml_node> nodes;
+            for (pugi::xml_node n = from; n && n != to; n = n.next_sibling())
+                nodes << n;
+            return nodes;
+        };
+
+        if (first == last) {
+            bool before = false;
+            for (pugi::xml_node n = first.first_child(); n && n != end; n = n.next_sibling())
+                if (n == start)
+                    before = true;
+            if (!before)
+                return fail(QStringLiteral("Le signet \"%1\" du modèle \"%2\" est mal formé.")
+                                .arg(name, templateName));
+            for (pugi::xml_node n : siblingsBetween(start.next_sibling(), end))
+                drop(n);
+        } else {
+            for (pugi::xml_node n : siblingsBetween(start.next_sibling(), pugi::xml_node()))
+                drop(n);
+            for (pugi::xml_node between : siblingsBetween(first.next_sibling(), last)) {
+                keepFormat(between);
+                QList<pugi::xml_node> markers;
+                for (pugi::xpath_node inner :
+                     between.select_nodes(".//w:bookmarkStart|.//w:bookmarkEnd"))
+                    markers << inner.node();
+                for (pugi::xml_node marker : markers)
+                    first.append_move(marker);
+                between.parent().remove_child(between);
+            }
+            for (pugi::xml_node n : siblingsBetween(last.first_child(), end))
+                if (!isElement(n, "w:pPr"))
+                    drop(n);
+            // The end's paragraph joins the start's; what followed the end stays after it.
+            // The last paragraph's properties carry a section break, when it has one.
+            if (pugi::xml_node section = last.child("w:pPr").child("w:sectPr")) {
+                pugi::xml_node properties = first.child("w:pPr");
+                if (!properties)
+                    properties = first.prepend_child("w:pPr");
+                properties.remove_child("w:sectPr");
+                properties.append_copy(section);
+            }
+            for (pugi::xml_node n = last.first_child(); n;) {
+                pugi::xml_node next = n.next_sibling();
+                if (!isElement(n, "w:pPr"))
+                    first.append_move(n);
+                n = next;
+            }
+            last.parent().remove_child(last);
+        }
+
+        pugi::xml_node caretNode = first.insert_child_before(kCaret, end);
+        pugi::xml_node format = keptFormat.first_child();
+        if (!format)
+            format = first.child("w:pPr").child("w:rPr");
+        if (format) {
+            pugi::xml_node copy = caretNode.append_copy(format);
+            copy.remove_child("w:rStyle"); // a paragraph mark's style is no run style
+            copy.set_name("w:rPr");
+        }
+        return true;
+    }
+
+    // The caret, after replacing the pending bookmark's range when there is one.
+    pugi::xml_node insertionPoint() {
+        if (!pendingBookmark.isEmpty()) {
+            const QString name = pendingBookmark;
+            if (!clearBookmark(name))
+                return {};
+            pendingBookmark.clear();
+        }
+        pugi::xml_node node = caret();
+        if (!node)
+            fail(QStringLiteral("Aucun signet n'est sélectionné."));
+        return node;
+    }
+
+    // Ends the caret's paragraph there: what follows goes to a new paragraph with the
+    // same properties (the section break, if any, stays with the later one).
+    void breakParagraph(pugi::xml_node caretNode) {
+        pugi::xml_node paragraph = caretNode.parent();
+        pugi::xml_node next = paragraph.parent().insert_child_after("w:p", paragraph);
+        if (pugi::xml_node properties = paragraph.child("w:pPr")) {
+            next.append_copy(properties);
+            properties.remove_child("w:sectPr");
+        }
+        for (pugi::xml_node n = caretNode; n;) {
+            pugi::xml_node following = n.next_sibling();
+            next.append_move(n);
+            n = following;
+        }
+    }
+
+    // A run of plain text before the caret: tabs and line separators become their
+    // elements, the text keeps its spaces.
+    void addRun(pugi::xml_node caretNode, const QString& text, pugi::xml_node properties) {
+        if (text.isEmpty())
+            return;
+        pugi::xml_node run = caretNode.parent().insert_child_before("w:r", caretNode);
+        if (properties)
+            run.append_copy(properties).set_name("w:rPr");
+        QString pending;
+        auto flush = [&]() {
+            if (pending.isEmpty())
+                return;
+            pugi::xml_node t = run.append_child("w:t");
+            t.append_attribute("xml:space") = "preserve";
+            t.text().set(pending.toUtf8().constData());
+            pending.clear();
+        };
+        for (QChar c : text) {
+            if (c == QLatin1Char('\t')) {
+                flush();
+                run.append_child("w:tab");
+            } else if (c == QChar::LineSeparator || c == QChar(0x0B)) {
+                flush();
+                run.append_child("w:br");
+            } else if (c.unicode() >= 0x20 || c == QChar::Tabulation) {
+                pending += c;
+            }
+        }
+        flush();
+    }
+
+    // Types lines at the caret; each line after the first starts a new paragraph.
+    void typeLines(const QString& text) {
+        pugi::xml_node caretNode = caret();
+        const QStringList lines = splitLines(text);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                breakParagraph(caretNode);
+            addRun(caretNode, lines[i], caretNode.child("w:rPr"));
+        }
+    }
+
+    void setAlignment(pugi::xml_node paragraph, const char* value) {
+        pugi::xml_node properties = paragraph.child("w:pPr");
+        if (!properties)
+            properties = paragraph.prepend_child("w:pPr");
+        properties.remove_child("w:jc");
+        pugi::xml_node before;
+        for (pugi::xml_node child = properties.first_child(); child; child = child.next_sibling())
+            if (comesAfterAlignment(child)) {
+                before = child;
+                break;
+            }
+        pugi::xml_node jc = before ? properties.insert_child_before("w:jc", before)
+                                   : properties.append_child("w:jc");
+        jc.append_attribute("w:val") = value;
+    }
+
+    // Highest number used by the drawing objects, so that a new one gets a fresh id.
+    unsigned highestDrawingId() const {
+        unsigned highest = 0;
+        for (pugi::xpath_node found : document.select_nodes("//wp:docPr|//pic:cNvPr"))
+            highest = std::max(highest, found.node().attribute("id").as_uint());
+        return highest;
+    }
+
+    QString freshRelationshipId() const {
+        QSet<QString> used;
+        for (pugi::xml_node rel : rels.child("Relationships").children("Relationship"))
+            used.insert(QString::fromUtf8(rel.attribute("Id").value()));
+        for (int n = used.size() + 1;; ++n) {
+            const QString id = QStringLiteral("rId%1").arg(n);
+            if (!used.contains(id))
+                return id;
+        }
+    }
+
+    QString freshMediaName() const {
+        for (int n = 1;; ++n) {
+            const QString name = QStringLiteral("word/media/zetan%1.png").arg(n);
+            if (!entries.contains(name) && !newMedia.contains(name))
+                return name;
+        }
+    }
+
+    qint64 textWidthEmu() const {
+        pugi::xml_node section = body().child("w:sectPr");
+        const qint64 page = section.child("w:pgSz").attribute("w:w").as_llong(0);
+        pugi::xml_node margins = section.child("w:pgMar");
+        const qint64 width = page - margins.attribute("w:left").as_llong(0) -
+                             margins.attribute("w:right").as_llong(0);
+        return (page > 0 && width > 0 ? width : kDefaultTextWidthTwips) * kEmuPerTwip;
+    }
+
+    void ensurePngType() {
+        pugi::xml_node root = types.child("Types");
+        for (pugi::xml_node def : root.children("Default"))
+            if (QString::fromUtf8(def.attribute("Extension").value())
+                    .compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+                return;
+        pugi::xml_node def = root.prepend_child("Default");
+        def.append_attribute("Extension") = "png";
+        def.append_attribute("ContentType") = "image/png";
+    }
+
+    void ensureNamespace(const char* prefix, const char* uri) {
+        pugi::xml_node root = document.child("w:document");
+        if (!root.attribute(prefix))
+            root.append_attribute(prefix) = uri;
+    }
+
+    bool addPicture(const QImage& image, const QByteArray& png) {
+        pugi::xml_node caretNode = insertionPoint();
+        if (!caretNode)
+            return false;
+        // The picture's own size at its resolution (96 dpi when it states none),
+        // narrowed to the text width with its proportions.
+        // Resolutions are stored in dots per metre: 3780 is 96 dpi, rounded back.
+        auto dpi = [](int dotsPerMeter) {
+            const int rounded = qRound(dotsPerMeter * 0.0254);
+            return rounded > 0 ? rounded : 96;
+        };
+        qint64 cx = qint64(image.width()) * kEmuPerInch / dpi(image.dotsPerMeterX());
+        qint64 cy = qint64(image.height()) * kEmuPerInch / dpi(image.dotsPerMeterY());
+        const qint64 maxWidth = textWidthEmu();
+        if (cx > maxWidth) {
+            cy = qint64(double(cy) * double(maxWidth) / double(cx));
+            cx = maxWidth;
+        }
+        cx = std::max<qint64>(cx, 1);
+        cy = std::max<qint64>(cy, 1);
+
+        const QString media = freshMediaName();
+        const QString relId = freshRelationshipId();
+        pugi::xml_node rel = rels.child("Relationships").append_child("Relationship");
+        rel.append_attribute("Id") = relId.toUtf8().constData();
+        rel.append_attribute("Type") = kImageRelType;
+        rel.append_attribute("Target") = media.mid(5).toUtf8().constData(); // after "word/"
+        newMedia.insert(media, png);
+        ensurePngType();
+        ensureNamespace("xmlns:wp",
+                        "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
+        ensureNamespace("xmlns:r",
+                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+        const unsigned id = highestDrawingId() + 1;
+        const QString fileName = QFileInfo(media).fileName();
+        const QString xml =
+            QStringLiteral(
+                "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+                "<wp:extent cx=\"%1\" cy=\"%2\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+                "<wp:docPr id=\"%3\" name=\"Image %3\"/><wp:cNvGraphicFramePr>"
+                "<a:graphicFrameLocks "
+                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                "noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+                "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                "<pic:nvPicPr><pic:cNvPr id=\"%3\" name=\"%4\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                "<pic:blipFill><a:blip r:embed=\"%5\"/><a:stretch><a:fillRect/></a:stretch>"
+                "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+                "<a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+                "</a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>"
+                "</w:drawing></w:r>")
+                .arg(cx)
+                .arg(cy)
+                .arg(id)
+                .arg(fileName, relId);
+        pugi::xml_document fragment;
+        const QByteArray bytes = xml.toUtf8();
+        fragment.load_buffer(bytes.constData(), size_t(bytes.size()));
+        caretNode.parent().insert_copy_before(fragment.first_child(), caretNode);
+        return true;
+    }
+};
+
+WordDocument::WordDocument() : d(std::make_unique<Private>()) {}
+
+WordDocument::~WordDocument() = default;
+
+bool WordDocument::open(const QString& templatePath, const QString& workCopyPath) {
+    d = std::make_unique<Private>();
+    d->templateName = QFileInfo(templatePath).fileName();
+    d->workPath = workCopyPath;
+    if (!QFileInfo(templatePath).isFile())
+        return d->fail(QStringLiteral("Le fichier %1 est absent, impossible d'éditer le document !")
+                           .arg(templatePath));
+    if (QFileInfo::exists(workCopyPath) && !QFile::remove(workCopyPath))
+        return d->fail(QStringLiteral("Le fichier \"%1\" ne peut pas être remplacé : il est "
+                                      "peut-être ouvert dans une autre application.")
+                           .arg(workCopyPath));
+    if (!QFile::copy(templatePath, workCopyPath))
+        return d->fail(QStringLiteral("Impossible de copier le modèle \"%1\" vers \"%2\".")
+                           .arg(d->templateName, workCopyPath));
+    QFile::setPermissions(workCopyPath, QFile::permissions(workCopyPath) | QFileDevice::WriteOwner);
+
+    const QString unreadable =
+        QStringLiteral("Le modèle \"%1\" n'est pas un document Word lisible.").arg(d->templateName);
+    int zipError = 0;
+    zip_t* archive = zip_open(QFile::encodeName(workCopyPath).constData(), ZIP_RDONLY, &zipError);
+    if (!archive)
+        return d->fail(unreadable);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(archive, zip_uint64_t(i), 0))
+            d->entries.insert(QString::fromUtf8(name));
+    bool hasDocument = false, hasRels = false, hasTypes = false;
+    const QByteArray document = readEntry(archive, kDocumentPart, &hasDocument);
+    const QByteArray rels = readEntry(archive, kRelsPart, &hasRels);
+    const QByteArray types = readEntry(archive, kTypesPart, &hasTypes);
+    zip_discard(archive);
+    if (!hasDocument || !hasTypes || !parseXml(d->document, document) ||
+        !parseXml(d->types, types) || !d->body())
+        return d->fail(unreadable);
+    if (!hasRels || !parseXml(d->rels, rels)) {
+        // A document without pictures nor links may come without relationships.
+        d->rels.reset();
+        pugi::xml_node root = d->rels.append_child("Relationships");
+        root.append_attribute("xmlns") =
+            "http://schemas.openxmlformats.org/package/2006/relationships";
+    }
+    d->open = true;
+    return true;
+}
+
+bool WordDocument::isOpen() const {
+    return d->open;
+}
+
+QString WordDocument::workCopyPath() const {
+    return d->workPath;
+}
+
+QStringList WordDocument::bookmarkNames() const {
+    QStringList names;
+    for (pugi::xpath_node found : d->document.select_nodes("//w:bookmarkStart")) {
+        const QString name = QString::fromUtf8(found.node().attribute("w:name").value());
+        if (!name.startsWith(QLatin1Char('_')))
+            names << name;
+    }
+    return names;
+}
+
+bool WordDocument::hasBookmark(const QString& name) const {
+    return d->open && d->findStart(name);
+}
+
+bool WordDocument::selectBookmark(const QString& name) {
+    if (!d->requireOpen())
+        return false;
+    if (!d->findStart(name))
+        return d->fail(d->missingBookmark(name));
+    d->removeCaret();
+    d->pendingBookmark = name;
+    return true;
+}
+
+bool WordDocument::setBookmarkText(const QString& name, const QString& text) {
+    if (!d->requireOpen())
+        return false;
+    // The selection is parked on a marker of its own while the range is rewritten.
+    if (pugi::xml_node oldCaret = d->caret())
+        oldCaret.set_name("zetan:parked");
+    const bool cleared = d->clearBookmark(name);
+    if (cleared)
+        d->typeLines(text);
+    d->removeCaret();
+    if (pugi::xml_node parked = d->document.select_node("//zetan:parked").node())
+        parked.set_name(kCaret);
+    return cleared;
+}
+
+bool WordDocument::insertPicture(const QString& picturePath) {
+    if (!d->requireOpen())
+        return false;
+    QFile file(picturePath);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    QImage image;
+    image.loadFromData(bytes);
+    if (image.isNull())
+        return d->fail(QStringLiteral("L'image \"%1\" est absente ou illisible.")
+                           .arg(QFileInfo(picturePath).fileName()));
+    // A PNG goes in as it is; other pictures are converted.
+    if (!bytes.startsWith("\x89PNG"))
+        return insertPicture(image);
+    return d->addPicture(image, bytes);
+}
+
+bool WordDocument::insertPicture(const QImage& picture) {
+    if (!d->requireOpen())
+        return false;
+    if (picture.isNull())
+        return d->fail(QStringLiteral("L'image à insérer est vide."));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        return d->fail(QStringLiteral("L'image à insérer ne peut pas être convertie en PNG."));
+    return d->addPicture(picture, png);
+}
+
+bool WordDocument::typeText(const QString& text) {
+    if (!d->requireOpen() || !d->insertionPoint())
+        return false;
+    d->typeLines(text);
+    return true;
+}
+
+bool WordDocument::insertRtf(const QString& rtfPath) {
+    if (!d->requireOpen())
+        return false;
+    QFile file(rtfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return d->fail(QStringLiteral("Le fichier \"%1\" ne peut pas être lu.")
+                           .arg(QFileInfo(rtfPath).fileName()));
+    const QByteArray bytes = file.readAll();
+    QTextDocument text;
+    RtfReader::read(bytes, &text);
+    // RTF states its own default font and size; plain text takes the selection's format.
+    const bool rtf = RtfReader::isRtf(bytes);
+    const QFont defaultFont = text.defaultFont();
+    pugi::xml_node caretNode = d->insertionPoint();
+    if (!caretNode)
+        return false;
+
+    QList<QTextBlock> blocks;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
+        blocks << block;
+    // The reader gives an empty block after the last paragraph mark.
+    while (!blocks.isEmpty() && blocks.last().text().isEmpty())
+        blocks.removeLast();
+
+    for (const QTextBlock& block : blocks) {
+        const Qt::Alignment align = block.blockFormat().alignment();
+        const char* jc = align & Qt::AlignHCenter   ? "center"
+                         : align & Qt::AlignJustify ? "both"
+                         : align & Qt::AlignRight   ? "right"
+                                                    : "left";
+        d->setAlignment(caretNode.parent(), jc);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.charFormat().isImageFormat())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            pugi::xml_document holder;
+            pugi::xml_node rPr = holder.append_child("w:rPr");
+            QStringList families = format.fontFamilies().toStringList();
+            if (families.isEmpty() && rtf)
+                families = defaultFont.families();
+            if (!families.isEmpty()) {
+                pugi::xml_node fonts = rPr.append_child("w:rFonts");
+                const QByteArray family = families.first().toUtf8();
+                fonts.append_attribute("w:ascii") = family.constData();
+                fonts.append_attribute("w:hAnsi") = family.constData();
+                fonts.append_attribute("w:cs") = family.constData();
+            }
+            if (format.fontWeight() >= QFont::Bold)
+                rPr.append_child("w:b");
+            if (format.fontItalic())
+                rPr.append_child("w:i");
+            if (format.foreground().style() != Qt::NoBrush)
+                rPr.append_child("w:color").append_attribute("w:val") =
+                    hexColour(format.foreground().color()).toUtf8().constData();
+            const double points = format.hasProperty(QTextFormat::FontPointSize)
+                                      ? format.fontPointSize()
+                                  : rtf ? defaultFont.pointSizeF()
+                                        : 0.0;
+            if (points > 0) {
+                const int halfPoints = qRound(points * 2);
+                rPr.append_child("w:sz").append_attribute("w:val") = halfPoints;
+                rPr.append_child("w:szCs").append_attribute("w:val") = halfPoints;
+            }
+            if (format.fontUnderline())
+                rPr.append_child("w:u").append_attribute("w:val") = "single";
+            d->addRun(caretNode, fragment.text(), rtf ? rPr : caretNode.child("w:rPr"));
+        }
+        d->breakParagraph(caretNode);
+    }
+    return true;
+}
+
+bool WordDocument::save() {
+    if (!d->requireOpen())
+        return false;
+    // The caret stays out of the file; it comes back where it was afterwards.
+    pugi::xml_node caretNode = d->caret();
+    pugi::xml_document caretCopy;
+    pugi::xml_node caretParent, caretNext;
+    if (caretNode) {
+        caretCopy.append_copy(caretNode);
+        caretParent = caretNode.parent();
+        caretNext = caretNode.next_sibling();
+        caretParent.remove_child(caretNode);
+    }
+    QMap<QString, QByteArray> parts = d->newMedia;
+    parts.insert(QString::fromLatin1(kDocumentPart), serialize(d->document));
+    parts.insert(QString::fromLatin1(kRelsPart), serialize(d->rels));
+    parts.insert(QString::fromLatin1(kTypesPart), serialize(d->types));
+    if (caretParent) {
+        if (caretNext)
+            caretParent.insert_copy_before(caretCopy.first_child(), caretNext);
+        else
+            caretParent.append_copy(caretCopy.first_child());
+    }
+
+    const QString failed = QStringLiteral("Le document \"%1\" ne peut pas être enregistré : %2")
+                               .arg(QFileInfo(d->workPath).fileName());
+    int zipError = 0;
+    zip_t* archive = zip_open(QFile::encodeName(d->workPath).constData(), 0, &zipError);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, zipError);
+        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return d->fail(failed.arg(reason));
+    }
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        // The buffers live in `parts` until the archive is closed.
+        zip_source_t* source =
+            zip_source_buffer(archive, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        if (!source || zip_file_add(archive, it.key().toUtf8().constData(), source,
+                                    ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
+            if (source)
+                zip_source_free(source);
+            zip_discard(archive);
+            return d->fail(failed.arg(reason));
+        }
+    }
+    if (zip_close(archive) != 0) {
+        const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
+        zip_discard(archive);
+        return d->fail(failed.arg(reason));
+    }
+    for (auto it = d->newMedia.cbegin(); it != d->newMedia.cend(); ++it)
+        d->entries.insert(it.key());
+    d->newMedia.clear();
+    return true;
+}
+
+QString WordDocument::lastError() const {
+    return d->error;
+}
+
+} // namespace zetan

@@ -1,0 +1,341 @@
+// The word-processor operations on a small real template: the saved package read back
+// by unzipping it and by LibreOffice.
+#include "WordDocument.h"
+#include "WordTestUtil.h"
+
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zetan;
+using namespace zetan::test;
+
+namespace {
+
+// 96 dpi: 3780 dots per metre.
+QImage picture(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+qint64 emuAt96Dpi(int pixels) {
+    return qint64(pixels) * 914400 / 96;
+}
+
+} // namespace
+
+class TestWordDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void setBookmarkText_data();
+    void setBookmarkText();
+    void replacedRangesReadBackInLibreOffice();
+    void selectionSequenceLikeTheTrees();
+    void picturesAreEmbeddedWithUniqueIds();
+    void rtfKeepsItsFormats();
+    void missingBookmarkLeavesTheCopyAsItWas();
+    void missingOrDamagedTemplate();
+    void secondBuildStartsFromAFreshTemplate();
+
+private:
+    QTemporaryDir dir;
+    QString templatePath;
+    QString output;
+    bool openCopy(WordDocument& doc) {
+        const bool opened = doc.open(templatePath, output);
+        if (!opened)
+            qWarning("%s", qPrintable(doc.lastError()));
+        return opened;
+    }
+};
+
+void TestWordDocument::init() {
+    templatePath = dir.filePath("Modele_Essai.docx");
+    output = dir.filePath("Rapport.docx");
+    QVERIFY(zipTemplate(templatePath, ZETAN_TEST_DATA "/word/document.xml"));
+}
+
+void TestWordDocument::setBookmarkText_data() {
+    QTest::addColumn<QString>("bookmark");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("content"); // the bookmark once saved
+    QTest::newRow("text split over runs") << "DECOUPE"
+                                          << "Nouveau"
+                                          << "Nouveau";
+    QTest::newRow("range over three paragraphs") << "TROIS_PARAGRAPHES"
+                                                 << "Un\r\nDeux"
+                                                 << "Un\nDeux";
+    QTest::newRow("empty bookmark, lines") << "VIDE"
+                                           << "L1\r\nL2\nL3\r\n"
+                                           << "L1\nL2\nL3\n";
+    QTest::newRow("markers between paragraphs") << "CORPS"
+                                                << "Remplacé"
+                                                << "Remplacé";
+    QTest::newRow("cleared") << "DECOUPE"
+                             << ""
+                             << "";
+    QTest::newRow("tabs kept") << "VIDE"
+                               << "F1\tVerbe\r\n"
+                               << "F1\tVerbe\n";
+}
+
+void TestWordDocument::setBookmarkText() {
+    QFETCH(QString, bookmark);
+    QFETCH(QString, text);
+    QFETCH(QString, content);
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY2(doc.setBookmarkText(bookmark, text), qPrintable(doc.lastError()));
+    QVERIFY2(doc.save(), qPrintable(doc.lastError()));
+    QCOMPARE(bookmarkContent(output, bookmark), content);
+    // Every bookmark is still there, in its place.
+    WordDocument again;
+    QVERIFY(again.open(output, dir.filePath("Relu.docx")));
+    QCOMPARE(again.bookmarkNames(),
+             QStringList({"DECOUPE", "TROIS_PARAGRAPHES", "INTERIEUR", "VIDE", "CORPS"}));
+}
+
+void TestWordDocument::replacedRangesReadBackInLibreOffice() {
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.setBookmarkText("DECOUPE", "Nouveau"));
+    QVERIFY(doc.setBookmarkText("TROIS_PARAGRAPHES", "Un\r\nDeux"));
+    QVERIFY(doc.setBookmarkText("VIDE", "L1\r\nL2"));
+    QVERIFY(doc.setBookmarkText("CORPS", "Remplacé"));
+    QVERIFY(doc.save());
+
+    // The first run's format goes on with the new text.
+    pugi::xml_document xml;
+    QVERIFY(parsePart(xml, output, "word/document.xml"));
+    pugi::xml_node run = xml.select_node("//w:r[w:t='Nouveau']").node();
+    QVERIFY(run);
+    QVERIFY(run.child("w:rPr").child("w:i"));
+
+    const QStringList lines = libreOfficeText(output, dir.path());
+    const QStringList expected = {
+        "Modèle d'essai", "Avant Nouveau après", "Début A Un", "Deux fin C", "L1", "L2",
+        "Remplacé",       "Fin du modèle"};
+    QCOMPARE(lines.mid(0, expected.size()), expected);
+}
+
+// The way a report lists trees: picture, name, line break, description, several times.
+void TestWordDocument::selectionSequenceLikeTheTrees() {
+    const QString rtf = dir.filePath("Arbre_007.rtf");
+    QFile file(rtf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Description de l'arbre\\par}");
+    file.close();
+
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("DECOUPE"));
+    for (const QString name : {"Arbre un", "Arbre deux"}) {
+        QVERIFY2(doc.insertPicture(picture(40, 20, Qt::red)), qPrintable(doc.lastError()));
+        QVERIFY(doc.typeText("\r\n"));
+        QVERIFY(doc.typeText(name));
+        QVERIFY(doc.typeText("\r\n"));
+        QVERIFY2(doc.insertRtf(rtf), qPrintable(doc.lastError()));
+    }
+    // Setting another bookmark leaves the selection where it was.
+    QVERIFY(doc.setBookmarkText("VIDE", "ailleurs"));
+    QVERIFY(doc.typeText("fin"));
+    QVERIFY(doc.save());
+
+    QCOMPARE(bookmarkContent(output, "DECOUPE"),
+             "[image]\nArbre un\nDescription de l'arbre\n[image]\nArbre deux\n"
+             "Description de l'arbre\nfin");
+    const QStringList lines = libreOfficeText(output, dir.path());
+    QVERIFY2(lines.join('|').contains("Avant |Arbre un|Description de l'arbre||Arbre deux|"
+                                      "Description de l'arbre|fin après"),
+             qPrintable(lines.join('|')));
+}
+
+void TestWordDocument::picturesAreEmbeddedWithUniqueIds() {
+    const QString pngPath = dir.filePath("Tri_Tableau.png");
+    QVERIFY(picture(300, 100, Qt::blue).save(pngPath, "PNG"));
+    const QString bmpPath = dir.filePath("Pieuvre.bmp");
+    QVERIFY(picture(96, 48, Qt::green).save(bmpPath, "BMP"));
+
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("VIDE"));
+    QVERIFY2(doc.insertPicture(pngPath), qPrintable(doc.lastError()));
+    QVERIFY(doc.insertPicture(picture(1200, 400, Qt::yellow))); // wider than the text
+    QVERIFY(doc.save());
+    // A second session on the saved document adds to what is there.
+    WordDocument more;
+    QVERIFY(more.open(output, dir.filePath("Suite.docx")));
+    QVERIFY(more.selectBookmark("CORPS"));
+    QVERIFY2(more.insertPicture(bmpPath), qPrintable(more.lastError()));
+    QVERIFY(more.save());
+    const QString docx = dir.filePath("Suite.docx");
+
+    pugi::xml_document xml, rels, types;
+    QVERIFY(parsePart(xml, docx, "word/document.xml"));
+    QVERIFY(parsePart(rels, docx, "word/_rels/document.xml.rels"));
+    QVERIFY(parsePart(types, docx, "[Content_Types].xml"));
+    QVERIFY(types.select_node("//Default[@Extension='png'][@ContentType='image/png']"));
+
+    const QStringList parts = partNames(docx);
+    QSet<QString> docPrIds, relIds, targets;
+    QList<QPair<qint64, qint64>> sizes;
+    for (pugi::xpath_node inline_ : xml.select_nodes("//wp:inline")) {
+        const pugi::xml_node node = inline_.node();
+        docPrIds.insert(node.child("wp:docPr").attribute("id").value());
+        sizes.append({node.child("wp:extent").attribute("cx").as_llong(),
+                      node.child("wp:extent").attribute("cy").as_llong()});
+        const QString embed = node.select_node(".//a:blip").node().attribute("r:embed").value();
+        relIds.insert(embed);
+        const pugi::xml_node rel =
+            rels.select_node(QString("//Relationship[@Id='%1']").arg(embed).toUtf8().constData())
+                .node();
+        QVERIFY2(rel, qPrintable(embed));
+        QVERIFY(QString(rel.attribute("Type").value()).endsWith("/image"));
+        const QString target = "word/" + QString(rel.attribute("Target").value());
+        QVERIFY2(parts.contains(target), qPrintable(target));
+        QVERIFY(readPart(docx, target).startsWith("\x89PNG"));
+        targets.insert(target);
+    }
+    QCOMPARE(sizes.size(), 3);
+    QCOMPARE(docPrIds.size(), 3);
+    QCOMPARE(relIds.size(), 3);
+    QCOMPARE(targets.size(), 3);
+    // Own size at 96 dpi; narrowed to the 9072-twip text width with its proportions.
+    QCOMPARE(sizes[0], qMakePair(emuAt96Dpi(300), emuAt96Dpi(100)));
+    QCOMPARE(sizes[1], qMakePair(qint64(9072 * 635), qint64(9072 * 635 / 3)));
+    QCOMPARE(sizes[2], qMakePair(emuAt96Dpi(96), emuAt96Dpi(48)));
+
+    // LibreOffice reads the document with its three pictures (as a PDF of one page).
+    QVERIFY(convertWithLibreOffice({docx}, "pdf", dir.path()));
+    QVERIFY(QFileInfo(dir.filePath("Suite.pdf")).size() > 0);
+}
+
+void TestWordDocument::rtfKeepsItsFormats() {
+    const QString rtf = dir.filePath("Analyse_Av.rtf");
+    QFile file(rtf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}"
+               "{\\colortbl;\\red255\\green0\\blue0;}"
+               "\\pard\\f0\\fs24 Texte {\\b gras} et {\\cf1 rouge}\\par"
+               "\\pard\\qc\\fs32 {\\i centr\\'e9}\\par"
+               "\\pard\\qr {\\ul droite}\\par}");
+    file.close();
+
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("VIDE"));
+    QVERIFY2(doc.insertRtf(rtf), qPrintable(doc.lastError()));
+    QVERIFY(doc.save());
+
+    pugi::xml_document xml;
+    QVERIFY(parsePart(xml, output, "word/document.xml"));
+    auto runOf = [&xml](const char* text) {
+        return xml.select_node(QString("//w:r[w:t='%1']").arg(text).toUtf8().constData()).node();
+    };
+    QVERIFY(runOf("gras").child("w:rPr").child("w:b"));
+    QVERIFY(!runOf("Texte ").child("w:rPr").child("w:b"));
+    QCOMPARE(QString(runOf("rouge").child("w:rPr").child("w:color").attribute("w:val").value()),
+             "FF0000");
+    QCOMPARE(runOf("rouge").child("w:rPr").child("w:sz").attribute("w:val").as_int(), 24);
+    QCOMPARE(QString(runOf("rouge").child("w:rPr").child("w:rFonts").attribute("w:ascii").value()),
+             "Arial");
+    const pugi::xml_node centred = runOf("centré");
+    QVERIFY(centred.child("w:rPr").child("w:i"));
+    QCOMPARE(centred.child("w:rPr").child("w:sz").attribute("w:val").as_int(), 32);
+    QCOMPARE(QString(centred.parent().child("w:pPr").child("w:jc").attribute("w:val").value()),
+             "center");
+    const pugi::xml_node right = runOf("droite");
+    QCOMPARE(QString(right.child("w:rPr").child("w:u").attribute("w:val").value()), "single");
+    QCOMPARE(QString(right.parent().child("w:pPr").child("w:jc").attribute("w:val").value()),
+             "right");
+
+    const QStringList lines = libreOfficeText(output, dir.path());
+    QVERIFY2(lines.join('|').contains("Texte gras et rouge|centré|droite|"),
+             qPrintable(lines.join('|')));
+}
+
+void TestWordDocument::missingBookmarkLeavesTheCopyAsItWas() {
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.setBookmarkText("DECOUPE", "déjà fait"));
+    QVERIFY(!doc.hasBookmark("ABSENT"));
+    QVERIFY(doc.hasBookmark("decoupe")); // names are not case-sensitive, as in Word
+    const QString message = QStringLiteral(
+        "Le signet \"ABSENT\" est introuvable dans le modèle \"Modele_Essai.docx\".");
+    QVERIFY(!doc.selectBookmark("ABSENT"));
+    QCOMPARE(doc.lastError(), message);
+    QVERIFY(!doc.setBookmarkText("ABSENT", "x"));
+    QCOMPARE(doc.lastError(), message);
+    // Nothing selected yet: nowhere to type.
+    WordDocument fresh;
+    QVERIFY(fresh.open(templatePath, dir.filePath("Autre.docx")));
+    QVERIFY(!fresh.typeText("x"));
+    QCOMPARE(fresh.lastError(), "Aucun signet n'est sélectionné.");
+
+    // The build stops there: the copy is the template, byte for byte.
+    QFile copy(output), original(templatePath);
+    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original.readAll());
+}
+
+void TestWordDocument::missingOrDamagedTemplate() {
+    WordDocument doc;
+    const QString absent = dir.filePath("Modele_Absent.docx");
+    QVERIFY(!doc.open(absent, output));
+    QCOMPARE(doc.lastError(),
+             "Le fichier " + absent + " est absent, impossible d'éditer le document !");
+    QVERIFY(!doc.isOpen());
+    QVERIFY(!doc.setBookmarkText("VIDE", "x"));
+    QCOMPARE(doc.lastError(), "Aucun document n'est ouvert.");
+
+    const QString damaged = dir.filePath("Modele_Abime.docx");
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04 pas une archive");
+    file.close();
+    QVERIFY(!doc.open(damaged, output));
+    QCOMPARE(doc.lastError(),
+             "Le modèle \"Modele_Abime.docx\" n'est pas un document Word lisible.");
+
+    WordDocument pictureless;
+    QVERIFY(openCopy(pictureless));
+    QVERIFY(pictureless.selectBookmark("VIDE"));
+    QVERIFY(!pictureless.insertPicture(dir.filePath("Histogramme.bmp")));
+    QCOMPARE(pictureless.lastError(), "L'image \"Histogramme.bmp\" est absente ou illisible.");
+    QVERIFY(!pictureless.insertRtf(dir.filePath("Absent.rtf")));
+    QCOMPARE(pictureless.lastError(), "Le fichier \"Absent.rtf\" ne peut pas être lu.");
+}
+
+void TestWordDocument::secondBuildStartsFromAFreshTemplate() {
+    {
+        WordDocument first;
+        QVERIFY(openCopy(first));
+        QVERIFY(first.selectBookmark("VIDE"));
+        QVERIFY(first.insertPicture(picture(50, 50, Qt::red)));
+        QVERIFY(first.insertPicture(picture(60, 50, Qt::red)));
+        QVERIFY(first.setBookmarkText("DECOUPE", "Première édition"));
+        QVERIFY(first.save());
+    }
+    WordDocument second;
+    QVERIFY(openCopy(second));
+    QVERIFY(second.setBookmarkText("CORPS", "Seconde édition"));
+    QVERIFY(second.selectBookmark("VIDE"));
+    QVERIFY(second.insertPicture(picture(70, 50, Qt::blue)));
+    QVERIFY(second.save());
+
+    QCOMPARE(bookmarkContent(output, "DECOUPE"), "Ancien texte découpé");
+    QCOMPARE(bookmarkContent(output, "CORPS"), "Seconde édition");
+    QCOMPARE(bookmarkContent(output, "VIDE"), "[image]");
+    int media = 0;
+    for (const QString& part : partNames(output))
+        media += part.startsWith("word/media/");
+    QCOMPARE(media, 1);
+}
+
+QTEST_GUILESS_MAIN(TestWordDocument)
+#include "tst_WordDocument.moc"
