@@ -12,6 +12,7 @@ void registerValueSheets();
 void registerCostSheets();
 void registerChangeSheets();
 void registerInspectionSheets();
+void registerReportSheets();
 
 // Calls the registration of every area.
 void registerAllSheets();

@@ -10,6 +10,7 @@ int gridCommand(const QStringList& args);
 int diagramCommand(const QStringList& args);
 int rtfCommand(const QStringList& args);
 int exportCommand(const QStringList& args);
+int reportCommand(const QStringList& args);
 
 // Shared output helpers (UTF-8 on stdout / stderr).
 void cliOut(const QString& text);

@@ -27,6 +27,8 @@ static int usage() {
         "  zetan-cli diagram png ENTREE.txt SORTIE.png\n"
         "  zetan-cli rtf html ENTREE.rtf\n"
         "  zetan-cli rtf roundtrip ENTREE.rtf SORTIE.rtf\n"
+        "  zetan-cli report objet|cdfc|av|cco ETUDE.abs SORTIE.docx [--graphiques oui|non]\n"
+        "                   [--taf NOM] [--cco NOM]\n"
         "  zetan-cli export ETUDE.abs grille|taf|cco|changement NOM SORTIE.xlsx|SORTIE.csv\n"));
     return 2;
 }
@@ -50,6 +52,8 @@ int main(int argc, char* argv[]) {
         return diagramCommand(args);
     if (area == "rtf")
         return rtfCommand(args);
+    if (area == "report")
+        return reportCommand(args);
     if (area == "export")
         return exportCommand(args);
     return usage();

@@ -1,0 +1,520 @@
+#include "ReportBuilder.h"
+
+#include "DiagramModel.h"
+#include "DiagramPainter.h"
+#include "DiagramText.h"
+#include "FailureScope.h"
+#include "GridModel.h"
+#include "GridSnapshot.h"
+#include "ReportSources.h"
+#include "StudyQueries.h"
+#include "WordDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace zetan {
+
+namespace {
+
+const QString LineBreak = QStringLiteral("\r\n");
+
+// Drawings are pictured on a canvas of this size, fitted with a margin of 2.
+const QSize CanvasSize(1000, 700);
+
+// A list of texts, each followed by a line break (the last one too).
+QString lines(const QStringList& texts) {
+    QString text;
+    for (const QString& t : texts)
+        text += t + LineBreak;
+    return text;
+}
+
+// "000" + key cut to its last three characters: 7 gives 007, 1234 gives 234.
+QString threeDigits(qint64 key) {
+    return (QStringLiteral("000") + QString::number(key)).right(3);
+}
+
+QString currency(const QVariant& value) {
+    // A cost never typed prints as zero rather than stopping the document.
+    static const QLocale french(QLocale::French, QLocale::France);
+    return french.toCurrencyString(value.toDouble(), QStringLiteral("€"), 2);
+}
+
+// What a picture bookmark becomes when its drawing was never saved.
+enum class WhenNeverSaved { Clear, KeepTemplate };
+
+struct Step {
+    QString label;
+    std::function<bool()> run;
+};
+
+} // namespace
+
+QString reportTemplateName(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::Objet:
+        return QStringLiteral("Modele_Objet.docx");
+    case ReportKind::Cdfc:
+        return QStringLiteral("Modele_Cdfc.docx");
+    case ReportKind::Av:
+        return QStringLiteral("Modele_Av.docx");
+    case ReportKind::Cco:
+        return QStringLiteral("Modele_Cco.docx");
+    }
+    return {};
+}
+
+QString reportProposedName(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::Objet:
+        return QStringLiteral("Objet_Etude.docx");
+    case ReportKind::Cdfc:
+        return QStringLiteral("Cdfc.docx");
+    case ReportKind::Av:
+        return QStringLiteral("Analyse_Av.docx");
+    case ReportKind::Cco:
+        return QStringLiteral("Analyse_Cco.docx");
+    }
+    return {};
+}
+
+struct ReportBuilder::Private {
+    ReportRequest request;
+    WordDocument document;
+    QList<Step> steps;
+    QString error;
+
+    bool fail(const QString& message) {
+        error = message;
+        return false;
+    }
+    bool word(bool ok) { return ok || fail(document.lastError()); }
+    QString workFile(const QString& name) const { return QDir(request.workFolder).filePath(name); }
+
+    bool writeWorkFile(const QString& name, const QByteArray& bytes) {
+        QSaveFile file(workFile(name));
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return true;
+        return fail(QStringLiteral("Le fichier de travail %1 ne peut pas être écrit : %2")
+                        .arg(workFile(name), file.errorString()));
+    }
+
+    // --- the bookmark operations ---
+
+    bool select(const QString& bookmark) { return word(document.selectBookmark(bookmark)); }
+    bool setText(const QString& bookmark, const QString& text) {
+        return select(bookmark) && word(document.setBookmarkText(bookmark, text));
+    }
+    bool clear(const QString& bookmark) { return setText(bookmark, QString()); }
+
+    // Pictures a stored drawing at the selection; false with the message on failure.
+    // `pictured` tells whether the drawing had a block to picture.
+    bool insertDrawing(const QString& stored, const QString& fileName, bool* pictured) {
+        *pictured = false;
+        DiagramModel model;
+        try {
+            model.reset(diagramFromText(stored));
+            if (model.blockCount() == 0)
+                return true;
+            const double scale = diagram::fitScale(model, CanvasSize, 2);
+            diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
+                                 workFile(fileName), "BMP");
+        } catch (const DiagramError& e) {
+            return fail(QStringLiteral("Le dessin %1 ne peut pas être repris : %2")
+                            .arg(fileName, e.message()));
+        }
+        *pictured = true;
+        return word(document.insertPicture(workFile(fileName)));
+    }
+
+    // A drawing bookmark: cleared without graphics, without a block, or (by the rule
+    // given) when the drawing was never saved.
+    bool drawingBookmark(const QString& bookmark, const QVariant& stored, const QString& fileName,
+                         WhenNeverSaved neverSaved) {
+        if (!select(bookmark))
+            return false;
+        if (!request.withGraphics)
+            return clear(bookmark);
+        if (stored.toString().isEmpty())
+            return neverSaved == WhenNeverSaved::KeepTemplate || clear(bookmark);
+        bool pictured = false;
+        if (!insertDrawing(stored.toString(), fileName, &pictured))
+            return false;
+        return pictured || clear(bookmark);
+    }
+
+    // A stored grid pictured at the selection: plain for the cross-sort, spread (titles
+    // from row 1) for the other tables. An empty grid gives no picture.
+    bool insertGrid(const QByteArray& stored, const QString& fileName, bool spread) {
+        if (stored.isEmpty())
+            return true;
+        GridModel grid;
+        QString problem;
+        if (!grid.load(stored, &problem))
+            return fail(
+                QStringLiteral("La grille %1 ne peut pas être relue : %2").arg(fileName, problem));
+        grid.recalculate();
+        const bool written = spread ? SpreadGridSnapshot(workFile(fileName), grid, 1.0)
+                                    : GridSnapshot(workFile(fileName), grid, 1.0);
+        if (!written)
+            return fail(QStringLiteral("Le fichier de travail %1 ne peut pas être écrit.")
+                            .arg(workFile(fileName)));
+        return word(document.insertPicture(workFile(fileName)));
+    }
+
+    // A stored picture (chart, product picture) at the selection. An empty field, a chart
+    // never stored, is skipped rather than stopping the document.
+    bool insertStoredPicture(const QByteArray& stored, const QString& fileName,
+                             bool asJpeg = false) {
+        if (stored.isEmpty())
+            return true;
+        if (asJpeg) {
+            QImage image;
+            if (!image.loadFromData(stored) || !image.save(workFile(fileName), "JPG"))
+                return fail(QStringLiteral("L'image %1 ne peut pas être écrite.").arg(fileName));
+        } else if (!writeWorkFile(fileName, stored)) {
+            return false;
+        }
+        return word(document.insertPicture(workFile(fileName)));
+    }
+
+    bool insertRichText(const QByteArray& rtf, const QString& fileName) {
+        if (rtf.isEmpty())
+            return true;
+        return writeWorkFile(fileName, rtf) && word(document.insertRtf(workFile(fileName)));
+    }
+
+    // --- the report's parts ---
+
+    void add(const QString& label, std::function<bool()> run) {
+        steps.append({label, std::move(run)});
+    }
+
+    void addPreliminary(WhenNeverSaved actorsNeverSaved) {
+        struct Drawing {
+            const char* table;
+            const char* drawingField;
+            QStringList textFields;
+            const char* picture;
+            const char* text;
+            const char* file;
+            const char* label;
+        };
+        const QList<Drawing> drawings{
+            {"Idee",
+             "ID_DESSIN",
+             {"ID_QUI", "ID_QUOI", "ID_OU", "ID_QUAND", "ID_COMMENT", "ID_POURQUOI"},
+             "QQOQCP_IMG",
+             "QQOQCP_TXT",
+             "Idee_Depart.bmp",
+             "l'idée de départ"},
+            {"Analyse",
+             "AN_DESSIN",
+             {"AN_PO", "AN_EN", "AN_SO", "AN_TE", "AN_EC", "AN_LE"},
+             "ANALYSE_IMG",
+             "ANALYSE_TXT",
+             "Analyse.bmp",
+             "l'analyse de l'écosystème"},
+            {"Acteur",
+             "AC_DESSIN",
+             {"AC_TEXTE"},
+             "ACTEURS_IMG",
+             "ACTEURS_TXT",
+             "Acteurs.bmp",
+             "l'analyse des acteurs"},
+            {"Diagnostic",
+             "DI_DESSIN",
+             {"DI_S", "DI_W", "DI_O", "DI_T"},
+             "SWOT_IMG",
+             "SWOT_TXT",
+             "Swot.bmp",
+             "le diagnostic de la situation"},
+            {"Processus",
+             "PR_DESSIN",
+             {"PR_TEXTE"},
+             "PROCESSUS_IMG",
+             "PROCESSUS_TXT",
+             "Processus.bmp",
+             "l'analyse des processus"},
+        };
+        for (const Drawing& d : drawings) {
+            add(QStringLiteral("Insertion de %1…").arg(QString::fromUtf8(d.label)),
+                [this, d, actorsNeverSaved] {
+                    const std::optional<QVariantList> row = ReportSources::singleRow(
+                        d.table, QStringList{d.drawingField} + d.textFields);
+                    const QVariantList values = row.value_or(QVariantList(d.textFields.size() + 1));
+                    WhenNeverSaved rule = WhenNeverSaved::Clear;
+                    if (QLatin1String(d.picture) == QLatin1String("ANALYSE_IMG"))
+                        rule = WhenNeverSaved::KeepTemplate;
+                    if (QLatin1String(d.picture) == QLatin1String("ACTEURS_IMG"))
+                        rule = values[0].isNull() ? WhenNeverSaved::Clear : actorsNeverSaved;
+                    if (!drawingBookmark(d.picture, values[0], d.file, rule))
+                        return false;
+                    // Texts of one field go as stored; several fields one per line.
+                    QStringList texts;
+                    for (int i = 1; i < values.size(); ++i)
+                        texts << values[i].toString();
+                    return setText(d.text, texts.size() == 1 ? texts.first() : lines(texts));
+                });
+        }
+    }
+
+    void addObject() {
+        add(QStringLiteral("Insertion de l'objet de l'étude…"), [this] {
+            const QVariantList row =
+                ReportSources::singleRow(QStringLiteral("Objet"),
+                                         {"OB_DESSIN", "OB_TEXTE", "OB_TEXTES"})
+                    .value_or(QVariantList(3));
+            return drawingBookmark("OBJET_IMG", row[0], "Objet.bmp", WhenNeverSaved::Clear) &&
+                   setText("OBJET_TITRE", row[1].toString()) &&
+                   setText("OBJET_TXT", row[2].toString());
+        });
+    }
+
+    void addFunctions() {
+        add(QStringLiteral("Insertion du diagramme des interactions…"), [this] {
+            const QVariantList row =
+                ReportSources::singleRow(QStringLiteral("Diagramme"), {"DI_DESSIN"})
+                    .value_or(QVariantList(1));
+            return drawingBookmark("FONCTION_IMG", row[0], "Pieuvre.bmp", WhenNeverSaved::Clear);
+        });
+        add(QStringLiteral("Insertion des fonctions et de leurs critères…"), [this] {
+            const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
+            QStringList list;
+            QString criteria;
+            for (const StudyQueries::StudyFunction& f : functions) {
+                list << QStringLiteral("F%1\t%2").arg(f.number).arg(f.name);
+                criteria +=
+                    QStringLiteral("F%1  %2").arg(f.number).arg(f.name) + LineBreak + LineBreak;
+                for (const ReportSources::Criterion& c : ReportSources::criteriaOfFunction(f.key))
+                    criteria += QStringLiteral("\t%1\t%2\t%3").arg(c.name, c.level, c.flexibility) +
+                                LineBreak;
+                criteria += LineBreak;
+            }
+            QString families;
+            for (const ReportSources::Family& family : ReportSources::families()) {
+                families += family.name + LineBreak + LineBreak;
+                for (const QString& c : family.criteria)
+                    families += '\t' + c + LineBreak;
+                families += LineBreak;
+            }
+            return setText("LISTE_FONCTIONS", lines(list)) && setText("CRITERES_TXT", criteria) &&
+                   setText("FAMILLE_CRITERES_TXT", families);
+        });
+    }
+
+    void addTrees() {
+        const QList<ReportSources::Tree> trees = ReportSources::trees();
+        add(QStringLiteral("Insertion des arbres fonctionnels…"),
+            [this] { return select("ARBRES"); });
+        for (int i = 0; i < trees.size(); ++i) {
+            const ReportSources::Tree tree = trees[i];
+            add(QStringLiteral("Insertion de l'arbre fonctionnel %1/%2…")
+                    .arg(i + 1)
+                    .arg(trees.size()),
+                [this, tree] {
+                    const QString base = QStringLiteral("Arbre_") + threeDigits(tree.key);
+                    if (request.withGraphics && !tree.drawing.isEmpty()) {
+                        bool pictured = false;
+                        if (!insertDrawing(tree.drawing, base + ".bmp", &pictured))
+                            return false;
+                        if (pictured && !word(document.typeText(LineBreak)))
+                            return false;
+                    }
+                    return word(document.typeText(tree.name + LineBreak)) &&
+                           insertRichText(tree.rtf, base + ".rtf");
+                });
+        }
+    }
+
+    void addCrossSort() {
+        add(QStringLiteral("Insertion du tri croisé…"), [this] {
+            const std::optional<QVariantList> row = ReportSources::singleRow(
+                QStringLiteral("TriCroise"), {"TC_GRILLE", "TC_CALCUL", "TC_HISTO"});
+            if (!row) // no cross-sort: the template's text stays
+                return true;
+            if (!select("TRITABLEAU") ||
+                !insertGrid((*row)[0].toByteArray(), QStringLiteral("Tri_Tableau.png"), false))
+                return false;
+            if (!select("TRICALCUL") ||
+                !insertGrid((*row)[1].toByteArray(), QStringLiteral("Tri_Calcul.png"), false))
+                return false;
+            if (!select("TRIHISTOGRAMME"))
+                return false;
+            return !request.withGraphics ||
+                   insertStoredPicture((*row)[2].toByteArray(), QStringLiteral("Histogramme.bmp"));
+        });
+    }
+
+    void addStoredGrids(const QList<ReportSources::StoredGrid>& grids, const QString& bookmark,
+                        const QString& filePrefix, const QString& what) {
+        add(QStringLiteral("Insertion des %1…").arg(what),
+            [this, bookmark] { return select(bookmark); });
+        for (int i = 0; i < grids.size(); ++i) {
+            const ReportSources::StoredGrid grid = grids[i];
+            add(QStringLiteral("Insertion des %1 %2/%3…").arg(what).arg(i + 1).arg(grids.size()),
+                [this, grid, filePrefix] {
+                    if (!word(document.typeText(grid.name + LineBreak)))
+                        return false;
+                    if (grid.grid.isEmpty())
+                        return true;
+                    return insertGrid(grid.grid, filePrefix + threeDigits(grid.key) + ".png",
+                                      true) &&
+                           word(document.typeText(LineBreak));
+                });
+        }
+    }
+
+    void addProduct(const QString& table) {
+        add(QStringLiteral("Insertion des photos du produit…"), [this, table] {
+            const QVariantList row =
+                ReportSources::singleRow(table, {"PR_IMG1", "PR_IMG2"}).value_or(QVariantList(2));
+            if (!select("IMG1") || (request.withGraphics &&
+                                    !insertStoredPicture(row[0].toByteArray(), "Image1.jpg", true)))
+                return false;
+            return select("IMG2") &&
+                   (!request.withGraphics ||
+                    insertStoredPicture(row[1].toByteArray(), "Image2.jpg", true));
+        });
+    }
+
+    void addCostTable() {
+        const bool taf = request.kind == ReportKind::Av;
+        add(QStringLiteral("Insertion des sous-ensembles…"), [this, taf] {
+            QString text;
+            if (taf) {
+                text = QStringLiteral("Désignation\tCoût prototype\tCoût industriel") + LineBreak +
+                       LineBreak;
+                for (const ReportSources::SubAssembly& s : ReportSources::valueSubAssemblies())
+                    text += s.name + '\t' + currency(s.prototypeCost) + '\t' + currency(s.cost) +
+                            LineBreak;
+            } else {
+                text = QStringLiteral("Désignation") + LineBreak + LineBreak +
+                       lines(ReportSources::costTargetSubAssemblies());
+            }
+            return setText("SOUSENSEMBLES", text);
+        });
+        add(taf ? QStringLiteral("Insertion du tableau d'affectation des coûts…")
+                : QStringLiteral("Insertion du tableau de conception à coût objectif…"),
+            [this, taf] {
+                const std::optional<ReportSources::CostTable> table =
+                    taf ? ReportSources::tafTable(request.costTableKey)
+                        : ReportSources::ccoTable(request.costTableKey);
+                if (!table)
+                    return fail(
+                        taf ? QStringLiteral("Le TAF choisi n'existe plus dans l'étude.")
+                            : QStringLiteral("Le tableau CCO choisi n'existe plus dans l'étude."));
+                const QString name = taf ? QStringLiteral("TAF") : QStringLiteral("CCO");
+                if (!select(name) ||
+                    !insertGrid(table->grid, name == "TAF" ? "Taf.png" : "Cco.png", true))
+                    return false;
+                const QStringList bookmarks{"HISTOPCT", "HISTOCOUT", "COUTCCO"};
+                const QStringList files{"HistogrammePct.bmp", "HistogrammeCout.bmp", "Cout.bmp"};
+                for (int i = 0; i < table->pictures.size(); ++i)
+                    if (!select(bookmarks[i]) || !insertStoredPicture(table->pictures[i], files[i]))
+                        return false;
+                return select("ANALYSE") &&
+                       insertRichText(table->text, taf ? "Analyse_Av.rtf" : "Analyse_Cco.rtf");
+            });
+    }
+
+    void plan() {
+        steps.clear();
+        switch (request.kind) {
+        case ReportKind::Objet:
+            addPreliminary(WhenNeverSaved::Clear);
+            break;
+        case ReportKind::Cdfc:
+            addPreliminary(WhenNeverSaved::KeepTemplate);
+            addObject();
+            addFunctions();
+            addTrees();
+            addCrossSort();
+            addStoredGrids(ReportSources::characterisationGrids(), "CARACTERISATION",
+                           "Caracterisation_", QStringLiteral("grilles de caractérisation"));
+            addStoredGrids(ReportSources::changeGrids(), "CHANGEMENT", "Changement_",
+                           QStringLiteral("grilles de changement"));
+            break;
+        case ReportKind::Av:
+        case ReportKind::Cco:
+            addFunctions();
+            addTrees();
+            addCrossSort();
+            addProduct(request.kind == ReportKind::Av ? QStringLiteral("Produit")
+                                                      : QStringLiteral("Produit_Cco"));
+            addCostTable();
+            break;
+        }
+    }
+};
+
+ReportBuilder::ReportBuilder(ReportRequest request) : d(std::make_unique<Private>()) {
+    d->request = std::move(request);
+}
+
+ReportBuilder::~ReportBuilder() = default;
+
+bool ReportBuilder::start() {
+    d->error.clear();
+    if (!QFileInfo::exists(d->request.templatePath))
+        return d->fail(QStringLiteral("Le fichier ") +
+                       QDir::toNativeSeparators(d->request.templatePath) +
+                       QStringLiteral(" est absent, impossible d'éditer le document !"));
+    if (!QDir().mkpath(d->request.workFolder))
+        return d->fail(QStringLiteral("Le dossier de travail %1 ne peut pas être créé.")
+                           .arg(d->request.workFolder));
+    if (!d->word(d->document.open(d->request.templatePath, d->request.outputPath)))
+        return false;
+    // The reads report their failures; one of them stops the document.
+    FailureScope reads;
+    d->plan();
+    if (!reads.empty())
+        return d->fail(reads.text());
+    return true;
+}
+
+int ReportBuilder::stepCount() const {
+    return int(d->steps.size());
+}
+
+QString ReportBuilder::stepLabel(int index) const {
+    return index >= 0 && index < d->steps.size() ? d->steps[index].label : QString();
+}
+
+bool ReportBuilder::runStep(int index) {
+    if (index < 0 || index >= d->steps.size())
+        return d->fail(QStringLiteral("Étape de document inconnue."));
+    FailureScope reads;
+    const bool ok = d->steps[index].run();
+    if (!reads.empty())
+        return d->fail(reads.text());
+    return ok;
+}
+
+bool ReportBuilder::finish() {
+    return d->word(d->document.save());
+}
+
+QString ReportBuilder::lastError() const {
+    return d->error;
+}
+
+bool ReportBuilder::run(
+    const std::function<void(int index, int count, const QString& label)>& progress) {
+    if (!start())
+        return false;
+    for (int i = 0; i < stepCount(); ++i) {
+        if (progress)
+            progress(i, stepCount(), stepLabel(i));
+        if (!runStep(i))
+            return false;
+    }
+    return finish();
+}
+
+} // namespace zetan

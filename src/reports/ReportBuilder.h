@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace zetan {
+
+// The four documents made from the study by filling a .docx template's bookmarks.
+enum class ReportKind {
+    Objet, // the preliminary analysis
+    Cdfc,  // the functional specification
+    Av,    // the value analysis, around one function-cost table (TAF)
+    Cco,   // the design to target cost, around one cost-target table (CCO)
+};
+
+struct ReportRequest {
+    ReportKind kind = ReportKind::Cdfc;
+    QString templatePath; // Datas/Modele_*.docx
+    QString outputPath;   // the document written (replaced when it exists)
+    QString workFolder;   // pictures and rich texts are written there before insertion
+    bool withGraphics = true;
+    qint64 costTableKey = 0; // the TAF or CCO of an Av or Cco report
+};
+
+// "Modele_Cdfc.docx" and the like, looked for in the Datas folder.
+QString reportTemplateName(ReportKind kind);
+// The name the save dialog proposes ("Cdfc.docx").
+QString reportProposedName(ReportKind kind);
+
+// Builds one report step by step, so that a window can show each step and stay
+// responsive between them; run() does it all at once. Every bookmark is filled in the
+// order the template's readers expect; the first failure (a missing bookmark, a picture
+// that cannot be written) stops the build with a French message, and the document file is
+// then left as the template's copy.
+class ReportBuilder {
+public:
+    explicit ReportBuilder(ReportRequest request);
+    ~ReportBuilder();
+    ReportBuilder(const ReportBuilder&) = delete;
+    ReportBuilder& operator=(const ReportBuilder&) = delete;
+
+    // Checks the template, copies it onto the output and plans the steps.
+    bool start();
+    int stepCount() const;
+    // What a step does, in words ("Insertion de l'arbre fonctionnel 3/10…").
+    QString stepLabel(int index) const;
+    bool runStep(int index);
+    // Saves the filled document.
+    bool finish();
+    QString lastError() const;
+
+    // start(), every step, finish(); `progress` hears each step before it runs.
+    bool run(const std::function<void(int index, int count, const QString& label)>& progress = {});
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zetan

@@ -1,0 +1,259 @@
+#include "ReportSheet.h"
+
+#include "DesktopServices.h"
+#include "G_Code.h"
+#include "Prompts.h"
+#include "ReportSources.h"
+#include "SheetButtons.h"
+#include "TitleBand.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zetan {
+
+namespace {
+
+struct ReportLook {
+    const char* objectName;
+    const char* caption;
+    const char* title;
+};
+
+ReportLook lookOf(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::Objet:
+        return {"frmEditionObjet", "Edition objet de l'étude", "Edition Objet de l'étude"};
+    case ReportKind::Cdfc:
+        return {"frmEditionCdfc", "Edition cahier des charges",
+                "Edition du cahier des charges fonctionnel"};
+    case ReportKind::Av:
+        return {"frmEditionAv", "Edition compte rendu analyse de la Valeur",
+                "Edition du compte rendu analyse de la Valeur"};
+    case ReportKind::Cco:
+        return {"frmEditionCco", "Edition compte rendu CCO", "Edition du compte rendu CCO"};
+    }
+    return {};
+}
+
+bool aroundCostTable(ReportKind kind) {
+    return kind == ReportKind::Av || kind == ReportKind::Cco;
+}
+
+} // namespace
+
+ReportSheet::ReportSheet(ReportKind kind, QWidget* parent) : Sheet(parent), kind(kind) {
+    const ReportLook look = lookOf(kind);
+    setObjectName(QString::fromUtf8(look.objectName));
+    setWindowTitle(QString::fromUtf8(look.caption));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleBand(QString::fromUtf8(look.title), this));
+    auto* notice = new QLabel(QStringLiteral("Le document est produit au format Word (.docx) et "
+                                             "s'ouvre ensuite dans votre traitement de texte."),
+                              this);
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
+
+    if (aroundCostTable(kind)) {
+        const bool taf = kind == ReportKind::Av;
+        auto* label = new QLabel(taf ? QStringLiteral("Sélectionnez le TAF :")
+                                     : QStringLiteral("Sélectionnez le CCO :"),
+                                 this);
+        layout->addWidget(label);
+        grdTables = new QTableWidget(0, 1, this);
+        grdTables->setObjectName(QStringLiteral("grdTables"));
+        grdTables->setAccessibleName(label->text());
+        label->setBuddy(grdTables);
+        grdTables->setHorizontalHeaderLabels({QStringLiteral("Désignation")});
+        grdTables->horizontalHeader()->setStretchLastSection(true);
+        grdTables->verticalHeader()->hide();
+        grdTables->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grdTables->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grdTables->setSelectionMode(QAbstractItemView::SingleSelection);
+        layout->addWidget(grdTables, 1);
+    }
+
+    chkGraphiques = new QCheckBox(QStringLiteral("Ajouter les graphiques"), this);
+    chkGraphiques->setObjectName(QStringLiteral("chkGraphiques"));
+    chkGraphiques->setAccessibleName(chkGraphiques->text());
+    chkGraphiques->setChecked(graphicsSetting());
+    // Kept at once: the other report sharing the value sees it when it opens.
+    connect(chkGraphiques, &QCheckBox::toggled, this, [this](bool on) { graphicsSetting() = on; });
+    layout->addWidget(chkGraphiques);
+
+    lblMessage = new QLabel(QStringLiteral("-"), this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    layout->addWidget(lblMessage);
+    barProgression = new QProgressBar(this);
+    barProgression->setObjectName(QStringLiteral("barProgression"));
+    barProgression->setAccessibleName(QStringLiteral("Progression"));
+    barProgression->setVisible(false);
+    layout->addWidget(barProgression);
+    if (!grdTables)
+        layout->addStretch(1);
+
+    SheetButtons boutons(this, layout);
+    btnEditer = boutons.add(QStringLiteral("Editer"),
+                            QStringLiteral("Lance l'édition du cahier des charges"),
+                            [this] { btnEditerClick(); });
+    boutons.stretch();
+    btnFermer = boutons.add(QStringLiteral("Fermer"),
+                            QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+                            [this] { btnFermerClick(); });
+}
+
+ReportSheet::~ReportSheet() {
+    if (builder)
+        QApplication::restoreOverrideCursor();
+}
+
+bool& ReportSheet::graphicsSetting() const {
+    switch (kind) {
+    case ReportKind::Av:
+        return G_Code::Settings.printChartsTaf;
+    case ReportKind::Cco:
+        return G_Code::Settings.printChartsCco;
+    default:
+        return G_Code::Settings.printChartsCdfc;
+    }
+}
+
+QString ReportSheet::busyMessage() const {
+    return aroundCostTable(kind) ? QStringLiteral("Création du compte rendu...")
+                                 : QStringLiteral("Création du cahier des charges...");
+}
+
+QString ReportSheet::doneMessage() const {
+    return aroundCostTable(kind) ? QStringLiteral("Création du compte rendu terminée !")
+                                 : QStringLiteral("Création du cahier des charges terminée !");
+}
+
+void ReportSheet::showEvent(QShowEvent* event) {
+    Sheet::showEvent(event);
+    fillTables();
+}
+
+void ReportSheet::fillTables() {
+    if (!grdTables || builder)
+        return;
+    const qint64 current =
+        grdTables->currentRow() >= 0
+            ? grdTables->item(grdTables->currentRow(), 0)->data(Qt::UserRole).toLongLong()
+            : 0;
+    const QList<ReportSources::NamedTable> tables =
+        kind == ReportKind::Av ? ReportSources::tafTables() : ReportSources::ccoTables();
+    grdTables->setRowCount(int(tables.size()));
+    int keep = tables.isEmpty() ? -1 : 0;
+    for (int r = 0; r < tables.size(); ++r) {
+        auto* item = new QTableWidgetItem(tables[r].name);
+        item->setData(Qt::UserRole, tables[r].key);
+        grdTables->setItem(r, 0, item);
+        if (tables[r].key == current)
+            keep = r;
+    }
+    grdTables->setCurrentCell(keep, 0);
+}
+
+void ReportSheet::btnEditerClick() {
+    if (builder)
+        return;
+    ReportRequest request;
+    request.kind = kind;
+    request.withGraphics = chkGraphiques->isChecked();
+    request.workFolder = G_Code::TempFolder;
+    request.templatePath = QDir(G_Code::applicationFolder())
+                               .filePath(QStringLiteral("Datas/") + reportTemplateName(kind));
+    if (grdTables) {
+        if (grdTables->currentRow() < 0) {
+            prompts().message(kind == ReportKind::Av
+                                  ? QStringLiteral("Veuillez sélectionner un TAF !")
+                                  : QStringLiteral("Veuillez sélectionner un tableau CCO !"));
+            return;
+        }
+        request.costTableKey =
+            grdTables->item(grdTables->currentRow(), 0)->data(Qt::UserRole).toLongLong();
+    }
+    const std::optional<QString> file =
+        prompts().saveFileName(QStringLiteral("Enregistrer le document"),
+                               QDir(G_Code::DocumentsFolder).filePath(reportProposedName(kind)),
+                               QStringLiteral("Documents Word (*.docx)"));
+    if (!file || file->isEmpty())
+        return;
+    outputPath = file->endsWith(QLatin1String(".docx"), Qt::CaseInsensitive)
+                     ? *file
+                     : *file + QStringLiteral(".docx");
+    request.outputPath = outputPath;
+
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    lblMessage->setText(busyMessage());
+    builder = std::make_unique<ReportBuilder>(request);
+    btnEditer->setEnabled(false);
+    btnFermer->setEnabled(false);
+    if (grdTables)
+        grdTables->setEnabled(false);
+    if (!builder->start()) {
+        endBuild(false);
+        return;
+    }
+    nextStep = 0;
+    barProgression->setRange(0, builder->stepCount() + 1);
+    barProgression->setValue(0);
+    barProgression->setVisible(true);
+    // One step per turn of the event loop, so that the window repaints and answers.
+    QTimer::singleShot(0, this, [this] { runNextStep(); });
+}
+
+void ReportSheet::runNextStep() {
+    if (!builder)
+        return;
+    if (nextStep == builder->stepCount()) {
+        lblMessage->setText(QStringLiteral("Enregistrement du document…"));
+        endBuild(builder->finish());
+        return;
+    }
+    lblMessage->setText(builder->stepLabel(nextStep));
+    barProgression->setValue(nextStep);
+    if (!builder->runStep(nextStep)) {
+        endBuild(false);
+        return;
+    }
+    ++nextStep;
+    QTimer::singleShot(0, this, [this] { runNextStep(); });
+}
+
+void ReportSheet::endBuild(bool succeeded) {
+    const QString error = builder->lastError();
+    builder.reset();
+    QApplication::restoreOverrideCursor();
+    barProgression->setVisible(false);
+    btnEditer->setEnabled(true);
+    btnFermer->setEnabled(true);
+    if (grdTables)
+        grdTables->setEnabled(true);
+    if (!succeeded) {
+        lblMessage->setText(QStringLiteral("-"));
+        prompts().error(error);
+        return;
+    }
+    lblMessage->setText(doneMessage());
+    if (!desktop().openFile(outputPath))
+        prompts().message(QStringLiteral("Le document %1 est créé mais aucune application ne "
+                                         "l'a ouvert.")
+                              .arg(QDir::toNativeSeparators(outputPath)));
+}
+
+void ReportSheet::btnFermerClick() {
+    if (builder)
+        return;
+    closeSheet();
+}
+
+} // namespace zetan

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ReportBuilder.h"
+#include "Sheet.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace zetan {
+
+// The sheet of one report: the "Ajouter les graphiques" box, for the value and cost-target
+// reports the table to put in, and "Editer", which builds the document one step at a time
+// (the window stays responsive and shows each step) and opens it in the desktop's word
+// processor.
+class ReportSheet : public Sheet {
+    Q_OBJECT
+public:
+    ReportSheet(ReportKind kind, QWidget* parent);
+    ~ReportSheet() override;
+
+    void btnEditerClick();
+    void btnFermerClick();
+    // True while a document is being built.
+    bool isBuilding() const { return builder != nullptr; }
+
+    QCheckBox* chkGraphiques = nullptr;
+    QLabel* lblMessage = nullptr;
+    QProgressBar* barProgression = nullptr;
+    QTableWidget* grdTables = nullptr; // TAF or CCO; none for the other reports
+    QPushButton* btnEditer = nullptr;
+    QPushButton* btnFermer = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fillTables();
+    void runNextStep();
+    void endBuild(bool succeeded);
+    bool& graphicsSetting() const;
+    QString busyMessage() const;
+    QString doneMessage() const;
+
+    ReportKind kind;
+    std::unique_ptr<ReportBuilder> builder;
+    QString outputPath;
+    int nextStep = 0;
+};
+
+class TfrmEditionObjet : public ReportSheet {
+    Q_OBJECT
+public:
+    explicit TfrmEditionObjet(QWidget* parent = nullptr) : ReportSheet(ReportKind::Objet, parent) {}
+};
+
+class TfrmEditionCdfc : public ReportSheet {
+    Q_OBJECT
+public:
+    explicit TfrmEditionCdfc(QWidget* parent = nullptr) : ReportSheet(ReportKind::Cdfc, parent) {}
+};
+
+class TfrmEditionAv : public ReportSheet {
+    Q_OBJECT
+public:
+    explicit TfrmEditionAv(QWidget* parent = nullptr) : ReportSheet(ReportKind::Av, parent) {}
+};
+
+class TfrmEditionCco : public ReportSheet {
+    Q_OBJECT
+public:
+    explicit TfrmEditionCco(QWidget* parent = nullptr) : ReportSheet(ReportKind::Cco, parent) {}
+};
+
+} // namespace zetan

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace zetan {
+
+// What the reports read from the open study, on the data module's connection. Table and
+// field names are fixed here; values are bound. A failed read is reported like a
+// dataset's and gives an empty result.
+namespace ReportSources {
+
+// The fields of the first row of a one-row table (Idee, Objet, TriCroise, Produit...);
+// nullopt when the table has no row.
+std::optional<QVariantList> singleRow(const QString& table, const QStringList& fields);
+
+struct Criterion {
+    QString name, level, flexibility; // CR_NOM, CR_NIVEAU, CR_FLEXIBILITE as texts
+};
+// The criteria of one function (CR_FONCTION), in the order they were entered.
+QList<Criterion> criteriaOfFunction(qint64 functionKey);
+
+struct Family {
+    qint64 key = 0;
+    QString name;
+    QStringList criteria; // CR_NOM of its linked criteria
+};
+QList<Family> families();
+
+struct Tree {
+    qint64 key = 0;
+    QString name;
+    QString drawing; // AR_DESSIN, the stored drawing text
+    QByteArray rtf;  // AR_DESCRIPTIF
+};
+QList<Tree> trees();
+
+// A stored grid with its key and name (characterisation and change grids, TAF, CCO).
+struct StoredGrid {
+    qint64 key = 0;
+    QString name;
+    QByteArray grid;
+};
+QList<StoredGrid> characterisationGrids();
+QList<StoredGrid> changeGrids();
+
+struct SubAssembly {
+    QString name;
+    QVariant cost, prototypeCost; // null when never typed
+};
+// In name order (French order: accents and case do not split the list).
+QList<SubAssembly> valueSubAssemblies(); // SousEnsemble
+QStringList costTargetSubAssemblies();   // SousEnsemble_Cco, names only
+
+// Function-cost tables (TAF) and cost-target tables (CCO): the key and name of each, in
+// name order, and one table's stored grid, pictures and analysis text.
+struct NamedTable {
+    qint64 key = 0;
+    QString name;
+};
+QList<NamedTable> tafTables();
+QList<NamedTable> ccoTables();
+struct CostTable {
+    QByteArray grid;
+    QList<QByteArray> pictures; // TA_HISTO_1, TA_HISTO_2 (CC_HISTO_1 to 3)
+    QByteArray text;            // TA_TEXTE / CC_TEXTE, RTF
+};
+std::optional<CostTable> tafTable(qint64 key);
+std::optional<CostTable> ccoTable(qint64 key);
+
+} // namespace ReportSources
+} // namespace zetan

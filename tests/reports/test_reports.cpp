@@ -1,0 +1,335 @@
+// The four reports built from a small but complete study on a real file, with the
+// shipped templates; every document is read back by LibreOffice (as text) and unzipped
+// (pictures). Also the sheet driven through "Editer" with the scripted prompts.
+#include "GridModel.h"
+#include "ReportBuilder.h"
+#include "ReportSheet.h"
+#include "ScriptedPrompts.h"
+#include "SheetFixture.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QUrl>
+#include <QtTest>
+
+using namespace zetan;
+using namespace zetan::testing;
+
+namespace {
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString drawing() {
+    return readText(QStringLiteral(ZETAN_TEST_DATA "/diagram/interaction.txt"));
+}
+
+QByteArray png(const QColor& colour) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray rtf(const QString& text) {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + text.toLatin1() + "\\par}";
+}
+
+QByteArray grid(const QStringList& titles, const QStringList& values) {
+    GridModel g;
+    g.setColumnCount(int(titles.size()) + 1);
+    g.setRowCount(3);
+    for (int c = 0; c < titles.size(); ++c) {
+        g.setText(c + 1, 1, titles[c]);
+        g.setText(c + 1, 2, values.value(c));
+    }
+    g.recalculate();
+    return g.save();
+}
+
+// Statements with their bound values, on the study's own connection.
+bool exec(const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(dmdDatas().projectDb());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << q.lastError().text() << sql;
+        return false;
+    }
+    return true;
+}
+
+bool fillStudy() {
+    const QString d = drawing();
+    return exec("Delete from Idee") && exec("Delete from Analyse") && exec("Delete from Acteur") &&
+           exec("Delete from Diagnostic") && exec("Delete from Processus") &&
+           exec("Delete from Objet") && exec("Delete from Diagramme") &&
+           exec("Insert into Idee (ID_DESSIN, ID_QUI, ID_QUOI, ID_OU, ID_QUAND, ID_COMMENT, "
+                "ID_POURQUOI) values (?, 'Les usagers', 'Une boisson', 'Au bureau', 'Le matin', "
+                "'Par carte', 'Pour gagner du temps')",
+                {d}) &&
+           // Never saved: the template keeps its own text there.
+           exec("Insert into Analyse (AN_DESSIN, AN_PO) values ('', 'Politique locale')") &&
+           exec("Insert into Acteur (AC_DESSIN, AC_TEXTE) values (null, 'Acteurs : exploitant')") &&
+           exec("Insert into Diagnostic (DI_DESSIN, DI_S, DI_W) values (?, 'Forces', 'Faiblesses')",
+                {d}) &&
+           exec("Insert into Processus (PR_DESSIN, PR_TEXTE) values (?, 'Processus de vente')",
+                {d}) &&
+           exec("Insert into Objet (OB_TEXTE, OB_DESSIN, OB_TEXTES) values "
+                "('Distributeur de boissons', ?, 'Un appareil en libre service')",
+                {d}) &&
+           exec("Insert into Diagramme (DI_DESSIN) values (?)", {d}) &&
+           exec("Insert into Fonction (FE_COMPTEUR, FE_NUMERO, FE_NOM) values "
+                "(1, 1, 'Servir une boisson chaude'), (2, 2, 'Rendre la monnaie')") &&
+           exec("Insert into Critere (CR_COMPTEUR, CR_FONCTION, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) "
+                "values (1, 1, 'Température', '70 °C', 1), (2, 2, 'Exactitude', '100 %', 0)") &&
+           exec("Insert into Famille (FA_COMPTEUR, FA_NOM) values (1, 'Famille confort')") &&
+           exec("Insert into FamilleCritere (FC_FAMILLE, FC_CRITERE) values (1, 1)") &&
+           // Keys 7 and 1007 share their work files' names (Arbre_007).
+           exec("Insert into Arbre (AR_COMPTEUR, AR_NOM, AR_DESSIN, AR_DESCRIPTIF) values "
+                "(7, 'Arbre sept', ?, ?), (1007, 'Arbre mille sept', '', ?)",
+                {d, rtf("Description sept"), rtf("Description mille sept")}) &&
+           exec("Insert into TriCroise (TC_GRILLE, TC_CALCUL, TC_HISTO) values (?, ?, ?)",
+                {grid({"F1", "F2"}, {"", "F1 2"}), grid({"Code", "% corrigé"}, {"F1", "66,67"}),
+                 png(Qt::blue)}) &&
+           exec("Insert into Caracterisation (CA_NOM, CA_TABLEAU) values ('Grille confort', ?)",
+                {grid({"Critères", "F1"}, {"Température", "3"})}) &&
+           exec("Insert into Changement (CH_NOM, CH_TABLEAU) values ('Projet cafétéria', ?)",
+                {grid({"PROJET", "F1"}, {"MISSION 0", ""})}) &&
+           exec("Insert into SousEnsemble (SE_NOM, SE_COUT, SE_COUT_PROTO, SE_NUMERO) values "
+                "('Boîtier', 12, 10, 1), ('Afficheur', null, 5, 2)") &&
+           exec("Insert into Produit (PR_NOM, PR_IMG1) values ('Distributeur', ?)",
+                {png(Qt::red)}) &&
+           exec("Insert into Taf (TA_NOM, TA_TABLEAU, TA_TEXTE, TA_HISTO_1, TA_HISTO_2) values "
+                "('TAF principal', ?, ?, ?, null)",
+                {grid({"TAF", "Coût previsionnel"}, {"Boîtier", "=6*2"}), rtf("Analyse du TAF"),
+                 png(Qt::green)}) &&
+           exec("Insert into SousEnsemble_Cco (SE_NOM, SE_NUMERO) values ('Moteur', 1), "
+                "('châssis', 2)") &&
+           exec("Insert into Cco (CC_NOM, CC_TABLEAU, CC_TEXTE, CC_HISTO_3) values "
+                "('CCO cible', ?, ?, ?)",
+                {grid({"CCO", "Objectif"}, {"Cible", "10000"}), rtf("Analyse du CCO"),
+                 png(Qt::yellow)});
+}
+
+struct Document {
+    QString text; // as LibreOffice reads it
+    int pictures = 0;
+};
+
+Document readBack(const QString& docx, const QString& workDir) {
+    Document doc;
+    QProcess soffice;
+    const QString profile = QUrl::fromLocalFile(workDir + "/profile").toString();
+    soffice.start("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                              "txt:Text (encoded):UTF8", "--outdir", workDir, docx});
+    if (!soffice.waitForFinished(180000))
+        return doc;
+    doc.text = readText(workDir + "/" + QFileInfo(docx).completeBaseName() + ".txt");
+    QProcess unzip;
+    unzip.start("unzip", {"-p", docx, "word/document.xml"});
+    unzip.waitForFinished(30000);
+    doc.pictures = int(QString::fromUtf8(unzip.readAllStandardOutput()).count("<pic:pic"));
+    return doc;
+}
+
+// Every text found, each after the one before it.
+bool inOrder(const QString& text, const QStringList& expected, QString* missing) {
+    qsizetype from = 0;
+    for (const QString& e : expected) {
+        const qsizetype at = text.indexOf(e, from);
+        if (at < 0) {
+            *missing = e;
+            return false;
+        }
+        from = at + e.size();
+    }
+    return true;
+}
+
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SheetFixture> fixture;
+
+    ReportRequest request(ReportKind kind, const QString& output, bool graphics = true) {
+        ReportRequest r;
+        r.kind = kind;
+        r.templatePath = QStringLiteral(ZETAN_BUILD_DIR "/Datas/") + reportTemplateName(kind);
+        r.outputPath = fixture->folder.filePath(output);
+        r.workFolder = G_Code::TempFolder;
+        r.withGraphics = graphics;
+        return r;
+    }
+
+    Document build(const ReportRequest& r) {
+        ReportBuilder builder(r);
+        if (!builder.run()) {
+            qWarning() << builder.lastError();
+            return {};
+        }
+        return readBack(r.outputPath, fixture->folder.path());
+    }
+
+private slots:
+    void initTestCase() {
+        fixture = std::make_unique<SheetFixture>();
+        QVERIFY(fixture->newStudy());
+        QVERIFY(fillStudy());
+    }
+    void cleanupTestCase() { fixture.reset(); }
+
+    void specificationDocumentHoldsTheWholeStudy() {
+        const Document doc = build(request(ReportKind::Cdfc, "Cdfc.docx"));
+        QString missing;
+        QVERIFY2(inOrder(doc.text,
+                         {"Les usagers",
+                          "Pour gagner du temps",
+                          "Politique locale",
+                          "Acteurs : exploitant",
+                          "Forces",
+                          "Processus de vente",
+                          "Distributeur de boissons",
+                          "Un appareil en libre service",
+                          "F1\tServir une boisson chaude",
+                          "F2\tRendre la monnaie",
+                          "F1  Servir une boisson chaude",
+                          "\tTempérature\t70 °C\t1",
+                          "Famille confort",
+                          "\tTempérature",
+                          "Arbre sept",
+                          "Description sept",
+                          "Arbre mille sept",
+                          "Description mille sept",
+                          "Grille confort",
+                          "Projet cafétéria"},
+                         &missing),
+                 qPrintable("missing or out of order: " + missing + "\n" + doc.text));
+        // Drawings: idea, diagnosis, processes, object, diagram, tree 7 (the ecosystem one
+        // was never saved, the actors one is null); grids: 2 cross-sort, 1 characterisation,
+        // 1 change; the cross-sort chart.
+        QCOMPARE(doc.pictures, 6 + 4 + 1);
+    }
+
+    void withoutGraphicsOnlyTheGridsArePictured() {
+        const Document doc = build(request(ReportKind::Cdfc, "Cdfc_sans.docx", false));
+        QVERIFY(doc.text.contains("Arbre sept"));
+        QVERIFY(doc.text.contains("Description mille sept"));
+        QCOMPARE(doc.pictures, 4);
+    }
+
+    void secondBuildStartsFromAFreshTemplate() {
+        const ReportRequest r = request(ReportKind::Objet, "Objet.docx");
+        build(r);
+        const Document doc = build(r);
+        QCOMPARE(doc.text.count("Les usagers"), 1);
+        QCOMPARE(doc.pictures, 3); // idea, diagnosis, processes
+    }
+
+    void valueAnalysisReport() {
+        ReportRequest r = request(ReportKind::Av, "Av.docx");
+        r.costTableKey = 1;
+        const Document doc = build(r);
+        QString missing;
+        // Sub-assemblies by name; a cost never typed prints as zero.
+        QVERIFY2(inOrder(doc.text,
+                         {"F1\tServir une boisson chaude", "Arbre sept",
+                          "Désignation\tCoût prototype\tCoût industriel", "Afficheur\t5,00", "0,00",
+                          "Boîtier\t10,00", "12,00", "Analyse du TAF"},
+                         &missing),
+                 qPrintable("missing or out of order: " + missing + "\n" + doc.text));
+        // Diagram, tree 7, 2 cross-sort grids, chart, product picture, TAF grid, TAF
+        // weight chart; the cost chart was never stored and is skipped.
+        QCOMPARE(doc.pictures, 8);
+    }
+
+    void costTargetReport() {
+        ReportRequest r = request(ReportKind::Cco, "Cco.docx", false);
+        r.costTableKey = 1;
+        const Document doc = build(r);
+        QString missing;
+        QVERIFY2(
+            inOrder(doc.text, {"Désignation", "châssis", "Moteur", "Analyse du CCO"}, &missing),
+            qPrintable("missing or out of order: " + missing + "\n" + doc.text));
+        QCOMPARE(doc.pictures, 2 + 1 + 1); // cross-sort grids, CCO grid, sub-assembly table
+    }
+
+    void missingTemplateStopsBeforeAnyFile() {
+        ReportRequest r = request(ReportKind::Cdfc, "jamais.docx");
+        r.templatePath = fixture->folder.filePath("Datas/Modele_Cdfc.docx");
+        ReportBuilder builder(r);
+        QVERIFY(!builder.run());
+        QCOMPARE(builder.lastError(),
+                 "Le fichier " + r.templatePath + " est absent, impossible d'éditer le document !");
+        QVERIFY(!QFile::exists(r.outputPath));
+    }
+
+    void missingBookmarkIsNamed() {
+        // The preliminary template lacks the object's bookmarks.
+        ReportRequest r = request(ReportKind::Cdfc, "incomplet.docx");
+        r.templatePath = QStringLiteral(ZETAN_BUILD_DIR "/Datas/Modele_Objet.docx");
+        ReportBuilder builder(r);
+        QVERIFY(!builder.run());
+        QVERIFY2(builder.lastError().contains("OBJET_IMG"), qPrintable(builder.lastError()));
+    }
+
+    void sheetBuildsStepByStepAndOpensTheDocument() {
+        QVERIFY(QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Modele_Av.docx"),
+                            fixture->folder.filePath("Datas/Modele_Av.docx")));
+        RecordingDesktop desktopDouble; // installs itself while alive
+        ScriptedPrompts prompts;
+        TfrmEditionAv sheet;
+        sheet.show();
+        QCOMPARE(sheet.grdTables->rowCount(), 1);
+        QCOMPARE(sheet.grdTables->item(0, 0)->text(), QString("TAF principal"));
+        const QString output = fixture->folder.filePath("Documents/Compte rendu");
+        prompts.file(output);
+        findButton(&sheet, "Editer")->click();
+        QVERIFY(sheet.isBuilding());
+        QVERIFY(!findButton(&sheet, "Fermer")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.isBuilding(), 60000);
+        QCOMPARE(prompts.notices(), QStringList());
+        QCOMPARE(sheet.lblMessage->text(), QString("Création du compte rendu terminée !"));
+        QCOMPARE(desktopDouble.opened, QList<QUrl>{QUrl::fromLocalFile(output + ".docx")});
+        QVERIFY(readBack(output + ".docx", fixture->folder.path()).text.contains("Analyse du TAF"));
+
+        // The cost-target report's template is not in this program's Datas folder.
+        TfrmEditionCco cco;
+        cco.show();
+        prompts.file(fixture->folder.filePath("Documents/Cco.docx"));
+        findButton(&cco, "Editer")->click();
+        QVERIFY(!cco.isBuilding());
+        QVERIFY2(prompts.lastNotice().endsWith("Modele_Cco.docx est absent, impossible d'éditer "
+                                               "le document !"),
+                 qPrintable(prompts.lastNotice()));
+        QCOMPARE(cco.lblMessage->text(), QString("-"));
+    }
+
+    void graphicsBoxIsKept() {
+        G_Code::Settings.printChartsCdfc = true;
+        {
+            TfrmEditionCdfc cdfc;
+            cdfc.chkGraphiques->setChecked(false);
+        }
+        TfrmEditionObjet objet; // shares the value with the specification document
+        QVERIFY(!objet.chkGraphiques->isChecked());
+        TfrmEditionAv av;
+        QVERIFY(av.chkGraphiques->isChecked() == G_Code::Settings.printChartsTaf);
+    }
+};
+
+QTEST_MAIN(TestReports)
+#include "test_reports.moc"

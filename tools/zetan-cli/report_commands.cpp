@@ -1,0 +1,98 @@
+// zetan-cli report: the four documents of a study, built by the same code as the sheets.
+#include "CliCommands.h"
+
+#include "Datas_dmd.h"
+#include "G_Code.h"
+#include "ReportBuilder.h"
+#include "ReportSources.h"
+#include "StudyLifecycle.h"
+#include "StudyUpgrade.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace zetan;
+
+namespace {
+
+int usage() {
+    cliErr(QStringLiteral(
+        "Usage : zetan-cli report objet|cdfc|av|cco ETUDE.abs SORTIE.docx "
+        "[--graphiques oui|non] [--taf NOM] [--cco NOM]\n"
+        "Sans --taf (--cco), le compte rendu prend le premier tableau par ordre de nom.\n"));
+    return 2;
+}
+
+// The key of the table named `name`, or of the first one by name when `name` is empty.
+std::optional<qint64> chooseTable(const QList<ReportSources::NamedTable>& tables,
+                                  const QString& name, const QString& what) {
+    for (const ReportSources::NamedTable& t : tables)
+        if (name.isEmpty() || t.name == name)
+            return t.key;
+    cliErr(name.isEmpty() ? QStringLiteral("L'étude n'a aucun %1.\n").arg(what)
+                          : QStringLiteral("L'étude n'a pas de %1 « %2 ».\n").arg(what, name));
+    return std::nullopt;
+}
+
+} // namespace
+
+int reportCommand(const QStringList& arguments) {
+    QStringList args = arguments;
+    QString graphics = QStringLiteral("oui"), taf, cco;
+    for (const auto& [option, value] :
+         {std::pair{QStringLiteral("--graphiques"), &graphics},
+          std::pair{QStringLiteral("--taf"), &taf}, std::pair{QStringLiteral("--cco"), &cco}}) {
+        const qsizetype at = args.indexOf(option);
+        if (at < 0)
+            continue;
+        if (at + 1 >= args.size())
+            return usage();
+        *value = args[at + 1];
+        args.remove(at, 2);
+    }
+    static const QStringList kinds{"objet", "cdfc", "av", "cco"};
+    if (args.size() != 3 || !kinds.contains(args[0]) || (graphics != "oui" && graphics != "non"))
+        return usage();
+    ReportRequest request;
+    request.kind = ReportKind(kinds.indexOf(args[0]));
+    request.withGraphics = graphics == "oui";
+    const QString study = QFileInfo(args[1]).absoluteFilePath();
+    request.outputPath = QFileInfo(args[2]).absoluteFilePath();
+
+    if (!QFileInfo::exists(study)) {
+        cliErr(QStringLiteral("Le fichier %1 n'existe pas.\n").arg(study));
+        return 1;
+    }
+    if (const QString problem = studyFileProblem(study); !problem.isEmpty()) {
+        cliErr(problem + '\n');
+        return 1;
+    }
+    G_Code::StudyPath = study;
+    if (!OpenAndUpgradeStudy())
+        return 1;
+    // A folder of its own: several commands may run at once beside one program.
+    QTemporaryDir work;
+    request.workFolder = work.path();
+    request.templatePath =
+        QDir(G_Code::applicationFolder())
+            .filePath(QStringLiteral("Datas/") + reportTemplateName(request.kind));
+    int status = 0;
+    std::optional<qint64> table = 0;
+    if (request.kind == ReportKind::Av)
+        table = chooseTable(ReportSources::tafTables(), taf, QStringLiteral("TAF"));
+    else if (request.kind == ReportKind::Cco)
+        table = chooseTable(ReportSources::ccoTables(), cco, QStringLiteral("tableau CCO"));
+    if (!table) {
+        status = 1;
+    } else {
+        request.costTableKey = *table;
+        ReportBuilder builder(request);
+        if (!builder.run()) {
+            cliErr(builder.lastError() + '\n');
+            status = 1;
+        }
+    }
+    dmdDatas().closeStudy();
+    return status;
+}
