@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev
   qt6-translations-l10n qt6-l10n-tools libgl-dev libqt6opengl6-dev libxkbcommon-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev
-  libbenchmark-dev sqlite3
+  libbenchmark-dev sqlite3 libsqlite3-dev
   clang libclang-rt-14-dev
   libreoffice-writer-nogui libreoffice-calc-nogui
   fonts-crosextra-carlito fonts-dejavu-core

@@ -1,10 +1,13 @@
 #include "Datas_dmd.h"
 
 #include "FailureScope.h"
+#include "FrenchCollation.h"
 #include "Prompts.h"
 #include "Schema.h"
 
 #include <QSqlError>
+
+#include <algorithm>
 
 namespace zetan {
 
@@ -18,7 +21,9 @@ QSqlDatabase openConnection(const QString& name, const QString& path) {
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
-    db.open();
+    // Names are listed in French order on both files (elements, criteria, verbs).
+    if (db.open())
+        FrenchCollation::registerOn(db);
     return db;
 }
 } // namespace
@@ -125,7 +130,16 @@ void TdmdDatas::configure(Dataset& ds, const char* objectName, const QString& co
 void TdmdDatas::setIndexName(Dataset& dataset, const QString& indexName) {
     const TableDef* table = schema::table(dataset.tableName());
     const IndexDef* index = table ? table->index(indexName) : nullptr;
-    dataset.setOrderColumns(index ? index->columns : QStringList());
+    const QStringList columns = index ? index->columns : QStringList();
+    // An order by a name follows French order, in SQL and when a posted row is placed.
+    const bool byName = std::any_of(columns.begin(), columns.end(), [](const QString& c) {
+        return c.endsWith(QStringLiteral("_NOM"), Qt::CaseInsensitive);
+    });
+    if (byName)
+        dataset.setOrderCollation(FrenchCollation::Name, &FrenchCollation::compare);
+    else
+        dataset.setOrderCollation({}, {});
+    dataset.setOrderColumns(columns);
 }
 
 QList<Dataset*> TdmdDatas::studyDatasets() {

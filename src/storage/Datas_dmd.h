@@ -44,7 +44,8 @@ public:
     QSqlQuery qryP1() const { return QSqlQuery(parametersDb()); }
     QSqlQuery qryP2() const { return QSqlQuery(parametersDb()); }
 
-    // Orders a dataset by one of its table's indexes, by the index's name.
+    // Orders a dataset by one of its table's indexes, by the index's name; an index on a
+    // name (a "_NOM" column) sorts in French order.
     static void setIndexName(Dataset& dataset, const QString& indexName);
 
     // Points the study connection at `path` and opens every study dataset.

@@ -84,9 +84,10 @@ std::optional<StudyFunction> functionNumbered(int number) {
 }
 
 QList<NamedKey> environmentElements() {
-    return namedKeys(run(dmdDatas().projectDb(), QStringLiteral("Milieu"),
-                         QStringLiteral("Select MI_COMPTEUR, MI_NOM From Milieu "
-                                        "Where MI_NOM is not null Order by MI_NOM")));
+    return namedKeys(
+        run(dmdDatas().projectDb(), QStringLiteral("Milieu"),
+            QStringLiteral("Select MI_COMPTEUR, MI_NOM From Milieu "
+                           "Where MI_NOM is not null Order by MI_NOM COLLATE FRENCH")));
 }
 
 QList<StudyCriterion> criteriaWithoutFamily() {
@@ -96,7 +97,7 @@ QList<StudyCriterion> criteriaWithoutFamily() {
                                 "From Critere\n"
                                 "where not exists (\n"
                                 "Select * From FamilleCritere where CR_COMPTEUR=FC_CRITERE)\n"
-                                "Order by CR_NOM, CR_COMPTEUR"));
+                                "Order by CR_NOM COLLATE FRENCH, CR_COMPTEUR"));
     if (q)
         while (q->next())
             criteria.append({q->value(0).toLongLong(), q->value(1).toString(),
@@ -117,17 +118,20 @@ bool deleteCriterion(qint64 criterion) {
 }
 
 QList<NamedKey> verbCategories() {
-    return namedKeys(run(dmdDatas().parametersDb(), QStringLiteral("Verbe_Categorie"),
-                         QStringLiteral("Select VC_COMPTEUR, VC_NOM From Verbe_Categorie "
-                                        "Where VC_NOM is not null Order by VC_NOM")));
+    return namedKeys(
+        run(dmdDatas().parametersDb(), QStringLiteral("Verbe_Categorie"),
+            QStringLiteral("Select VC_COMPTEUR, VC_NOM From Verbe_Categorie "
+                           "Where VC_NOM is not null Order by VC_NOM COLLATE FRENCH")));
 }
 
 QStringList verbsOfCategory(qint64 category) {
     QStringList verbs;
-    auto q = run(dmdDatas().parametersDb(), QStringLiteral("Verbe"),
-                 QStringLiteral("Select VE_NOM From Verbe "
-                                "Where VE_NOM is not null and VE_CATEGORIE = ? Order by VE_NOM"),
-                 {category});
+    auto q =
+        run(dmdDatas().parametersDb(), QStringLiteral("Verbe"),
+            QStringLiteral(
+                "Select VE_NOM From Verbe "
+                "Where VE_NOM is not null and VE_CATEGORIE = ? Order by VE_NOM COLLATE FRENCH"),
+            {category});
     if (q)
         while (q->next())
             verbs << q->value(0).toString();

@@ -28,6 +28,13 @@ void Dataset::setOrderColumns(const QStringList& columnsInOrder) {
         load(currentRowId());
 }
 
+void Dataset::setOrderCollation(const QString& name, TextCompare compare) {
+    collationName = name;
+    textCompare = name.isEmpty() ? TextCompare() : std::move(compare);
+    if (isActive() && !isEditing())
+        load(currentRowId());
+}
+
 void Dataset::setMaster(Dataset* masterDataset, const QString& masterKey,
                         const QString& detailKey) {
     if (masterSet)
@@ -183,7 +190,7 @@ int storageRank(const QVariant& v) {
     }
 }
 
-int compareStored(const QVariant& a, const QVariant& b) {
+int compareStored(const QVariant& a, const QVariant& b, const Dataset::TextCompare& texts = {}) {
     const int ra = storageRank(a);
     const int rb = storageRank(b);
     if (ra != rb)
@@ -198,6 +205,8 @@ int compareStored(const QVariant& a, const QVariant& b) {
             return x < y ? -1 : x > y ? 1 : 0;
         }
     case 2:
+        if (texts)
+            return texts(a.toString(), b.toString());
         return a.toString().toUtf8().compare(b.toString().toUtf8());
     case 3:
         return a.toByteArray().compare(b.toByteArray());
@@ -213,7 +222,7 @@ bool Dataset::rowPrecedes(const QVector<QVariant>& a, qint64 aId, const QVector<
         const int c = columnIndex(o);
         if (c < 0)
             continue;
-        const int r = compareStored(a[c], b[c]);
+        const int r = compareStored(a[c], b[c], textCompare);
         if (r != 0)
             return r < 0;
     }
@@ -245,7 +254,8 @@ bool Dataset::load(qint64 keepRowId) {
         sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(detailField));
     QStringList orderTerms;
     for (const QString& c : order)
-        orderTerms << quoted(c);
+        orderTerms << (collationName.isEmpty() ? quoted(c)
+                                               : quoted(c) + " COLLATE " + quoted(collationName));
     orderTerms << "rowid";
     sql += " ORDER BY " + orderTerms.join(", ");
 

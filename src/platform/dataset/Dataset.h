@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -35,6 +37,12 @@ public:
     // May change while open: the rows are read again and the current row kept.
     void setOrderColumns(const QStringList& columns);
     QStringList orderColumns() const { return order; }
+    // Texts of the order columns compared by a collation registered on the connection
+    // (`name` goes into the ORDER BY) and by `compare` in memory, so that a posted row
+    // lands where a refresh puts it. An empty name is SQLite's bytewise order.
+    using TextCompare = std::function<int(const QString&, const QString&)>;
+    void setOrderCollation(const QString& name, TextCompare compare);
+    QString orderCollation() const { return collationName; }
     // Follow `master`: only rows whose `detailField` equals the master's current
     // `masterField` are shown, and rows inserted here receive that value.
     void setMaster(Dataset* master, const QString& masterField, const QString& detailField);
@@ -142,6 +150,8 @@ private:
     QString connection;
     QString table;
     QStringList order;
+    QString collationName;
+    TextCompare textCompare;
     QPointer<Dataset> masterSet;
     QString masterField;
     QString detailField;

@@ -8,7 +8,9 @@
 #include "StudyLifecycle.h"
 #include "StudyQueries.h"
 
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +106,74 @@ private slots:
         QCOMPARE(elements[0].name, QString("Air ambiant"));
         QCOMPARE(elements[0].key, a);
         QCOMPARE(elements[1].key, b);
+    }
+
+    // Accents and case do not split a list sorted by name: the named read, a dataset
+    // ordered by its name index (a posted row lands at its French place) and the
+    // criteria without family all follow the same order.
+    void namesInFrenchOrder() {
+        for (const char* name :
+             {"Utilisateur", "énergie", "Fiabilité", "Documentation", "Énergie", "zone", "Eau"})
+            QVERIFY(addMilieu(QString::fromUtf8(name)) > 0);
+        const QStringList expected = {"Documentation", "Eau",         "énergie", "Énergie",
+                                      "Fiabilité",     "Utilisateur", "zone"};
+        QStringList names;
+        for (const auto& e : StudyQueries::environmentElements())
+            names << e.name;
+        QCOMPARE(names, expected);
+
+        Dataset& milieu = dmdDatas().tblMilieu;
+        TdmdDatas::setIndexName(milieu, QStringLiteral("IDX_NOM"));
+        QCOMPARE(milieu.orderCollation(), QStringLiteral("FRENCH"));
+        auto datasetNames = [&milieu] {
+            QStringList list;
+            for (int row = 0; row < milieu.recordCount(); ++row)
+                if (milieu.moveTo(row))
+                    list << milieu.value("MI_NOM").toString();
+            return list;
+        };
+        QCOMPARE(datasetNames(), expected);
+        QVERIFY(addMilieu(QStringLiteral("Économie")) > 0);
+        QCOMPARE(milieu.value("MI_NOM").toString(), QStringLiteral("Économie"));
+        QCOMPARE(milieu.currentIndex(), 2); // after "Eau", before "énergie", without a refresh
+        QVERIFY(milieu.refresh());
+        QCOMPARE(datasetNames().indexOf(QStringLiteral("Économie")), 2);
+        // An index on numbers keeps SQLite's own order.
+        TdmdDatas::setIndexName(milieu, QStringLiteral("IDX_COMPTEUR"));
+        QVERIFY(milieu.orderCollation().isEmpty());
+
+        for (const char* name : {"vitesse", "Étanchéité", "Durée", "encombrement"}) {
+            Dataset& c = dmdDatas().tblCritere;
+            QVERIFY(c.append() && c.setValue("CR_NOM", QString::fromUtf8(name)) && c.post());
+        }
+        QStringList criteria;
+        for (const auto& c : StudyQueries::criteriaWithoutFamily())
+            criteria << c.name;
+        QCOMPARE(criteria, QStringList({"Durée", "encombrement", QString::fromUtf8("Étanchéité"),
+                                        "vitesse"}));
+    }
+
+    // The collation lives on the connection, never in the file: the plain SQLite shell
+    // reads and checks a study the program wrote.
+    void studyStaysReadableWithoutTheCollation() {
+        for (const char* name : {"Énergie", "Air"})
+            QVERIFY(addMilieu(QString::fromUtf8(name)) > 0);
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite.isEmpty())
+            QSKIP("the sqlite3 shell is not installed (scripts/setup.sh installs it)");
+        QProcess shell;
+        shell.start(sqlite, {G_Code::StudyPath, QStringLiteral("PRAGMA integrity_check; Select "
+                                                               "MI_NOM From Milieu Where MI_NOM "
+                                                               "is not null Order by MI_NOM;")});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                 QStringList({"ok", "Air", QString::fromUtf8("Énergie")}));
+        QSqlQuery schema(dmdDatas().projectDb());
+        QVERIFY(schema.exec(QStringLiteral("Select count(*) From sqlite_master Where sql like "
+                                           "'%COLLATE%'")));
+        QVERIFY(schema.next());
+        QCOMPARE(schema.value(0).toInt(), 0);
     }
 
     void verbsOfTheParameterFile() {
