@@ -1,0 +1,95 @@
+// zetan-cli report: a document from a new study with the shipped templates, and the
+// refusals (missing or damaged study, no TAF, bad arguments).
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString err;
+};
+
+Run cli(const QStringList& args) {
+    static QTemporaryDir runtime; // keeps Qt's start-up notice out of stderr
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(ZETAN_BUILD_DIR "/zetan-cli", args);
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.code = process.exitCode();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestCliReport : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString study;
+
+private slots:
+    void initTestCase() {
+        study = dir.filePath("etude.abs");
+        QCOMPARE(cli({"new", study}).code, 0);
+    }
+
+    void documentsOfANewStudy_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("objet") << "objet";
+        QTest::newRow("cdfc") << "cdfc";
+    }
+    void documentsOfANewStudy() {
+        QFETCH(QString, kind);
+        const QString out = dir.filePath(kind + ".docx");
+        const Run run = cli({"report", kind, study, out, "--graphiques", "non"});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(QFileInfo(out).size() > 1000);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString out = dir.filePath("refus.docx");
+        QTest::newRow("no TAF") << QStringList{"report", "av", study, out} << 1
+                                << "L'étude n'a aucun TAF.";
+        QTest::newRow("missing study")
+            << QStringList{"report", "cdfc", dir.filePath("absente.abs"), out} << 1
+            << "n'existe pas";
+        QTest::newRow("unknown report")
+            << QStringList{"report", "bilan", study, out} << 2 << "Usage";
+        QTest::newRow("bad option value")
+            << QStringList{"report", "cdfc", study, out, "--graphiques", "peut-être"} << 2
+            << "Usage";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const Run run = cli(args);
+        QCOMPARE(run.code, code);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(dir.filePath("refus.docx")));
+    }
+
+    void damagedStudyIsRefused() {
+        const QString damaged = dir.filePath("abime.abs");
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        const Run run = cli({"report", "cdfc", damaged, dir.filePath("x.docx")});
+        QCOMPARE(run.code, 1);
+        QVERIFY(!run.err.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("x.docx")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliReport)
+#include "test_cli_report.moc"
