@@ -1,0 +1,104 @@
+#pragma once
+
+#include "StudyQueries.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zetan {
+
+class GridModel;
+
+namespace chart {
+struct Bar;
+}
+
+// The function-cost table (TAF) kept apart from the windows: the names of its tables and
+// fields, the cost part appended under the base grid, and what the analysis tab draws
+// from the grid. The cost-target tables are the same sheets over other names, hence the
+// names in one place.
+//
+//   row 1 (model rows above it when a model was used): "TAF" | "Coût previsionnel" | ... |
+//     "Total" | the function headers
+//   per sub-assembly: the sub-assembly (yellow, a node), "  Pourcentage" (typed from G on),
+//     "  Coût" (its cost spread by the percentages)
+//   "Total des coûts": the sums of the cost rows
+namespace Taf {
+
+// The tables and fields one kind of cost table lives in.
+struct CostTableConfig {
+    QString gridType;     // the builder's type
+    QString table;        // the tables' own table
+    QString keyField;     // its automatic key
+    QString nameField;    // designation
+    QString gridField;    // the stored grid
+    QString modelField;   // key of the characterisation grid used as model
+    QString countField;   // highest function key given a column
+    QString textField;    // the analysis text
+    QStringList pictures; // the chart pictures stored by "Valider"
+    QString costTable;    // the cost rows written at generation
+    QString costOwner;    // their link to the table's key
+    QString costRow;      // their grid row number
+    QString header;       // column 1 of the header row
+    QString sheetName;    // the editing sheet's component name
+    QString sheetCaption; // its caption
+    QString listTitle;    // the list sheet's title band
+};
+const CostTableConfig& tafConfig();
+
+inline const QColor Grey{216, 216, 216};
+inline const QColor Yellow{255, 230, 128};
+inline const QColor LightGreen{218, 245, 205};
+inline const QColor LightOrange{253, 219, 198};
+inline const QColor WeightColour{130, 155, 254};
+inline const QColor CostColour{97, 204, 91};
+
+constexpr int LabelColumn = 1;
+constexpr int CostColumn = 2;
+constexpr int TotalColumn = 6;
+constexpr int FirstFunctionColumn = 7;
+
+// A sub-assembly as the generator reads it; a null cost is 0.
+struct SubAssembly {
+    QString name;
+    double cost = 0;
+};
+
+// Turns recalculation off, sets "%.2f", cuts a grid without model to its function header
+// row, and appends the separator and the header row. Returns the header row.
+int appendHeader(GridModel& grid, bool withModel, const QString& header);
+
+// Appends one group (sub-assembly, percentage, cost rows) with ranges over
+// `functionCount` function columns; returns the cost row.
+int appendGroup(GridModel& grid, const SubAssembly& subAssembly, int functionCount);
+
+// "=B4+B7" from the cost rows; "=" alone when there is none.
+QString sumOfRows(int column, const QList<int>& costRows);
+// Appends "Total des coûts" over these cost rows; returns its row.
+int appendTotal(GridModel& grid, const QList<int>& costRows);
+
+// Without a model, drops the function header row and the empty row under it so that the
+// header becomes row 1; then recalculates with automatic recalculation on.
+void finish(GridModel& grid, bool withModel);
+
+// The whole generation on a grid, the cost rows coming from the groups themselves (the
+// sheets take them back from the study): the base must already be in `grid` (a model
+// loaded, or NewGrid::startWithoutModel). Returns the cost rows as numbered before `finish`.
+QList<int> generate(GridModel& grid, bool withModel, int functionCount,
+                    const QList<SubAssembly>& subAssemblies, const QString& header);
+
+// The analysis tab.
+// One bar per function column ("F1"...), the last row's value rounded to a whole number.
+QList<chart::Bar> costBars(const GridModel& grid);
+// One bar per function of the cross-sort result (rows 1 to count - 2): code and
+// "% corrigé" read as a whole number, 0 when it is not one.
+QList<chart::Bar> weightBars(const GridModel& crossSortResult);
+// Copies `taf` (its groups expanded) into `copy` and cuts the rows above the separator
+// that precedes the `header` row, so that the header comes first under the fixed row.
+void analysisCopy(GridModel& taf, GridModel& copy, const QString& header);
+
+} // namespace Taf
+
+} // namespace zetan

@@ -1,0 +1,218 @@
+// The function-cost table layout on plain grids, and the value analysis sheets driven
+// through their buttons on a real study file.
+#include "BarChart.h"
+#include "GridModel.h"
+#include "NewGridBuilder.h"
+#include "TafGrille.h"
+
+#include <QtTest>
+
+using namespace zetan;
+using StudyQueries::StudyFunction;
+
+namespace {
+
+QList<StudyFunction> functions(int count) {
+    QList<StudyFunction> list;
+    for (int i = 1; i <= count; ++i)
+        list.append({i, i, QStringLiteral("Fonction %1").arg(i), 0, 0, QString()});
+    return list;
+}
+
+// A generated table without model, as the builder makes it.
+QList<int> generateWithoutModel(GridModel& grid, int functionCount,
+                                const QList<Taf::SubAssembly>& subAssemblies) {
+    NewGrid::initWorkGrid(grid);
+    NewGrid::startWithoutModel(grid, functions(functionCount));
+    return Taf::generate(grid, false, functionCount, subAssemblies, QStringLiteral("TAF"));
+}
+
+} // namespace
+
+class TestValue : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workedExample() {
+        GridModel grid;
+        const QList<int> costRows = generateWithoutModel(
+            grid, 3, {{QStringLiteral("Moteur"), 1000}, {QStringLiteral("Carter"), 500}});
+        // Numbered as they were before the two top rows went away.
+        QCOMPARE(costRows, (QList<int>{6, 9}));
+        QCOMPARE(grid.rowCount(), 9);
+        QCOMPARE(grid.columnCount(), 10);
+        QCOMPARE(grid.text(1, 1), QStringLiteral("TAF"));
+        QCOMPARE(grid.text(2, 1), QStringLiteral("Coût previsionnel"));
+        QCOMPARE(grid.text(6, 1), QStringLiteral("Total"));
+        QCOMPARE(grid.text(7, 1), QStringLiteral("F1 : Fonction 1"));
+        QCOMPARE(grid.text(1, 2), QStringLiteral("Moteur"));
+        QCOMPARE(grid.text(1, 3), QStringLiteral("  Pourcentage"));
+        QCOMPARE(grid.text(1, 4), QStringLiteral("  Coût"));
+        QCOMPARE(grid.text(1, 8), QStringLiteral("Total des coûts"));
+        QCOMPARE(grid.text(7, 4), QStringLiteral("=B4*(G3/100)"));
+        QCOMPARE(grid.text(6, 4), QStringLiteral("=B4*(F3/100)"));
+        QCOMPARE(grid.text(6, 3), QStringLiteral("=SUM(G3:I3)"));
+        QCOMPARE(grid.text(2, 2), QStringLiteral("=B4"));
+        QCOMPARE(grid.text(6, 2), QStringLiteral("=F4"));
+        QCOMPARE(grid.text(2, 8), QStringLiteral("=B4+B7"));
+        QCOMPARE(grid.text(6, 8), QStringLiteral("=F4+F7"));
+        QCOMPARE(grid.text(9, 8), QStringLiteral("=I4+I7"));
+        QCOMPARE(grid.displayText(2, 8), QStringLiteral("1500.00"));
+        QVERIFY(grid.isNode(2));
+        QCOMPARE(grid.nodeSpan(2), 3);
+        QVERIFY(grid.isNode(5));
+        QVERIFY(grid.autoRecalculate());
+
+        // Looks.
+        QCOMPARE(grid.background(0, 1), Taf::Grey);
+        QVERIFY(grid.isBold(1, 1));
+        QCOMPARE(grid.alignment(7, 1), CellAlignment::Centre);
+        QCOMPARE(grid.rowHeight(1), 50);
+        QCOMPARE(grid.background(1, 2), Taf::Yellow);
+        QCOMPARE(grid.background(7, 2), QColor());
+        QCOMPARE(grid.background(9, 3), Taf::LightGreen);
+        QCOMPARE(grid.background(9, 4), Taf::LightOrange);
+        QCOMPARE(grid.alignment(2, 4), CellAlignment::Centre);
+        QVERIFY(grid.isBold(1, 8));
+        QVERIFY(grid.isBold(7, 8));
+
+        grid.setText(7, 3, QStringLiteral("50"));
+        grid.setText(8, 3, QStringLiteral("30"));
+        grid.setText(9, 3, QStringLiteral("20"));
+        QCOMPARE(grid.displayText(6, 3), QStringLiteral("100.00"));
+        QCOMPARE(grid.displayText(6, 4), QStringLiteral("1000.00"));
+        QCOMPARE(grid.displayText(6, 2), QStringLiteral("1000.00"));
+        QCOMPARE(grid.displayText(7, 4), QStringLiteral("500.00"));
+        grid.setText(7, 6, QStringLiteral("100"));
+        QCOMPARE(grid.displayText(7, 7), QStringLiteral("500.00"));
+        QCOMPARE(grid.displayText(7, 8), QStringLiteral("1000.00"));
+
+        // What the cost chart shows: the total row, one bar per function.
+        const QList<chart::Bar> bars = Taf::costBars(grid);
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars[0].label, QStringLiteral("F1"));
+        QCOMPARE(bars[0].value, 1000.0);
+        QCOMPARE(bars[1].value, 300.0);
+        QCOMPARE(bars[2].label, QStringLiteral("F3"));
+        QCOMPARE(bars[0].colour, QColor(97, 204, 91));
+
+        // The stored form keeps formulas, looks and groups.
+        GridModel back;
+        QVERIFY(back.load(grid.save()));
+        QCOMPARE(back.text(7, 4), QStringLiteral("=B4*(G3/100)"));
+        QCOMPARE(back.displayText(7, 8), QStringLiteral("1000.00"));
+        QVERIFY(back.isNode(5));
+        QCOMPARE(back.background(9, 4), Taf::LightOrange);
+    }
+
+    void withoutSubAssembly() {
+        GridModel grid;
+        QVERIFY(generateWithoutModel(grid, 3, {}).isEmpty());
+        QCOMPARE(grid.rowCount(), 3);
+        QCOMPARE(grid.text(1, 1), QStringLiteral("TAF"));
+        QCOMPARE(grid.text(1, 2), QStringLiteral("Total des coûts"));
+        for (int col : {2, 6, 7, 9})
+            QCOMPARE(grid.text(col, 2), QStringLiteral("="));
+        QCOMPARE(grid.displayText(2, 2), QString());
+        QVERIFY(!grid.hasError(7, 2));
+        QCOMPARE(Taf::costBars(grid).size(), 3);
+    }
+
+    void manyFunctions_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("lastLetter");
+        QTest::newRow("20") << 20 << "Z";
+        QTest::newRow("21") << 21 << "AA";
+        QTest::newRow("25") << 25 << "AE";
+    }
+    void manyFunctions() {
+        QFETCH(int, count);
+        QFETCH(QString, lastLetter);
+        GridModel grid;
+        generateWithoutModel(grid, count, {{QStringLiteral("Bloc"), 200}});
+        QCOMPARE(grid.columnCount(), 7 + count);
+        QCOMPARE(grid.text(6, 3), "=SUM(G3:" + lastLetter + "3)");
+        const int last = 6 + count;
+        QCOMPARE(grid.text(last, 4), "=B4*(" + lastLetter + "3/100)");
+        QCOMPARE(grid.text(last, 5), "=" + lastLetter + "4");
+        for (int col = 7; col <= last; ++col)
+            grid.setText(col, 3, QStringLiteral("2"));
+        QCOMPARE(grid.number(6, 3), std::optional<double>(2.0 * count));
+        QCOMPARE(grid.number(last, 5), std::optional<double>(4.0));
+        QCOMPARE(grid.number(6, 5), std::optional<double>(4.0 * count));
+        QCOMPARE(Taf::costBars(grid).last().label, QStringLiteral("F%1").arg(count));
+    }
+
+    void withModelAndAnalysisCopy() {
+        // A saved characterisation grid of rows 0 to 4 with a weight formula.
+        GridModel model;
+        model.setColumnCount(9);
+        model.setRowCount(5);
+        model.setText(7, 1, QStringLiteral("F1 : Porter"));
+        model.setText(8, 1, QStringLiteral("F2 : Rouler"));
+        model.setText(1, 3, QStringLiteral("Confort"));
+        model.setText(7, 3, QStringLiteral("4"));
+        model.setText(6, 3, QStringLiteral("=SUM(G3:H3)"));
+        NewGrid::ModelGrid chosen{7, QStringLiteral("Base"), 2, model.save()};
+
+        GridModel grid;
+        NewGrid::initWorkGrid(grid);
+        NewGrid::loadModel(grid, chosen, {}, {});
+        const QList<int> costRows =
+            Taf::generate(grid, true, 2, {{QStringLiteral("Roue"), 80}}, QStringLiteral("TAF"));
+        QCOMPARE(costRows, QList<int>{9});
+        QCOMPARE(grid.text(1, 3), QStringLiteral("Confort"));
+        QCOMPARE(grid.text(6, 3), QStringLiteral("=SUM(G3:H3)"));
+        QCOMPARE(grid.text(1, 5), QString()); // separator
+        QCOMPARE(grid.text(1, 6), QStringLiteral("TAF"));
+        QCOMPARE(grid.text(8, 6), QStringLiteral("F2 : Rouler"));
+        QCOMPARE(grid.text(6, 7), QStringLiteral("=F9"));
+        QCOMPARE(grid.text(7, 9), QStringLiteral("=B9*(G8/100)"));
+        QCOMPARE(grid.text(2, 10), QStringLiteral("=B9"));
+        grid.setText(8, 8, QStringLiteral("25"));
+        QCOMPARE(grid.displayText(8, 10), QStringLiteral("20.00"));
+
+        // The analysis copy starts at the separator, the header under it.
+        grid.setCollapsed(7, true);
+        GridModel copy;
+        Taf::analysisCopy(grid, copy, QStringLiteral("TAF"));
+        QVERIFY(!grid.isCollapsed(7));
+        QCOMPARE(copy.rowCount(), grid.rowCount() - 5);
+        QCOMPARE(copy.text(1, 0), QString());
+        QCOMPARE(copy.text(1, 1), QStringLiteral("TAF"));
+        QCOMPARE(copy.text(1, 2), QStringLiteral("Roue"));
+        QCOMPARE(copy.text(7, 4), QStringLiteral("=B4*(G3/100)"));
+        QCOMPARE(copy.displayText(8, 5), QStringLiteral("20.00"));
+        QCOMPARE(copy.text(2, 5), QStringLiteral("=B4"));
+
+        // A table made without model is copied whole.
+        GridModel plain;
+        generateWithoutModel(plain, 2, {{QStringLiteral("Roue"), 80}});
+        Taf::analysisCopy(plain, copy, QStringLiteral("TAF"));
+        QCOMPARE(copy.rowCount(), plain.rowCount());
+        QCOMPARE(copy.text(1, 1), QStringLiteral("TAF"));
+    }
+
+    void weightBars() {
+        GridModel result;
+        result.setColumnCount(5);
+        result.setRowCount(5);
+        const QStringList codes{"F1", "F2", "F3"};
+        const QStringList corrected{"33", "", "x"};
+        for (int i = 0; i < 3; ++i) {
+            result.setText(0, i + 1, codes[i]);
+            result.setText(4, i + 1, corrected[i]);
+        }
+        result.setText(4, 4, QStringLiteral("100"));
+        const QList<chart::Bar> bars = Taf::weightBars(result);
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars[0].label, QStringLiteral("F1"));
+        QCOMPARE(bars[0].value, 33.0);
+        QCOMPARE(bars[1].value, 0.0);
+        QCOMPARE(bars[2].value, 0.0);
+        QCOMPARE(bars[0].colour, QColor(130, 155, 254));
+    }
+};
+
+QTEST_MAIN(TestValue)
+#include "test_value.moc"
