@@ -23,14 +23,21 @@ void fail(const QString& message) {
     std::exit(1);
 }
 
+// A page break asked for goes on the next paragraph, so that no empty line opens the page.
+bool pageBreakPending = false;
+
 void paragraph(QXmlStreamWriter& xml, const QString& style, const QString& text,
                bool centred = false) {
     xml.writeStartElement("w:p");
-    if (!style.isEmpty() || centred) {
+    if (!style.isEmpty() || centred || pageBreakPending) {
         xml.writeStartElement("w:pPr");
         if (!style.isEmpty()) {
             xml.writeEmptyElement("w:pStyle");
             xml.writeAttribute("w:val", style);
+        }
+        if (pageBreakPending) {
+            xml.writeEmptyElement("w:pageBreakBefore");
+            pageBreakPending = false;
         }
         if (centred) {
             xml.writeEmptyElement("w:jc");
@@ -84,12 +91,7 @@ QByteArray documentXml(const QString& sourcePath) {
         } else if (key == "p") {
             paragraph(xml, QString(), value);
         } else if (key == "saut") {
-            xml.writeStartElement("w:p");
-            xml.writeStartElement("w:r");
-            xml.writeEmptyElement("w:br");
-            xml.writeAttribute("w:type", "page");
-            xml.writeEndElement();
-            xml.writeEndElement();
+            pageBreakPending = true;
         } else if (key == "signet") {
             const QString name = value.section('|', 0, 0).trimmed();
             const QString placeholder = value.section('|', 1).trimmed();
@@ -97,6 +99,12 @@ QByteArray documentXml(const QString& sourcePath) {
                 fail(QString("%1:%2: signet sans nom").arg(sourcePath).arg(lineNumber));
             const QString id = QString::number(bookmark++);
             xml.writeStartElement("w:p");
+            if (pageBreakPending) {
+                xml.writeStartElement("w:pPr");
+                xml.writeEmptyElement("w:pageBreakBefore");
+                xml.writeEndElement();
+                pageBreakPending = false;
+            }
             xml.writeEmptyElement("w:bookmarkStart");
             xml.writeAttribute("w:id", id);
             xml.writeAttribute("w:name", name);

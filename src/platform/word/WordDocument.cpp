@@ -656,6 +656,11 @@ bool WordDocument::insertRtf(const QString& rtfPath) {
     if (!caretNode)
         return false;
 
+    // The paragraph that goes on after the inserted ones keeps its own properties.
+    pugi::xml_document original;
+    if (pugi::xml_node properties = caretNode.parent().child("w:pPr"))
+        original.append_copy(properties);
+
     QList<QTextBlock> blocks;
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
         blocks << block;
@@ -709,6 +714,10 @@ bool WordDocument::insertRtf(const QString& rtfPath) {
         }
         d->breakParagraph(caretNode);
     }
+    pugi::xml_node paragraph = caretNode.parent();
+    paragraph.remove_child("w:pPr");
+    if (original.first_child())
+        paragraph.prepend_copy(original.first_child());
     return true;
 }
 

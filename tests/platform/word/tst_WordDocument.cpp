@@ -230,6 +230,7 @@ void TestWordDocument::rtfKeepsItsFormats() {
     QVERIFY(openCopy(doc));
     QVERIFY(doc.selectBookmark("VIDE"));
     QVERIFY2(doc.insertRtf(rtf), qPrintable(doc.lastError()));
+    QVERIFY(doc.typeText("Suite"));
     QVERIFY(doc.save());
 
     pugi::xml_document xml;
@@ -254,8 +255,11 @@ void TestWordDocument::rtfKeepsItsFormats() {
     QCOMPARE(QString(right.parent().child("w:pPr").child("w:jc").attribute("w:val").value()),
              "right");
 
+    // The paragraph after the inserted ones keeps the template's alignment.
+    QVERIFY(!runOf("Suite").parent().child("w:pPr").child("w:jc"));
+
     const QStringList lines = libreOfficeText(output, dir.path());
-    QVERIFY2(lines.join('|').contains("Texte gras et rouge|centré|droite|"),
+    QVERIFY2(lines.join('|').contains("Texte gras et rouge|centré|droite|Suite|"),
              qPrintable(lines.join('|')));
 }
 
