@@ -43,15 +43,26 @@ void appendChangeSection(GridModel& grid) {
     appendMission(grid, QStringLiteral("MISSION 1"), QStringLiteral("A faire"));
 }
 
-qint64 layOutWithModel(GridModel& grid, const NewGrid::ModelGrid& model,
-                       const QList<StudyQueries::StudyFunction>& functions,
-                       const QList<StudyQueries::CriteriaFamily>& families, QString* error) {
-    const qint64 counter = NewGrid::loadModel(grid, model, functions, families, error);
+namespace {
+
+qint64 finishWithModel(GridModel& grid, qint64 counter) {
     grid.setAutoRecalculate(false);
     appendChangeSection(grid);
     grid.setAutoRecalculate(true);
     grid.recalculate();
     return counter;
+}
+
+} // namespace
+
+qint64 layOutWithModel(GridModel& grid, const NewGrid::ModelGrid& model,
+                       const QList<StudyQueries::StudyFunction>& functions,
+                       const QList<StudyQueries::CriteriaFamily>& families, QString* error) {
+    return finishWithModel(grid, NewGrid::loadModel(grid, model, functions, families, error));
+}
+
+qint64 layOutWithModel(GridModel& grid, const NewGrid::ModelGrid& model, QString* error) {
+    return finishWithModel(grid, NewGrid::loadModel(grid, model, error));
 }
 
 void layOutWithoutModel(GridModel& grid, const QList<StudyQueries::StudyFunction>& functions) {

@@ -30,6 +30,8 @@ qint64 layOutWithModel(GridModel& grid, const NewGrid::ModelGrid& model,
                        const QList<StudyQueries::StudyFunction>& functions,
                        const QList<StudyQueries::CriteriaFamily>& families,
                        QString* error = nullptr);
+// The same, reading the study's functions and families only for a model never saved.
+qint64 layOutWithModel(GridModel& grid, const NewGrid::ModelGrid& model, QString* error = nullptr);
 // The layout from the functions alone: the header becomes row 1.
 void layOutWithoutModel(GridModel& grid, const QList<StudyQueries::StudyFunction>& functions);
 

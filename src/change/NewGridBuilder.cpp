@@ -38,25 +38,40 @@ void initWorkGrid(GridModel& grid) {
     grid.endUpdate();
 }
 
+namespace {
+
+// Loads a saved model; false when it was never saved or cannot be read.
+bool loadSaved(GridModel& grid, const ModelGrid& model, QString* error) {
+    if (model.table.isEmpty() || !grid.load(model.table, error))
+        return false;
+    grid.setAutoRecalculate(true);
+    grid.recalculate();
+    return true;
+}
+
+// The initial 5 columns are narrower than the change header: a model never saved gets
+// what its own sheet shows for it, the characterisation base grid.
+qint64 buildModel(GridModel& grid, const QList<StudyQueries::StudyFunction>& functions,
+                  const QList<StudyQueries::CriteriaFamily>& families) {
+    return Caracterisation::buildBaseGrid(grid, functions, families,
+                                          Caracterisation::Variant::Characterisation);
+}
+
+} // namespace
+
 qint64 loadModel(GridModel& grid, const ModelGrid& model, QString* error) {
-    if (!model.table.isEmpty())
-        return loadModel(grid, model, {}, {}, error);
-    return loadModel(grid, model, StudyQueries::functionsByNumber(),
-                     StudyQueries::familiesWithCriteria(), error);
+    if (loadSaved(grid, model, error))
+        return model.functionCounter;
+    return buildModel(grid, StudyQueries::functionsByNumber(),
+                      StudyQueries::familiesWithCriteria());
 }
 
 qint64 loadModel(GridModel& grid, const ModelGrid& model,
                  const QList<StudyQueries::StudyFunction>& functions,
                  const QList<StudyQueries::CriteriaFamily>& families, QString* error) {
-    if (!model.table.isEmpty() && grid.load(model.table, error)) {
-        grid.setAutoRecalculate(true);
-        grid.recalculate();
+    if (loadSaved(grid, model, error))
         return model.functionCounter;
-    }
-    // The initial 5 columns are narrower than the change header: lay out what the
-    // model's own sheet shows for a grid never saved.
-    return Caracterisation::buildBaseGrid(grid, functions, families,
-                                          Caracterisation::Variant::Characterisation);
+    return buildModel(grid, functions, families);
 }
 
 void startWithoutModel(GridModel& grid, const QList<StudyQueries::StudyFunction>& functions) {

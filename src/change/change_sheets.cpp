@@ -1,8 +1,12 @@
 #include "SheetAreas.h"
+#include "SheetRegistry.h"
+#include "frmListeChangement.h"
 
 namespace zetan {
 
-// No change sheet yet; each one adds its registerSheet line here.
-void registerChangeSheets() {}
+void registerChangeSheets() {
+    registerSheet<TfrmListeChangement>(QStringLiteral("actChangement"),
+                                       QStringLiteral("frmListeChangement"));
+}
 
 } // namespace zetan

@@ -182,6 +182,29 @@ std::optional<StoredCharacterisation> characterisationGrid(qint64 key) {
     return StoredCharacterisation{q->value(0), q->value(1), q->value(2)};
 }
 
+QList<NamedKey> characterisationChoices() {
+    QList<NamedKey> choices;
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Caracterisation"),
+                 QStringLiteral("Select CA_COMPTEUR, CA_NOM\n"
+                                "From Caracterisation\n"
+                                "Where CA_NOM is not null\n"
+                                "Order by CA_NOM"));
+    while (q && q->next())
+        choices.append({q->value(0).toLongLong(), q->value(1).toString()});
+    return choices;
+}
+
+std::optional<StoredChange> changeGrid(qint64 key) {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Changement"),
+                 QStringLiteral("Select CH_NOM, CH_NB_FONCTION, CH_TABLEAU, CH_CARACTERISATION\n"
+                                "From Changement\n"
+                                "Where CH_COMPTEUR=?"),
+                 {key});
+    if (!q || !q->next())
+        return std::nullopt;
+    return StoredChange{q->value(0), q->value(1), q->value(2), q->value(3)};
+}
+
 QList<CrossSortWeight> crossSortResult() {
     QList<CrossSortWeight> weights;
     auto q = run(dmdDatas().projectDb(), QStringLiteral("TriCroise"),

@@ -87,6 +87,17 @@ struct StoredCharacterisation {
     QVariant grid;      // CA_TABLEAU
 };
 std::optional<StoredCharacterisation> characterisationGrid(qint64 key);
+// The named characterisation grids by name, as the new-grid dialog offers them.
+QList<NamedKey> characterisationChoices();
+
+// A stored change grid, as "Dupliquer" copies it (values as stored).
+struct StoredChange {
+    QVariant name;             // CH_NOM
+    QVariant functions;        // CH_NB_FONCTION
+    QVariant grid;             // CH_TABLEAU
+    QVariant characterisation; // CH_CARACTERISATION
+};
+std::optional<StoredChange> changeGrid(qint64 key);
 
 // The rows 1 to N of the stored result grid (TC_CALCUL), totals row left out; empty
 // when the cross-sort was never saved. A damaged grid is reported.

@@ -1,0 +1,194 @@
+#include "frmAjoutChangement.h"
+
+#include "ChangementGrille.h"
+#include "Datas_dmd.h"
+#include "FailureScope.h"
+#include "G_Code.h"
+#include "GridModel.h"
+#include "Prompts.h"
+#include "StudyQueries.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zetan {
+
+namespace {
+
+const QString Taf = QStringLiteral("TAF");
+const QString Cco = QStringLiteral("CCO");
+
+} // namespace
+
+TfrmAjoutChangement::TfrmAjoutChangement(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAjoutChangement"));
+    setWindowTitle(QStringLiteral("Nouvelle grille de changement"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* champs = new QGridLayout;
+    layout->addLayout(champs);
+    lblModele = new QLabel(QStringLiteral("Grille modèle (caractérisation) :"), this);
+    cbxModele = new QComboBox(this);
+    cbxModele->setObjectName(QStringLiteral("cbxModele"));
+    cbxModele->setAccessibleName(QStringLiteral("Grille modèle (caractérisation)"));
+    for (const StudyQueries::NamedKey& grille : StudyQueries::characterisationChoices())
+        cbxModele->addItem(grille.name, QString::number(grille.key));
+    // A single grid is the obvious model; otherwise the user chooses.
+    cbxModele->setCurrentIndex(cbxModele->count() == 1 ? 0 : -1);
+    lblModele->setBuddy(cbxModele);
+    champs->addWidget(lblModele, 0, 0);
+    champs->addWidget(cbxModele, 0, 1);
+
+    lblNom = new QLabel(QStringLiteral("Nom de la grille :"), this);
+    edtNom = new QLineEdit(this);
+    edtNom->setObjectName(QStringLiteral("edtNom"));
+    edtNom->setAccessibleName(QStringLiteral("Nom de la grille"));
+    edtNom->setMaxLength(250);
+    lblNom->setBuddy(edtNom);
+    champs->addWidget(lblNom, 1, 0);
+    champs->addWidget(edtNom, 1, 1);
+
+    chkSansGrille = new QCheckBox(QStringLiteral("Pas de grille de caractérisation"), this);
+    chkSansGrille->setObjectName(QStringLiteral("chkSansGrille"));
+    chkSansGrille->setAccessibleName(chkSansGrille->text());
+    connect(chkSansGrille, &QCheckBox::toggled, this, [this](bool sans) {
+        lblModele->setVisible(!sans);
+        cbxModele->setVisible(!sans);
+    });
+    champs->addWidget(chkSansGrille, 2, 1);
+    champs->setColumnStretch(1, 1);
+
+    auto* boutons = new QHBoxLayout;
+    layout->addLayout(boutons);
+    boutons->addStretch();
+    btnValider = new QPushButton(QStringLiteral("Valider"), this);
+    btnValider->setToolTip(QStringLiteral("Valide les modifications et ferme la fenêtre"));
+    btnValider->setAccessibleName(btnValider->text());
+    btnValider->setDefault(true);
+    connect(btnValider, &QPushButton::clicked, this, [this] { btnValiderClick(); });
+    btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    btnAnnuler->setToolTip(QStringLiteral("Annule la saisie"));
+    btnAnnuler->setAccessibleName(btnAnnuler->text());
+    connect(btnAnnuler, &QPushButton::clicked, this, [this] { btnAnnulerClick(); });
+    boutons->addWidget(btnValider);
+    boutons->addWidget(btnAnnuler);
+    resize(480, sizeHint().height());
+}
+
+void TfrmAjoutChangement::appliqueType() {
+    if (vfTypeGrille == Taf || vfTypeGrille == Cco) {
+        setWindowTitle(vfTypeGrille == Taf ? QStringLiteral("Nouveau TAF")
+                                           : QStringLiteral("Nouveau Tableau CCO"));
+        lblNom->setText(QStringLiteral("Désignation :"));
+        edtNom->setAccessibleName(QStringLiteral("Désignation"));
+    } else {
+        setWindowTitle(QStringLiteral("Nouvelle grille de changement"));
+        lblNom->setText(QStringLiteral("Nom de la grille :"));
+        edtNom->setAccessibleName(QStringLiteral("Nom de la grille"));
+    }
+}
+
+void TfrmAjoutChangement::showEvent(QShowEvent* event) {
+    appliqueType();
+    QDialog::showEvent(event);
+}
+
+void TfrmAjoutChangement::btnValiderClick() {
+    appliqueType();
+    const QString nom = edtNom->text();
+    if (nom.isEmpty()) {
+        prompts().message(QStringLiteral("Veuillez saisir un nom !"));
+        edtNom->setFocus();
+        return;
+    }
+    if (chkSansGrille->isChecked()) {
+        if (ecrit(nom, std::nullopt))
+            accept();
+        return;
+    }
+    const qint64 cle = cbxModele->currentData().toString().toLongLong();
+    if (cle <= 0) {
+        prompts().message(QStringLiteral("Veuillez sélectionner une grille de caractérisation !"));
+        cbxModele->setFocus();
+        return;
+    }
+    const std::optional<StudyQueries::StoredCharacterisation> grille =
+        StudyQueries::characterisationGrid(cle);
+    // A grid deleted meanwhile: nothing to start from, nothing written.
+    if (!grille) {
+        accept();
+        return;
+    }
+    NewGrid::ModelGrid modele;
+    modele.key = cle;
+    modele.name = grille->name.toString();
+    modele.functionCounter = grille->functions.toLongLong();
+    modele.table = grille->grid.toByteArray();
+    if (ecrit(nom, modele))
+        accept();
+}
+
+bool TfrmAjoutChangement::ecrit(const QString& nom,
+                                const std::optional<NewGrid::ModelGrid>& modele) {
+    NewGrid::Writer writer;
+    if (vfTypeGrille == Taf || vfTypeGrille == Cco) {
+        writer = NewGrid::writer(vfTypeGrille);
+        if (!writer) {
+            prompts().error(QStringLiteral("La création de ce type de grille n'est pas "
+                                           "disponible."));
+            return false;
+        }
+    } else {
+        writer = &TfrmAjoutChangement::ecritGrilleChangement;
+    }
+    FailureScope scope;
+    if (writer(nom, modele))
+        return true;
+    // Told once, with every reason; the dialog stays open so that nothing typed is lost.
+    prompts().error(scope.empty() ? QStringLiteral("La grille n'a pas pu être enregistrée.")
+                                  : scope.text());
+    return false;
+}
+
+bool TfrmAjoutChangement::ecritGrilleChangement(const QString& nom,
+                                                const std::optional<NewGrid::ModelGrid>& modele) {
+    Dataset& ch = dmdDatas().tblChangement;
+    if (!G_Code::PostIfEditing(ch) || !ch.append())
+        return false;
+    GridModel grille;
+    NewGrid::initWorkGrid(grille);
+    qint64 compteur = 0;
+    if (modele) {
+        compteur = Changement::layOutWithModel(grille, *modele);
+    } else {
+        const QList<StudyQueries::StudyFunction> fonctions = StudyQueries::functionsByNumber();
+        Changement::layOutWithoutModel(grille, fonctions);
+        // The grid has every function's column: the next opening must add none.
+        for (const StudyQueries::StudyFunction& f : fonctions)
+            compteur = std::max(compteur, f.key);
+    }
+    grille.expandAll();
+    const bool ok = ch.setValue(QStringLiteral("CH_NOM"), nom) &&
+                    ch.setValue(QStringLiteral("CH_CARACTERISATION"), modele ? modele->key : 0) &&
+                    ch.setValue(QStringLiteral("CH_NB_FONCTION"), compteur) &&
+                    ch.setValue(QStringLiteral("CH_TABLEAU"), grille.save()) && ch.post();
+    if (!ok)
+        ch.cancel();
+    return ok;
+}
+
+void TfrmAjoutChangement::btnAnnulerClick() {
+    reject();
+}
+
+} // namespace zetan
