@@ -19,8 +19,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,6 +76,10 @@ TfrmTriCroise::TfrmTriCroise(QWidget* parent) : Sheet(parent) {
         connect(grid, &GridModel::cellChanged, this, [this] { gridsChanged = true; });
         connect(grid, &GridModel::gridReset, this, [this] { gridsChanged = true; });
     }
+    // Contradictions are about the comparisons, whatever the points say (manual mode too).
+    connect(mdlTriCroise, &GridModel::cellChanged, this, [this] { scheduleCoherence(); });
+    connect(mdlTriCroise, &GridModel::gridReset, this, [this] { scheduleCoherence(); });
+    MajCoherence();
     connect(&d.events, &StudyEvents::functionsChanged, this, [this] { MajFonction(); });
 }
 
@@ -127,6 +136,27 @@ void TfrmTriCroise::buildWindow() {
     bindCheckBox(chkManuel, &d.tblObjet, QStringLiteral("OB_TC_MANUEL"));
     resultBar->row()->addWidget(chkManuel);
     right->addWidget(grdCalcul, 2);
+    // Long wordings shown whole when the pointer rests on them.
+    grdCalcul->viewport()->installEventFilter(this);
+
+    // Under the results: whether the comparisons hold together.
+    auto* coherenceRow = new QHBoxLayout;
+    lblCoherence = new QLabel(this);
+    lblCoherence->setObjectName(QStringLiteral("lblCoherence"));
+    coherenceRow->addWidget(lblCoherence);
+    coherenceRow->addStretch();
+    btnContradictions = new QPushButton(QStringLiteral("Voir les contradictions"), this);
+    btnContradictions->setObjectName(QStringLiteral("btnContradictions"));
+    btnContradictions->setAccessibleName(btnContradictions->text());
+    btnContradictions->setToolTip(
+        QStringLiteral("Liste les comparaisons qui se contredisent et sélectionne leurs cellules"));
+    connect(btnContradictions, &QPushButton::clicked, this, [this] { btnContradictionsClick(); });
+    coherenceRow->addWidget(btnContradictions);
+    right->addLayout(coherenceRow);
+    lblIndiceCoherence = new QLabel(this);
+    lblIndiceCoherence->setObjectName(QStringLiteral("lblIndiceCoherence"));
+    lblIndiceCoherence->setWordWrap(true);
+    right->addWidget(lblIndiceCoherence);
 
     chtHistogramme = new chart::BarChartView(TriCroise::chartStyle(), this);
     chtHistogramme->setObjectName(QStringLiteral("chtHistogramme"));
@@ -180,6 +210,7 @@ void TfrmTriCroise::openStoredGrids() {
                 .arg(error));
     MajHistogramme();
     MajFonction();
+    fitNameColumn();
     gridsChanged = gridsRebuilt;
 }
 
@@ -187,6 +218,7 @@ void TfrmTriCroise::CreerGrilles() {
     const QList<TriCroise::FunctionRow> functions = studyFunctions();
     TriCroise::buildComparisonGrid(*mdlTriCroise, functions);
     TriCroise::buildResultGrid(*mdlCalcul, functions);
+    fitNameColumn();
     comparisonSelected = false;
     selectedLocked = false;
     MajHistogramme();
@@ -202,6 +234,7 @@ void TfrmTriCroise::MajFonction() {
     const bool manual = chkManuel->isChecked();
     const TriCroise::GridChanges changes =
         TriCroise::followFunctions(*mdlTriCroise, *mdlCalcul, studyFunctions(), manual);
+    fitNameColumn();
     if (!changes.rebuilt)
         return;
     gridsRebuilt = true;
@@ -257,6 +290,96 @@ void TfrmTriCroise::CalculManuel() {
 
 void TfrmTriCroise::MajHistogramme() {
     chtHistogramme->setBars(TriCroise::chartBarsOf(TriCroise::chartBars(*mdlCalcul)));
+}
+
+void TfrmTriCroise::fitNameColumn() {
+    const QFontMetrics plain(grdCalcul->font());
+    QFont boldFont = grdCalcul->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    int width = 190; // the column's width at creation, the least it keeps
+    for (int row = 1; row < mdlCalcul->rowCount(); ++row) {
+        const QString name = mdlCalcul->displayText(TriCroise::ColName, row);
+        const QFontMetrics& metrics = mdlCalcul->isBold(TriCroise::ColName, row) ? bold : plain;
+        width = std::max(width, metrics.horizontalAdvance(name) + 12);
+    }
+    if (mdlCalcul->columnWidth(TriCroise::ColName) != width)
+        mdlCalcul->setColumnWidth(TriCroise::ColName, width);
+}
+
+bool TfrmTriCroise::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && grdCalcul && watched == grdCalcul->viewport()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint cell = grdCalcul->cellAt(help->pos());
+        const QString text =
+            cell.x() >= 0 && cell.y() > 0 ? mdlCalcul->displayText(cell.x(), cell.y()) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, grdCalcul->viewport(),
+                               grdCalcul->cellRect(cell.x(), cell.y()));
+        return true;
+    }
+    return Sheet::eventFilter(watched, event);
+}
+
+void TfrmTriCroise::scheduleCoherence() {
+    if (m_coherenceScheduled)
+        return;
+    m_coherenceScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_coherenceScheduled)
+                MajCoherence();
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmTriCroise::MajCoherence() {
+    m_coherenceScheduled = false;
+    if (!mdlTriCroise)
+        return;
+    m_coherence = TriCroise::checkCoherence(*mdlTriCroise);
+    lblCoherence->setText(TriCroise::coherenceSummary(m_coherence));
+    lblIndiceCoherence->setText(TriCroise::coherenceIndexText(m_coherence) + QStringLiteral(". ") +
+                                TriCroise::coherenceExplanation());
+    btnContradictions->setEnabled(!m_coherence.contradictions.isEmpty());
+}
+
+void TfrmTriCroise::btnContradictionsClick() {
+    MajCoherence();
+    const QList<TriCroise::Contradiction>& found = m_coherence.contradictions;
+    if (found.isEmpty()) {
+        prompts().message(TriCroise::coherenceSummary(m_coherence));
+        return;
+    }
+    // The grid selects rectangles: the smallest one that holds the three cells.
+    const QList<QPoint>& cells = found.first().cells;
+    CellRange range{cells[0].x(), cells[0].y(), cells[0].x(), cells[0].y()};
+    for (const QPoint& cell : cells) {
+        range.col1 = std::min(range.col1, cell.x());
+        range.row1 = std::min(range.row1, cell.y());
+        range.col2 = std::max(range.col2, cell.x());
+        range.row2 = std::max(range.row2, cell.y());
+    }
+    mdlTriCroise->setCurrentCell(cells[0].x(), cells[0].y());
+    mdlTriCroise->setSelection(range);
+    grdTriCroise->scrollToCell(cells[0].x(), cells[0].y());
+    grdTriCroise->setFocus();
+    // As if the user had clicked that comparison cell.
+    grdTriCroiseSelectCell(cells[0].x(), cells[0].y());
+    // A long list is cut so that the message stays on the screen.
+    constexpr int Shown = 30;
+    QStringList lines;
+    for (int i = 0; i < std::min(int(found.size()), Shown); ++i)
+        lines << found[i].text() + (found[i].strong ? QStringLiteral("  (forte)") : QString());
+    if (found.size() > Shown)
+        lines << QStringLiteral("… et %1 autres").arg(found.size() - Shown);
+    prompts().message(TriCroise::coherenceSummary(m_coherence) + QStringLiteral(" :\n") +
+                      lines.join('\n') +
+                      QStringLiteral("\n\nLes cellules de la première sont sélectionnées "
+                                     "dans la grille de comparaison."));
 }
 
 bool TfrmTriCroise::saveGrids(const QByteArray& picture) {

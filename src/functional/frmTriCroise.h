@@ -2,12 +2,15 @@
 
 #include "BarChart.h"
 #include "Sheet.h"
+#include "TriCroiseCoherence.h"
 
 #include <QImage>
 #include <QVariant>
 
 class QAction;
 class QCheckBox;
+class QLabel;
+class QPushButton;
 
 namespace zetan {
 
@@ -36,6 +39,8 @@ public:
     void btnValiderClick();
     void btnAnnulerClick();
     void actExporterHistoExecute();
+    // Lists the contradictions and selects the comparison cells of the first one.
+    void btnContradictionsClick();
 
     // Grid events: a cell made current, cells changed by the user.
     void grdTriCroiseSelectCell(int col, int row);
@@ -46,6 +51,9 @@ public:
     void CalculAutomatique();
     void CalculManuel();
     void MajHistogramme();
+    // Checks the comparisons for contradictions and shows the result under the results.
+    void MajCoherence();
+    const TriCroise::Coherence& coherence() const { return m_coherence; }
 
     GridModel* grilleTriCroise() const { return mdlTriCroise; }
     GridModel* grilleCalcul() const { return mdlCalcul; }
@@ -56,10 +64,14 @@ public:
     RichTextEdit* edtExplication = nullptr;
     chart::BarChartView* chtHistogramme = nullptr;
     QAction* actExporterHisto = nullptr;
+    QLabel* lblCoherence = nullptr;
+    QLabel* lblIndiceCoherence = nullptr;
+    QPushButton* btnContradictions = nullptr;
 
 protected:
     void formClose() override;
     bool saveChanges() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -74,6 +86,10 @@ private:
     // when that file cannot be written.
     QByteArray chartPictureBytes() const;
     QImage chartPicture() const;
+    // The "Nom" column as wide as its longest wording.
+    void fitNameColumn();
+    // Many cell changes (a rebuild, a structure command) give one check.
+    void scheduleCoherence();
 
     GridModel* mdlTriCroise = nullptr;
     GridModel* mdlCalcul = nullptr;
@@ -90,6 +106,8 @@ private:
     // "Valider" also stores the chart picture.
     bool validating = false;
     QVariant manuelAtOpening;
+    TriCroise::Coherence m_coherence;
+    bool m_coherenceScheduled = false;
 };
 
 } // namespace zetan

@@ -14,8 +14,11 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace zetan;
@@ -361,6 +364,83 @@ private slots:
         QVERIFY(sheet.edtExplication->toPlainText().startsWith("Tri croisé"));
         for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>())
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->toolTip()));
+    }
+
+    // Under the results, whether the typed comparisons hold together; the button lists the
+    // contradictions and selects the comparison cells of the first one.
+    void contradictionsShownAndSelected() {
+        addFunctions({"Servir le café", "Garder au chaud", "Se nettoyer", "Plaire"});
+        ScriptedPrompts prompts;
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        QCOMPARE(sheet.lblCoherence->text(), QString("Cohérence : aucune contradiction"));
+        QVERIFY(!sheet.btnContradictions->isEnabled());
+        QVERIFY(sheet.lblIndiceCoherence->text().startsWith("Indice de cohérence : –. L'indice"));
+
+        typeInCell(sheet.grdTriCroise, 1, 1, "H2"); // F1 > F2
+        typeInCell(sheet.grdTriCroise, 2, 2, "H3"); // F2 > F3
+        typeInCell(sheet.grdTriCroise, 2, 1, "V1"); // F3 > F1
+        QTRY_COMPARE(sheet.lblCoherence->text(),
+                     QString("Cohérence : 1 contradiction, dont 1 forte"));
+        QVERIFY(sheet.lblIndiceCoherence->text().startsWith("Indice de cohérence : 0 %"));
+        QVERIFY(sheet.btnContradictions->isEnabled());
+        QCOMPARE(sheet.btnContradictions->accessibleName(), QString("Voir les contradictions"));
+        // The points are still computed from every comparison.
+        QCOMPARE(column(*sheet.grilleCalcul(), 2), (QStringList{"2", "3", "1", "0", "6"}));
+
+        // The manual switch leaves the check running: it is about the comparisons.
+        sheet.chkManuel->setChecked(true);
+        typeInCell(sheet.grdTriCroise, 3, 1, "H1"); // F1 > F4
+        typeInCell(sheet.grdTriCroise, 3, 2, "V2"); // F4 > F2
+        typeInCell(sheet.grdTriCroise, 3, 3, "H1"); // F3 > F4: F2 > F3 > F4 > F2
+        QTRY_COMPARE(sheet.lblCoherence->text(),
+                     QString("Cohérence : 2 contradictions, dont 2 fortes"));
+        QVERIFY(sheet.lblIndiceCoherence->text().startsWith("Indice de cohérence : 50 %"));
+
+        if (qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS")) {
+            // The size the sheet gets inside the main window at its default size.
+            sheet.resize(850, 620);
+            QTest::qWait(50);
+            sheet.grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") + "/tri_croise.png");
+        }
+        // Somewhere else first, so that the selection is seen to move.
+        sheet.grilleTriCroise()->setCurrentCell(3, 3);
+        findButton(&sheet, "Voir les contradictions")->click();
+        QCOMPARE(prompts.lastNotice(), QString("Cohérence : 2 contradictions, dont 2 fortes :\n"
+                                               "F1 > F2 > F3 > F1  (forte)\n"
+                                               "F2 > F3 > F4 > F2  (forte)\n\n"
+                                               "Les cellules de la première sont sélectionnées "
+                                               "dans la grille de comparaison."));
+        const GridModel& grid = *sheet.grilleTriCroise();
+        QCOMPARE(grid.currentColumn(), 1);
+        QCOMPARE(grid.currentRow(), 1);
+        for (const QPoint cell : {QPoint(1, 1), QPoint(2, 2), QPoint(2, 1)})
+            QVERIFY(grid.selection().contains(cell.x(), cell.y()));
+        QVERIFY(!grid.selection().contains(3, 3));
+
+        // Clearing one comparison of the loops ends them.
+        typeInCell(sheet.grdTriCroise, 1, 1, "");
+        QTRY_COMPARE(sheet.lblCoherence->text(),
+                     QString("Cohérence : 1 contradiction, dont 1 forte"));
+    }
+
+    // A long wording shows whole in the "Nom" column, and as the cell's tool tip.
+    void longNamesShowWhole() {
+        const QString longName = "Permettre à l'utilisateur de régler la température de "
+                                 "l'eau sans outil";
+        addFunctions({"Plaire", longName});
+        TfrmTriCroise sheet;
+        showSheet(sheet);
+        const GridModel& result = *sheet.grilleCalcul();
+        QVERIFY(result.columnWidth(1) >=
+                sheet.grdCalcul->fontMetrics().horizontalAdvance(longName) + 8);
+        sheet.grdCalcul->scrollToCell(1, 2);
+        const QRect cell = sheet.grdCalcul->cellRect(1, 2);
+        QVERIFY(cell.isValid());
+        QHelpEvent help(QEvent::ToolTip, cell.center(),
+                        sheet.grdCalcul->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(sheet.grdCalcul->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), longName);
     }
 
     void validateStaysOpenWhenThePictureCannotBeWritten() {
