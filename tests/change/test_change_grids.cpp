@@ -561,6 +561,28 @@ private slots:
                  QString("Désignation grille"));
     }
 
+    void emptyStoredGridOpensOnTheChangeVariantOfTheBaseGrid() {
+        fillStudy();
+        exec("Insert into Changement (CH_NOM) values ('Vide')");
+        refresh();
+        TfrmListeChangement liste;
+        findButton(&liste, "Modifier")->click();
+        TfrmChangement* feuille = changeSheet();
+        QVERIFY(feuille);
+        GridModel* grid = feuille->grille();
+        // Titles in row 2, criteria as plain rows, the last criterion kept.
+        QCOMPARE(grid->text(2, 2), QString("NIVEAU souhaité"));
+        QCOMPARE(grid->rowCount(), 8);
+        QCOMPARE(grid->text(1, 7), QString("Chocs"));
+        QVERIFY(!grid->isNode(3));
+        QCOMPARE(grid->text(7, 2), QString("=SUM(G3:G7)"));
+        QVERIFY(feuille->hasUnsavedChanges());
+        findButton(feuille, "Valider")->click();
+        QTRY_VERIFY(!changeSheet());
+        QCOMPARE(changeRows()[0][2].toLongLong(), 3);
+        QCOMPARE(storedChange(0)->rowCount(), 8);
+    }
+
     void sheetMissionCommands() {
         fillStudy();
         TfrmListeChangement liste;
@@ -664,6 +686,9 @@ private slots:
         QCOMPARE(G_Code::Settings.exportFolder, dossier);
         QVERIFY(!QFile::exists(dossier + "/SP3.doc"));
 
+        if (qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS"))
+            QFile::copy(dossier + "/SP1.doc",
+                        qEnvironmentVariable("ZETAN_SCREENSHOTS") + "/SP1.doc");
         const QString out = fixture->folder.filePath("texte");
         const QString sp1 = documentText(dossier + "/SP1.doc", out);
         const QString sp2 = documentText(dossier + "/SP2.doc", out);
