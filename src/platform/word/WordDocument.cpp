@@ -35,6 +35,7 @@ constexpr qint64 kEmuPerInch = 914400;
 constexpr qint64 kEmuPerTwip = 635;
 // A4 with 2.5 cm margins, for a document that states no page size.
 constexpr qint64 kDefaultTextWidthTwips = 11906 - 2 * 1417;
+constexpr qint64 kDefaultTextHeightTwips = 16838 - 2 * 1417;
 
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
@@ -131,6 +132,11 @@ struct WordDocument::Private {
             .arg(name, templateName);
     }
 
+    QString malformed(const QString& name) const {
+        return QStringLiteral("Le signet \"%1\" du modèle \"%2\" est mal formé.")
+            .arg(name, templateName);
+    }
+
     pugi::xml_node body() const { return document.child("w:document").child("w:body"); }
 
     pugi::xml_node findStart(const QString& name) const {
@@ -199,14 +205,20 @@ struct WordDocument::Private {
             return fail(missingBookmark(name));
         pugi::xml_node end = findEnd(start);
         if (!end || !placeInParagraph(start, true) || !placeInParagraph(end, false))
-            return fail(QStringLiteral("Le signet \"%1\" du modèle \"%2\" est mal formé.")
-                            .arg(name, templateName));
+            return fail(malformed(name));
         removeCaret();
         pugi::xml_node first = start.parent();
         pugi::xml_node last = end.parent();
         if (first != last && first.parent() != last.parent())
             return fail(QStringLiteral("Le signet \"%1\" du modèle \"%2\" chevauche un tableau.")
                             .arg(name, templateName));
+        if (first != last) {
+            pugi::xml_node n = first.next_sibling();
+            while (n && n != last)
+                n = n.next_sibling();
+            if (!n) // the end comes before the start
+                return fail(malformed(name));
+        }
 
         pugi::xml_document keptFormat;
         auto keepFormat = [&keptFormat](pugi::xml_node node) {
@@ -249,8 +261,7 @@ struct WordDocument::Private {
                 if (n == start)
                     before = true;
             if (!before)
-                return fail(QStringLiteral("Le signet \"%1\" du modèle \"%2\" est mal formé.")
-                                .arg(name, templateName));
+                return fail(malformed(name));
             for (pugi::xml_node n : siblingsBetween(start.next_sibling(), end))
                 drop(n);
         } else {
@@ -414,13 +425,20 @@ struct WordDocument::Private {
         }
     }
 
-    qint64 textWidthEmu() const {
+    // The text area of the page, in EMU: A4 with 2.5 cm margins when the document
+    // states no page.
+    std::pair<qint64, qint64> textAreaEmu() const {
         pugi::xml_node section = body().child("w:sectPr");
-        const qint64 page = section.child("w:pgSz").attribute("w:w").as_llong(0);
+        pugi::xml_node page = section.child("w:pgSz");
         pugi::xml_node margins = section.child("w:pgMar");
-        const qint64 width = page - margins.attribute("w:left").as_llong(0) -
+        const qint64 width = page.attribute("w:w").as_llong(0) -
+                             margins.attribute("w:left").as_llong(0) -
                              margins.attribute("w:right").as_llong(0);
-        return (page > 0 && width > 0 ? width : kDefaultTextWidthTwips) * kEmuPerTwip;
+        const qint64 height = page.attribute("w:h").as_llong(0) -
+                              margins.attribute("w:top").as_llong(0) -
+                              margins.attribute("w:bottom").as_llong(0);
+        return {(width > 0 ? width : kDefaultTextWidthTwips) * kEmuPerTwip,
+                (height > 0 ? height : kDefaultTextHeightTwips) * kEmuPerTwip};
     }
 
     void ensurePngType() {
@@ -444,19 +462,23 @@ struct WordDocument::Private {
         pugi::xml_node caretNode = insertionPoint();
         if (!caretNode)
             return false;
-        // The picture's own size at its resolution (96 dpi when it states none),
-        // narrowed to the text width with its proportions.
-        // Resolutions are stored in dots per metre: 3780 is 96 dpi, rounded back.
+        // The picture's own size at its resolution (96 dpi when it states none); the
+        // resolution is stored in dots per metre (3780 is 96 dpi, rounded back).
         auto dpi = [](int dotsPerMeter) {
             const int rounded = qRound(dotsPerMeter * 0.0254);
             return rounded > 0 ? rounded : 96;
         };
         qint64 cx = qint64(image.width()) * kEmuPerInch / dpi(image.dotsPerMeterX());
         qint64 cy = qint64(image.height()) * kEmuPerInch / dpi(image.dotsPerMeterY());
-        const qint64 maxWidth = textWidthEmu();
+        // Narrowed to the text width, then to the text height, keeping proportions.
+        const auto [maxWidth, maxHeight] = textAreaEmu();
         if (cx > maxWidth) {
             cy = qint64(double(cy) * double(maxWidth) / double(cx));
             cx = maxWidth;
+        }
+        if (cy > maxHeight) {
+            cx = qint64(double(cx) * double(maxHeight) / double(cy));
+            cy = maxHeight;
         }
         cx = std::max<qint64>(cx, 1);
         cy = std::max<qint64>(cy, 1);
@@ -516,6 +538,10 @@ bool WordDocument::open(const QString& templatePath, const QString& workCopyPath
     if (!QFileInfo(templatePath).isFile())
         return d->fail(QStringLiteral("Le fichier %1 est absent, impossible d'éditer le document !")
                            .arg(templatePath));
+    if (QFileInfo(templatePath).canonicalFilePath() == QFileInfo(workCopyPath).canonicalFilePath())
+        return d->fail(QStringLiteral("Le document ne peut pas être enregistré sur son propre "
+                                      "modèle \"%1\".")
+                           .arg(d->templateName));
     if (QFileInfo::exists(workCopyPath) && !QFile::remove(workCopyPath))
         return d->fail(QStringLiteral("Le fichier \"%1\" ne peut pas être remplacé : il est "
                                       "peut-être ouvert dans une autre application.")
@@ -589,7 +615,16 @@ bool WordDocument::selectBookmark(const QString& name) {
 bool WordDocument::setBookmarkText(const QString& name, const QString& text) {
     if (!d->requireOpen())
         return false;
-    // The selection is parked on a marker of its own while the range is rewritten.
+    // A selection on this very bookmark moves after the new text, so that what is
+    // typed next adds to it instead of replacing it.
+    if (d->pendingBookmark.compare(name, Qt::CaseInsensitive) == 0) {
+        if (!d->clearBookmark(name))
+            return false;
+        d->pendingBookmark.clear();
+        d->typeLines(text);
+        return true;
+    }
+    // Another selection is parked on a marker of its own while the range is rewritten.
     if (pugi::xml_node oldCaret = d->caret())
         oldCaret.set_name("zetan:parked");
     const bool cleared = d->clearBookmark(name);

@@ -32,10 +32,11 @@ public:
     // The selection becomes the bookmark's range: the next insertion replaces what the
     // range holds, later ones follow it. The bookmark stays around the inserted content.
     bool selectBookmark(const QString& name);
-    // Replaces the bookmark's text; each line becomes a paragraph. The selection stays.
+    // Replaces the bookmark's text; each line becomes a paragraph. The selection stays,
+    // unless it is on this bookmark: then it follows the new text.
     bool setBookmarkText(const QString& name, const QString& text);
 
-    // Embeds a picture at the selection, at its own size or narrowed to the text width.
+    // Embeds a picture at the selection, at its own size or narrowed to the text area.
     bool insertPicture(const QString& picturePath);
     bool insertPicture(const QImage& picture);
     // Types text at the selection; CR LF (or a lone CR or LF) starts a new paragraph.

@@ -36,10 +36,12 @@ private slots:
     void setBookmarkText();
     void replacedRangesReadBackInLibreOffice();
     void selectionSequenceLikeTheTrees();
+    void settingTheSelectedBookmarkKeepsWhatFollows();
     void picturesAreEmbeddedWithUniqueIds();
     void rtfKeepsItsFormats();
     void missingBookmarkLeavesTheCopyAsItWas();
     void missingOrDamagedTemplate();
+    void damagedBookmarksStopTheFilling();
     void secondBuildStartsFromAFreshTemplate();
 
 private:
@@ -96,8 +98,8 @@ void TestWordDocument::setBookmarkText() {
     // Every bookmark is still there, in its place.
     WordDocument again;
     QVERIFY(again.open(output, dir.filePath("Relu.docx")));
-    QCOMPARE(again.bookmarkNames(),
-             QStringList({"DECOUPE", "TROIS_PARAGRAPHES", "INTERIEUR", "VIDE", "CORPS"}));
+    QCOMPARE(again.bookmarkNames(), QStringList({"DECOUPE", "TROIS_PARAGRAPHES", "INTERIEUR",
+                                                 "VIDE", "CORPS", "INVERSE", "SANS_FIN"}));
 }
 
 void TestWordDocument::replacedRangesReadBackInLibreOffice() {
@@ -155,6 +157,17 @@ void TestWordDocument::selectionSequenceLikeTheTrees() {
              qPrintable(lines.join('|')));
 }
 
+void TestWordDocument::settingTheSelectedBookmarkKeepsWhatFollows() {
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("DECOUPE"));
+    QVERIFY(doc.setBookmarkText("DECOUPE", "Titre\r\n"));
+    QVERIFY(doc.typeText("suite"));
+    QVERIFY(doc.insertPicture(picture(10, 10, Qt::black)));
+    QVERIFY(doc.save());
+    QCOMPARE(bookmarkContent(output, "DECOUPE"), "Titre\nsuite[image]");
+}
+
 void TestWordDocument::picturesAreEmbeddedWithUniqueIds() {
     const QString pngPath = dir.filePath("Tri_Tableau.png");
     QVERIFY(picture(300, 100, Qt::blue).save(pngPath, "PNG"));
@@ -166,6 +179,7 @@ void TestWordDocument::picturesAreEmbeddedWithUniqueIds() {
     QVERIFY(doc.selectBookmark("VIDE"));
     QVERIFY2(doc.insertPicture(pngPath), qPrintable(doc.lastError()));
     QVERIFY(doc.insertPicture(picture(1200, 400, Qt::yellow))); // wider than the text
+    QVERIFY(doc.insertPicture(picture(200, 2000, Qt::cyan)));   // taller than the page
     QVERIFY(doc.save());
     // A second session on the saved document adds to what is there.
     WordDocument more;
@@ -201,16 +215,18 @@ void TestWordDocument::picturesAreEmbeddedWithUniqueIds() {
         QVERIFY(readPart(docx, target).startsWith("\x89PNG"));
         targets.insert(target);
     }
-    QCOMPARE(sizes.size(), 3);
-    QCOMPARE(docPrIds.size(), 3);
-    QCOMPARE(relIds.size(), 3);
-    QCOMPARE(targets.size(), 3);
+    QCOMPARE(sizes.size(), 4);
+    QCOMPARE(docPrIds.size(), 4);
+    QCOMPARE(relIds.size(), 4);
+    QCOMPARE(targets.size(), 4);
     // Own size at 96 dpi; narrowed to the 9072-twip text width with its proportions.
     QCOMPARE(sizes[0], qMakePair(emuAt96Dpi(300), emuAt96Dpi(100)));
     QCOMPARE(sizes[1], qMakePair(qint64(9072 * 635), qint64(9072 * 635 / 3)));
-    QCOMPARE(sizes[2], qMakePair(emuAt96Dpi(96), emuAt96Dpi(48)));
+    // Lowered to the 14004-twip text height.
+    QCOMPARE(sizes[2], qMakePair(qint64(14004 * 635 / 10), qint64(14004 * 635)));
+    QCOMPARE(sizes[3], qMakePair(emuAt96Dpi(96), emuAt96Dpi(48)));
 
-    // LibreOffice reads the document with its three pictures (as a PDF of one page).
+    // LibreOffice reads the document with its pictures.
     QVERIFY(convertWithLibreOffice({docx}, "pdf", dir.path()));
     QVERIFY(QFileInfo(dir.filePath("Suite.pdf")).size() > 0);
 }
@@ -313,6 +329,36 @@ void TestWordDocument::missingOrDamagedTemplate() {
     QCOMPARE(pictureless.lastError(), "L'image \"Histogramme.bmp\" est absente ou illisible.");
     QVERIFY(!pictureless.insertRtf(dir.filePath("Absent.rtf")));
     QCOMPARE(pictureless.lastError(), "Le fichier \"Absent.rtf\" ne peut pas être lu.");
+}
+
+void TestWordDocument::damagedBookmarksStopTheFilling() {
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    for (const QString name : {"INVERSE", "SANS_FIN"}) {
+        QVERIFY(doc.hasBookmark(name));
+        QVERIFY(!doc.setBookmarkText(name, "x"));
+        QCOMPARE(
+            doc.lastError(),
+            QString("Le signet \"%1\" du modèle \"Modele_Essai.docx\" est mal formé.").arg(name));
+        QVERIFY(doc.selectBookmark(name));
+        QVERIFY(!doc.typeText("x"));
+    }
+    // Nothing was lost on the way: the rest of the document is filled and saved.
+    QVERIFY(doc.setBookmarkText("VIDE", "rempli"));
+    QVERIFY(doc.save());
+    const QByteArray xml = readPart(output, "word/document.xml");
+    QVERIFY(xml.contains("Fin du modèle"));
+    QVERIFY(xml.contains("Texte du corps"));
+    QVERIFY(!xml.contains(">x<"));
+    QCOMPARE(bookmarkContent(output, "VIDE"), "rempli");
+
+    // A copy onto its own template would destroy it.
+    WordDocument self;
+    QVERIFY(!self.open(templatePath, templatePath));
+    QCOMPARE(
+        self.lastError(),
+        "Le document ne peut pas être enregistré sur son propre modèle \"Modele_Essai.docx\".");
+    QVERIFY(partNames(templatePath).contains("word/document.xml"));
 }
 
 void TestWordDocument::secondBuildStartsFromAFreshTemplate() {
