@@ -139,13 +139,20 @@ struct WordDocument::Private {
 
     pugi::xml_node body() const { return document.child("w:document").child("w:body"); }
 
+    // The start of a bookmark. A template saved by LibreOffice may repeat a start under
+    // the same name without an end: the one that has an end is the bookmark.
     pugi::xml_node findStart(const QString& name) const {
+        pugi::xml_node first;
         for (pugi::xpath_node found : document.select_nodes("//w:bookmarkStart")) {
             const QString candidate = QString::fromUtf8(found.node().attribute("w:name").value());
-            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            if (candidate.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (findEnd(found.node()))
                 return found.node();
+            if (!first)
+                first = found.node();
         }
-        return {};
+        return first;
     }
 
     pugi::xml_node findEnd(pugi::xml_node start) const {
@@ -592,7 +599,7 @@ QStringList WordDocument::bookmarkNames() const {
     QStringList names;
     for (pugi::xpath_node found : d->document.select_nodes("//w:bookmarkStart")) {
         const QString name = QString::fromUtf8(found.node().attribute("w:name").value());
-        if (!name.startsWith(QLatin1Char('_')))
+        if (!name.startsWith(QLatin1Char('_')) && !names.contains(name, Qt::CaseInsensitive))
             names << name;
     }
     return names;

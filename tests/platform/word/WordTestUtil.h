@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <pugixml.hpp>
@@ -91,6 +92,10 @@ inline QString bookmarkContent(const QString& docx, const QString& name) {
     pugi::xml_document doc;
     if (!parsePart(doc, docx, "word/document.xml"))
         return {};
+    // A start without an end (LibreOffice repeats some) is not the bookmark.
+    QSet<QString> ended;
+    for (pugi::xpath_node end : doc.select_nodes("//w:bookmarkEnd"))
+        ended.insert(QString::fromUtf8(end.node().attribute("w:id").value()));
     QString id;
     QString text;
     bool inside = false, found = false, done = false;
@@ -98,8 +103,9 @@ inline QString bookmarkContent(const QString& docx, const QString& name) {
         for (pugi::xml_node child = node.first_child(); child && !done;
              child = child.next_sibling()) {
             const QString tag = QString::fromUtf8(child.name());
-            if (tag == "w:bookmarkStart" &&
-                QString::fromUtf8(child.attribute("w:name").value()) == name) {
+            if (tag == "w:bookmarkStart" && !inside &&
+                QString::fromUtf8(child.attribute("w:name").value()) == name &&
+                ended.contains(QString::fromUtf8(child.attribute("w:id").value()))) {
                 id = QString::fromUtf8(child.attribute("w:id").value());
                 inside = found = true;
             } else if (tag == "w:bookmarkEnd" && inside &&

@@ -78,6 +78,9 @@ void TestWordDocument::setBookmarkText_data() {
     QTest::newRow("markers between paragraphs") << "CORPS"
                                                 << "Remplacé"
                                                 << "Remplacé";
+    QTest::newRow("start repeated without an end") << "DOUBLE"
+                                                   << "Nouveau"
+                                                   << "Nouveau";
     QTest::newRow("cleared") << "DECOUPE"
                              << ""
                              << "";
@@ -98,8 +101,9 @@ void TestWordDocument::setBookmarkText() {
     // Every bookmark is still there, in its place.
     WordDocument again;
     QVERIFY(again.open(output, dir.filePath("Relu.docx")));
-    QCOMPARE(again.bookmarkNames(), QStringList({"DECOUPE", "TROIS_PARAGRAPHES", "INTERIEUR",
-                                                 "VIDE", "CORPS", "INVERSE", "SANS_FIN"}));
+    QCOMPARE(again.bookmarkNames(),
+             QStringList({"DECOUPE", "TROIS_PARAGRAPHES", "INTERIEUR", "VIDE", "CORPS", "INVERSE",
+                          "SANS_FIN", "DOUBLE"}));
 }
 
 void TestWordDocument::replacedRangesReadBackInLibreOffice() {
