@@ -228,4 +228,51 @@ QList<CrossSortWeight> crossSortResult() {
     return weights;
 }
 
+std::optional<int> nextSubAssemblyNumber() {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("SousEnsemble"),
+                 QStringLiteral("Select Max(SE_NUMERO) from SousEnsemble"));
+    if (!q)
+        return std::nullopt;
+    // Max of no row is null, read as 0.
+    return q->next() ? q->value(0).toInt() + 1 : 1;
+}
+
+QByteArray crossSortResultGrid() {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("TriCroise"),
+                 QStringLiteral("Select TC_CALCUL From TriCroise Order by TC_COMPTEUR"));
+    return q && q->next() ? q->value(0).toByteArray() : QByteArray();
+}
+
+// Table and field names come from the callers' constants, never from the user.
+QList<int> costRows(const CostRowTable& rows, qint64 owner) {
+    QList<int> list;
+    auto q = run(dmdDatas().projectDb(), rows.table,
+                 QStringLiteral("Select %1\nFrom %2\nWhere %3=?\nOrder by %1")
+                     .arg(rows.rowField, rows.table, rows.ownerField),
+                 {owner});
+    if (q)
+        while (q->next())
+            list.append(q->value(0).toInt());
+    return list;
+}
+
+bool deleteCostRows(const CostRowTable& rows, qint64 owner) {
+    return run(dmdDatas().projectDb(), rows.table,
+               QStringLiteral("Delete from %1 where %2=?").arg(rows.table, rows.ownerField),
+               {owner})
+        .has_value();
+}
+
+std::optional<StoredGridRow> storedGridRow(const QString& table, const QString& keyField,
+                                           const QString& nameField, const QString& gridField,
+                                           qint64 key) {
+    auto q = run(dmdDatas().projectDb(), table,
+                 QStringLiteral("Select %1, %2\nFrom %3\nWhere %4=?")
+                     .arg(nameField, gridField, table, keyField),
+                 {key});
+    if (!q || !q->next())
+        return std::nullopt;
+    return StoredGridRow{q->value(0), q->value(1)};
+}
+
 } // namespace zetan::StudyQueries

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,34 @@ std::optional<StoredChange> changeGrid(qint64 key);
 // The rows 1 to N of the stored result grid (TC_CALCUL), totals row left out; empty
 // when the cross-sort was never saved. A damaged grid is reported.
 QList<CrossSortWeight> crossSortResult();
+
+// Max(SE_NUMERO) + 1 of the value analysis sub-assemblies, 1 when there is none; nullopt
+// on failure.
+std::optional<int> nextSubAssemblyNumber();
+
+// The stored cross-sort result grid (TC_CALCUL) as it is; empty when never saved.
+QByteArray crossSortResultGrid();
+
+// The cost rows a cost table's generation wrote (Taf_Cout for the function-cost tables):
+// the table, the field naming the owning table's key, the field holding the grid row.
+struct CostRowTable {
+    QString table;
+    QString ownerField;
+    QString rowField;
+};
+// The owner's grid rows in increasing order.
+QList<int> costRows(const CostRowTable& rows, qint64 owner);
+// Deletes the owner's rows; false on failure.
+bool deleteCostRows(const CostRowTable& rows, qint64 owner);
+
+// A stored grid table's name and grid as "Dupliquer" copies them (values as stored).
+struct StoredGridRow {
+    QVariant name;
+    QVariant grid;
+};
+std::optional<StoredGridRow> storedGridRow(const QString& table, const QString& keyField,
+                                           const QString& nameField, const QString& gridField,
+                                           qint64 key);
 
 } // namespace StudyQueries
 

@@ -1,8 +1,12 @@
 #include "SheetAreas.h"
+#include "SheetRegistry.h"
+#include "frmSousEnsemble.h"
 
 namespace zetan {
 
-// No value sheet yet; each one adds its registerSheet line here.
-void registerValueSheets() {}
+void registerValueSheets() {
+    registerSheet<TfrmSousEnsemble>(QStringLiteral("actSousEnsemble"),
+                                    QStringLiteral("frmSousEnsemble"));
+}
 
 } // namespace zetan

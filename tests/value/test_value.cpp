@@ -1,13 +1,28 @@
 // The function-cost table layout on plain grids, and the value analysis sheets driven
 // through their buttons on a real study file.
 #include "BarChart.h"
+#include "DataGrid.h"
 #include "GridModel.h"
 #include "NewGridBuilder.h"
+#include "PictureView.h"
+#include "ScriptedPrompts.h"
+#include "SheetFixture.h"
+#include "StudyFixtures.h"
 #include "TafGrille.h"
+#include "frmSousEnsemble.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 using namespace zetan;
+using namespace zetan::testing;
 using StudyQueries::StudyFunction;
 
 namespace {
@@ -27,12 +42,201 @@ QList<int> generateWithoutModel(GridModel& grid, int functionCount,
     return Taf::generate(grid, false, functionCount, subAssemblies, QStringLiteral("TAF"));
 }
 
+// The workspace in small: each sheet in a page of its own, one per name.
+class Onglets : public SheetHost {
+public:
+    QMap<QString, QPointer<QWidget>> pages;
+    QWidget* openSheet(const SheetRequest& request) override {
+        if (QWidget* open = findSheet(request.name))
+            return open;
+        auto* page = new QWidget;
+        page->resize(850, 620);
+        QWidget* sheet = request.create(page);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sheet);
+        pages[request.name] = page;
+        if (auto* s = qobject_cast<Sheet*>(sheet))
+            QObject::connect(s, &Sheet::closed, page, &QObject::deleteLater);
+        page->show();
+        return sheet;
+    }
+    QWidget* findSheet(const QString& name) const override {
+        const QPointer<QWidget> page = pages.value(name);
+        return page ? page->findChild<Sheet*>() : nullptr;
+    }
+    ~Onglets() override {
+        for (const QPointer<QWidget>& page : pages)
+            delete page.data();
+    }
+};
+
 } // namespace
 
 class TestValue : public QObject {
     Q_OBJECT
+    std::unique_ptr<SheetFixture> fixture;
+    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<ScriptedPrompts> prompts;
+
+    TdmdDatas& d() { return fixture->datas; }
+
+    void exec(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q(d().projectDb());
+        QVERIFY2(q.prepare(sql), qPrintable(sql));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(sql));
+    }
+    void refresh() {
+        for (Dataset* ds : d().studyDatasets())
+            QVERIFY(ds->refresh());
+    }
+    QList<QVariantList> inFile(const QString& sql) { return queryFile(G_Code::StudyPath, sql); }
+    // A sheet of its own, as the workspace would hold it.
+    template <typename T> T* open(const QString& name) {
+        SheetRequest r;
+        r.name = name;
+        r.create = [](QWidget* page) -> QWidget* { return new T(page); };
+        return qobject_cast<T*>(onglets->openSheet(r));
+    }
+    QString picture(const QString& name, const QColor& colour) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = fixture->folder.filePath(name);
+        image.save(path);
+        return path;
+    }
+    static QAbstractButton* button(QWidget* sheet, const char* name) {
+        return sheet->findChild<QAbstractButton*>(name);
+    }
+    static QByteArray bytesOf(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
 private slots:
+    void init() {
+        fixture = std::make_unique<SheetFixture>();
+        QVERIFY(fixture->newStudy());
+        onglets = std::make_unique<Onglets>();
+        setSheetHost(onglets.get());
+        prompts = std::make_unique<ScriptedPrompts>();
+    }
+    void cleanup() {
+        onglets.reset();
+        setSheetHost(nullptr);
+        prompts.reset();
+        fixture.reset();
+    }
+
+    // --- sub-assemblies and product ---
+
+    void subAssemblyNumbering() {
+        auto* sheet = open<TfrmSousEnsemble>("frmSousEnsemble");
+        QVERIFY(sheet);
+        Dataset& se = d().tblSousEnsemble;
+        for (const char* name : {"Moteur", "Carter", "Roue"}) {
+            findButton(sheet, "Ajouter")->click();
+            QVERIFY(se.setValue("SE_NOM", QString::fromUtf8(name)));
+        }
+        findButton(sheet, "Enregistrer")->click();
+        QCOMPARE(
+            inFile("Select SE_NUMERO, SE_NOM, SE_COUT, SE_COUT_PROTO From SousEnsemble "
+                   "Order by SE_NUMERO"),
+            (QList<QVariantList>{{1, "Moteur", 0, 0}, {2, "Carter", 0, 0}, {3, "Roue", 0, 0}}));
+
+        // The first row cannot go up, the last cannot go down.
+        QVERIFY(se.first());
+        findButton(sheet, "Déplace la ligne vers le haut")->click();
+        QVERIFY(se.last());
+        findButton(sheet, "Déplace la ligne vers le bas")->click();
+        QCOMPARE(inFile("Select SE_NOM From SousEnsemble Order by SE_NUMERO"),
+                 (QList<QVariantList>{{"Moteur"}, {"Carter"}, {"Roue"}}));
+
+        // A deletion leaves a gap; the next one takes the highest number plus one.
+        QVERIFY(se.locate("SE_NOM", "Carter"));
+        prompts->no();
+        findButton(sheet, "Supprimer")->click();
+        QCOMPARE(se.recordCount(), 3);
+        prompts->yes();
+        findButton(sheet, "Supprimer")->click();
+        QCOMPARE(prompts->shown.last().text,
+                 QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?"));
+        findButton(sheet, "Ajouter")->click();
+        QVERIFY(se.setValue("SE_NOM", "Pédale"));
+        QVERIFY(se.setValue("SE_COUT", 12.5));
+        // Moving the new last row up swaps its number with the row above.
+        findButton(sheet, "Déplace la ligne vers le haut")->click();
+        findButton(sheet, "Valider")->click();
+        QCOMPARE(inFile("Select SE_NUMERO, SE_NOM, SE_COUT From SousEnsemble Order by SE_NUMERO"),
+                 (QList<QVariantList>{{1, "Moteur", 0}, {3, "Pédale", 12.5}, {4, "Roue", 0}}));
+        QTRY_VERIFY(!onglets->findSheet("frmSousEnsemble"));
+    }
+
+    void productRowAndPictures() {
+        auto* sheet = open<TfrmSousEnsemble>("frmSousEnsemble");
+        findButton(sheet, "Valider")->click();
+        QTRY_VERIFY(!onglets->findSheet("frmSousEnsemble"));
+        QCOMPARE(inFile("Select count(*), max(PR_NOM) is null From Produit"),
+                 (QList<QVariantList>{{1, 1}}));
+
+        sheet = open<TfrmSousEnsemble>("frmSousEnsemble");
+        typeText(sheet->edtProduit, "Cafetière");
+        const QString red = picture("rouge.png", Qt::red);
+        prompts->file(red);
+        button(sheet, "btnAjouteImage1")->click();
+        QVERIFY(sheet->imgProduit[0]->hasPicture());
+        QVERIFY(!sheet->imgProduit[1]->hasPicture());
+        // Not in the study until the product row is posted.
+        QCOMPARE(inFile("Select PR_IMG1 is null From Produit"), (QList<QVariantList>{{1}}));
+        findButton(sheet, "Enregistrer")->click();
+        QCOMPARE(inFile("Select count(*), PR_NOM, PR_IMG1 From Produit"),
+                 (QList<QVariantList>{{1, "Cafetière", bytesOf(red)}}));
+
+        // An unreadable file is refused and changes nothing.
+        const QString bad = fixture->folder.filePath("faux.png");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("pas une image");
+        f.close();
+        prompts->file(bad);
+        button(sheet, "btnAjouteImage2")->click();
+        QVERIFY(prompts->lastNotice().contains("n'est pas une image lisible"));
+        QVERIFY(!d().tblProduit.isEditing());
+        prompts->cancel();
+        button(sheet, "btnAjouteImage2")->click();
+        QVERIFY(!d().tblProduit.isEditing());
+
+        prompts->no();
+        button(sheet, "btnSupprimeImage1")->click();
+        QVERIFY(sheet->imgProduit[0]->hasPicture());
+        prompts->yes();
+        button(sheet, "btnSupprimeImage1")->click();
+        QVERIFY(!sheet->imgProduit[0]->hasPicture());
+        QCOMPARE(inFile("Select PR_IMG1 is null From Produit"), (QList<QVariantList>{{0}}));
+        findButton(sheet, "Valider")->click();
+        QTRY_VERIFY(!onglets->findSheet("frmSousEnsemble"));
+        QCOMPARE(inFile("Select count(*), PR_IMG1 is null From Produit"),
+                 (QList<QVariantList>{{1, 1}}));
+
+        // Shown again on opening; Escape leaves without posting.
+        exec("Update Produit set PR_IMG2 = ?", {bytesOf(red)});
+        refresh();
+        sheet = open<TfrmSousEnsemble>("frmSousEnsemble");
+        QVERIFY(sheet->imgProduit[1]->hasPicture());
+        sheet->imgProduit[1]->zoomBy(2);
+        QCOMPARE(sheet->imgProduit[1]->zoom(), 2.0);
+        sheet->edtProduit->setText("Autre");
+        QApplication::setActiveWindow(sheet->window());
+        sheet->edtProduit->setFocus();
+        QTest::keyClick(sheet->edtProduit, Qt::Key_Escape);
+        QTRY_VERIFY(!onglets->findSheet("frmSousEnsemble"));
+        QCOMPARE(inFile("Select PR_NOM From Produit"), (QList<QVariantList>{{"Cafetière"}}));
+    }
+
+    // --- the cost part, on plain grids ---
+
     void workedExample() {
         GridModel grid;
         const QList<int> costRows = generateWithoutModel(
