@@ -6,12 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QMap>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <algorithm>
+#include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 #include <zip.h>
@@ -42,8 +43,11 @@ constexpr unsigned kParseOptions =
 
 QByteArray readEntry(zip_t* archive, const char* name, bool* found) {
     *found = false;
+    // Far beyond any report; a larger size is damage, not a document to load.
+    constexpr zip_uint64_t kMaxPartSize = 256 * 1024 * 1024;
     zip_stat_t st;
-    if (zip_stat(archive, name, 0, &st) != 0)
+    if (zip_stat(archive, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > kMaxPartSize)
         return {};
     zip_file_t* file = zip_fopen(archive, name, 0);
     if (!file)
@@ -332,12 +336,13 @@ struct WordDocument::Private {
     }
 
     // Ends the caret's paragraph there: what follows goes to a new paragraph with the
-    // same properties (the section break, if any, stays with the later one).
+    // same properties (the section break, if any, stays with the later one; a page break
+    // before the paragraph stays with the first).
     void breakParagraph(pugi::xml_node caretNode) {
         pugi::xml_node paragraph = caretNode.parent();
         pugi::xml_node next = paragraph.parent().insert_child_after("w:p", paragraph);
         if (pugi::xml_node properties = paragraph.child("w:pPr")) {
-            next.append_copy(properties);
+            next.append_copy(properties).remove_child("w:pageBreakBefore");
             properties.remove_child("w:sectPr");
         }
         for (pugi::xml_node n = caretNode; n;) {
@@ -371,8 +376,8 @@ struct WordDocument::Private {
             } else if (c == QChar::LineSeparator || c == QChar(0x0B)) {
                 flush();
                 run.append_child("w:br");
-            } else if (c.unicode() >= 0x20 || c == QChar::Tabulation) {
-                pending += c;
+            } else if (c.unicode() >= 0x20 && c.unicode() < 0xFFFE) {
+                pending += c; // control characters have no place in XML
             }
         }
         flush();
@@ -758,8 +763,11 @@ bool WordDocument::insertRtf(const QString& rtfPath) {
     }
     pugi::xml_node paragraph = caretNode.parent();
     paragraph.remove_child("w:pPr");
-    if (original.first_child())
-        paragraph.prepend_copy(original.first_child());
+    if (original.first_child()) {
+        pugi::xml_node restored = paragraph.prepend_copy(original.first_child());
+        if (!blocks.isEmpty())
+            restored.remove_child("w:pageBreakBefore");
+    }
     return true;
 }
 

@@ -98,6 +98,8 @@ void TestWordDocument::setBookmarkText() {
     QVERIFY2(doc.setBookmarkText(bookmark, text), qPrintable(doc.lastError()));
     QVERIFY2(doc.save(), qPrintable(doc.lastError()));
     QCOMPARE(bookmarkContent(output, bookmark), content);
+    // New paragraphs do not repeat a page break.
+    QCOMPARE(readPart(output, "word/document.xml").count("<w:pageBreakBefore/>"), 1);
     // Every bookmark is still there, in its place.
     WordDocument again;
     QVERIFY(again.open(output, dir.filePath("Relu.docx")));
@@ -275,6 +277,7 @@ void TestWordDocument::rtfKeepsItsFormats() {
     QCOMPARE(QString(right.parent().child("w:pPr").child("w:jc").attribute("w:val").value()),
              "right");
 
+    QCOMPARE(readPart(output, "word/document.xml").count("<w:pageBreakBefore/>"), 1);
     // The paragraph after the inserted ones keeps the template's alignment.
     QVERIFY(!runOf("Suite").parent().child("w:pPr").child("w:jc"));
 
