@@ -5,17 +5,26 @@
 #include "GridModel.h"
 #include "NewGridBuilder.h"
 #include "PictureView.h"
+#include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
+#include "SheetAreas.h"
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
 #include "TafGrille.h"
+#include "frmAjoutChangement.h"
+#include "frmListeTaf.h"
 #include "frmSousEnsemble.h"
+#include "frmTaf.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -115,7 +124,45 @@ class TestValue : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // Three functions and two sub-assemblies of costs 1000 and 500 (numbered backwards, so
+    // that the number order shows).
+    void fillStudy() {
+        for (const char* name : {"Préparer le café", "Permettre l'accès", "Résister aux chocs"})
+            exec("Insert into Fonction (FE_NUMERO, FE_NOM) values "
+                 "((Select ifnull(Max(FE_NUMERO), 0) + 1 From Fonction), ?)",
+                 {QString::fromUtf8(name)});
+        exec("Insert into SousEnsemble (SE_NUMERO, SE_NOM, SE_COUT) values "
+             "(2, 'Carter', 500), (1, 'Moteur', 1000)");
+        refresh();
+        TdmdDatas::setIndexName(d().tblSousEnsemble, "IDX_NUMERO");
+    }
+    // "Ajouter" on the list, the dialog answered with `name`, without model or with the
+    // only characterisation grid.
+    void addTable(TfrmListeTaf* list, const QString& name, bool withModel = false) {
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<TfrmAjoutChangement*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Nouveau TAF"));
+            dialog->edtNom->setText(name);
+            dialog->chkSansGrille->setChecked(!withModel);
+            dialog->btnValiderClick();
+            answered = true;
+        });
+        findButton(list, "Ajouter")->click();
+        QVERIFY(answered);
+    }
+    std::unique_ptr<GridModel> storedTable(const QString& name) {
+        auto grid = std::make_unique<GridModel>();
+        const auto rows = inFile("Select TA_TABLEAU From Taf Where TA_NOM = '" + name + "'");
+        if (!rows.isEmpty())
+            grid->load(rows[0][0].toByteArray());
+        return grid;
+    }
+    TfrmTaf* tableSheet() { return qobject_cast<TfrmTaf*>(onglets->findSheet("frmTaf")); }
+
 private slots:
+    void initTestCase() { registerValueSheets(); }
     void init() {
         fixture = std::make_unique<SheetFixture>();
         QVERIFY(fixture->newStudy());
@@ -233,6 +280,159 @@ private slots:
         QTest::keyClick(sheet->edtProduit, Qt::Key_Escape);
         QTRY_VERIFY(!onglets->findSheet("frmSousEnsemble"));
         QCOMPARE(inFile("Select PR_NOM From Produit"), (QList<QVariantList>{{"Cafetière"}}));
+    }
+
+    // --- function-cost tables ---
+
+    void generateOpenAndSave() {
+        fillStudy();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Base");
+        const auto taf = inFile("Select TA_COMPTEUR, TA_NOM, TA_NB_FONCTION, TA_CARACTERISATION "
+                                "is null From Taf");
+        QCOMPARE(taf.size(), 1);
+        QCOMPARE(taf[0].mid(1), (QVariantList{"Base", 3, 1}));
+        const qint64 key = taf[0][0].toLongLong();
+        // Cost rows as numbered before the two top rows went away.
+        QCOMPARE(inFile("Select TC_TAF, TC_ROW From Taf_Cout Order by TC_ROW"),
+                 (QList<QVariantList>{{key, 6}, {key, 9}}));
+        auto stored = storedTable("Base");
+        QCOMPARE(stored->text(1, 2), QStringLiteral("Moteur"));
+        QCOMPARE(stored->text(1, 5), QStringLiteral("Carter"));
+        QCOMPARE(stored->text(2, 8), QStringLiteral("=B4+B7"));
+        QCOMPARE(stored->displayText(2, 8), QStringLiteral("1500.00"));
+        QCOMPARE(stored->text(9, 1), QStringLiteral("F3 : Résister aux chocs"));
+
+        findButton(list, "Modifier")->click();
+        TfrmTaf* sheet = tableSheet();
+        QVERIFY(sheet);
+        QVERIFY(!list->isEnabled());
+        QCOMPARE(sheet->pgcTaf->currentIndex(), 0);
+        GridModel* grid = sheet->grille();
+        // The generator recorded the newest function: no second column for it.
+        QCOMPARE(grid->columnCount(), 10);
+        QVERIFY(!sheet->hasUnsavedChanges());
+        grid->setText(7, 3, "50");
+        grid->setText(8, 3, "30");
+        grid->setText(9, 3, "20");
+        grid->setText(7, 6, "100");
+        QCOMPARE(grid->displayText(7, 8), QStringLiteral("1000.00"));
+        QVERIFY(sheet->hasUnsavedChanges());
+
+        // Detail rows: only under a sub-assembly, removed only from one.
+        grid->setCurrentCell(1, 3);
+        sheet->actAjouterDetail->trigger();
+        QVERIFY(prompts->lastNotice().startsWith("Vous êtes sur une ligne de détail"));
+        grid->setCurrentCell(1, 5);
+        sheet->actAjouterDetail->trigger();
+        QCOMPARE(grid->nodeSpan(5), 4);
+        sheet->actSupprimerDetail->trigger();
+        QVERIFY(prompts->lastNotice().startsWith("Vous êtes sur une ligne \"maître\""));
+        grid->setCurrentCell(1, 8);
+        prompts->yes();
+        sheet->actSupprimerDetail->trigger();
+        QCOMPARE(grid->nodeSpan(5), 3);
+        QCOMPARE(grid->text(7, 7), QStringLiteral("=B7*(G6/100)"));
+        QCOMPARE(grid->text(7, 8), QStringLiteral("=G4+G7"));
+
+        // The analysis tab: the costs per function and the copy of the cost part.
+        sheet->pgcTaf->setCurrentIndex(1);
+        QCOMPARE(sheet->chtCouts->bars().size(), 3);
+        QCOMPARE(sheet->chtCouts->bars()[0].value, 1000.0);
+        QCOMPARE(sheet->chtCouts->bars()[1].value, 300.0);
+        QCOMPARE(sheet->analyse()->text(1, 1), QStringLiteral("TAF"));
+        QCOMPARE(sheet->analyse()->displayText(7, 8), QStringLiteral("1000.00"));
+        sheet->edtAnalyse->setPlainText("Le moteur coûte cher.");
+
+        // "Enregistrer" stores the grid and the text, not the pictures.
+        findButton(sheet, "Enregistrer")->click();
+        QCOMPARE(storedTable("Base")->text(7, 3), QStringLiteral("50"));
+        QCOMPARE(inFile("Select TA_TEXTE like '%moteur%', TA_HISTO_1 is null, TA_HISTO_2 is "
+                        "null From Taf"),
+                 (QList<QVariantList>{{1, 1, 1}}));
+        findButton(sheet, "Valider")->click();
+        QTRY_VERIFY(!tableSheet());
+        QVERIFY(list->isEnabled());
+        const auto pictures = inFile("Select TA_HISTO_1, TA_HISTO_2 From Taf");
+        for (const QVariant& picture : pictures[0]) {
+            QVERIFY(picture.toByteArray().startsWith("BM"));
+            QVERIFY(!QImage::fromData(picture.toByteArray()).isNull());
+        }
+        QVERIFY(!QFile::exists(QDir(G_Code::TempFolder).filePath("Histogramme.bmp")));
+    }
+
+    void duplicateAndDelete() {
+        fillStudy();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Base");
+        addTable(list, "Autre");
+        exec("Update Taf set TA_TEXTE = 'texte', TA_HISTO_1 = x'424d' Where TA_NOM = 'Base'");
+        refresh();
+        QVERIFY(d().tblTaf.locate("TA_NOM", "Base"));
+        findButton(list, "Dupliquer")->click();
+        QCOMPARE(inFile("Select a.TA_NOM, a.TA_TABLEAU = b.TA_TABLEAU, a.TA_TEXTE is null, "
+                        "a.TA_HISTO_1 is null, a.TA_CARACTERISATION is null From Taf a, Taf b "
+                        "Where b.TA_NOM = 'Base' and a.TA_NOM like 'Base (%'"),
+                 (QList<QVariantList>{{"Base (Copie)", 1, 1, 1, 1}}));
+        QCOMPARE(inFile("Select count(*) From Taf_Cout").value(0).value(0).toInt(), 4);
+
+        // Deleting a table takes its cost rows with it, and only them.
+        QVERIFY(d().tblTaf.locate("TA_NOM", "Base"));
+        const qint64 base = d().tblTaf.value("TA_COMPTEUR").toLongLong();
+        prompts->no();
+        findButton(list, "Supprimer")->click();
+        QCOMPARE(inFile("Select count(*) From Taf").value(0).value(0).toInt(), 3);
+        prompts->yes();
+        findButton(list, "Supprimer")->click();
+        QCOMPARE(inFile("Select TA_NOM From Taf Order by TA_NOM"),
+                 (QList<QVariantList>{{"Autre"}, {"Base (Copie)"}}));
+        QCOMPARE(inFile("Select count(*) From Taf_Cout Where TC_TAF = " + QString::number(base))
+                     .value(0)
+                     .value(0)
+                     .toInt(),
+                 0);
+        QCOMPARE(inFile("Select count(*) From Taf_Cout").value(0).value(0).toInt(), 2);
+        // The copy has no cost rows and opens like its source.
+        QVERIFY(d().tblTaf.locate("TA_NOM", "Base (Copie)"));
+        findButton(list, "Modifier")->click();
+        QVERIFY(tableSheet());
+        QCOMPARE(tableSheet()->grille()->text(1, 1), QStringLiteral("TAF"));
+        findButton(tableSheet(), "Annuler")->click();
+        QTRY_VERIFY(!tableSheet());
+    }
+
+    void withModelAndLostGrid() {
+        fillStudy();
+        // A saved characterisation grid as the model: kept above the cost part.
+        GridModel model;
+        model.setColumnCount(10);
+        model.setRowCount(4);
+        model.setText(1, 3, "Confort");
+        exec("Insert into Caracterisation (CA_NOM, CA_NB_FONCTION, CA_TABLEAU) values "
+             "('Grille', 3, ?)",
+             {model.save()});
+        refresh();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Modèle", true);
+        QCOMPARE(inFile("Select TA_CARACTERISATION From Taf"), (QList<QVariantList>{{1}}));
+        auto stored = storedTable("Modèle");
+        QCOMPARE(stored->text(1, 3), QStringLiteral("Confort"));
+        QCOMPARE(stored->text(1, 5), QStringLiteral("TAF"));
+        QCOMPARE(inFile("Select TC_ROW From Taf_Cout Order by TC_ROW"),
+                 (QList<QVariantList>{{8}, {11}}));
+        QCOMPARE(stored->text(2, 12), QStringLiteral("=B8+B11"));
+
+        // A table whose grid is missing is rebuilt from the families; "Annuler" keeps it
+        // missing. A function added since gets its column on opening, counted at once.
+        exec("Update Taf set TA_TABLEAU = null");
+        exec("Insert into Famille (FA_NOM) values ('Sécurité')");
+        refresh();
+        findButton(list, "Modifier")->click();
+        QCOMPARE(tableSheet()->grille()->text(1, 3), QStringLiteral("Sécurité"));
+        QVERIFY(tableSheet()->hasUnsavedChanges());
+        findButton(tableSheet(), "Annuler")->click();
+        QTRY_VERIFY(!tableSheet());
+        QCOMPARE(inFile("Select TA_TABLEAU is null From Taf"), (QList<QVariantList>{{1}}));
     }
 
     // --- the cost part, on plain grids ---

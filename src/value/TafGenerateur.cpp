@@ -1,0 +1,57 @@
+#include "TafGenerateur.h"
+
+#include "Datas_dmd.h"
+#include "G_Code.h"
+#include "GridModel.h"
+#include "StudyQueries.h"
+
+namespace zetan::Taf {
+
+CostTableData tafData() {
+    return {tafConfig(), dmdDatas().tblTaf, dmdDatas().tblTafCout};
+}
+
+bool writeCostTable(const CostTableData& data, const QString& name,
+                    const std::optional<NewGrid::ModelGrid>& model) {
+    const CostTableConfig& c = data.config;
+    Dataset& table = data.table;
+    if (!G_Code::PostIfEditing(table) || !table.append() || !table.setValue(c.nameField, name))
+        return false;
+    if (model && !table.setValue(c.modelField, model->key))
+        return false;
+    if (!table.post() || !table.edit())
+        return false;
+    const qint64 key = table.value(c.keyField).toLongLong();
+
+    const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
+    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
+    if (!highest)
+        return false;
+    GridModel grid;
+    NewGrid::initWorkGrid(grid);
+    if (model)
+        NewGrid::loadModel(grid, *model);
+    else
+        NewGrid::startWithoutModel(grid, functions);
+
+    appendHeader(grid, model.has_value(), c.header);
+    // The sub-assemblies in the table's browse order: number order once their sheet was
+    // opened.
+    Dataset& subAssemblies = dmdDatas().tblSousEnsemble;
+    for (int i = 0; i < subAssemblies.recordCount(); ++i) {
+        const SubAssembly s{subAssemblies.valueAt(i, QStringLiteral("SE_NOM")).toString(),
+                            subAssemblies.valueAt(i, QStringLiteral("SE_COUT")).toDouble()};
+        const int costRow = appendGroup(grid, s, int(functions.size()));
+        if (!data.costs.append() || !data.costs.setValue(c.costRow, costRow) || !data.costs.post())
+            return false;
+    }
+    appendTotal(grid, StudyQueries::costRows({c.costTable, c.costOwner, c.costRow}, key));
+    finish(grid, model.has_value());
+
+    // The highest key is recorded now, so that the first opening adds no second column
+    // for the newest function.
+    return table.setValue(c.gridField, grid.save()) && table.setValue(c.countField, *highest) &&
+           table.post();
+}
+
+} // namespace zetan::Taf

@@ -1,0 +1,406 @@
+#include "frmTaf.h"
+
+#include "AppIcons.h"
+#include "BarChart.h"
+#include "CaracterisationGrille.h"
+#include "Datas_dmd.h"
+#include "FailureScope.h"
+#include "FieldBindings.h"
+#include "G_Code.h"
+#include "GridCommands.h"
+#include "GridModel.h"
+#include "GridToolbar.h"
+#include "GridView.h"
+#include "Prompts.h"
+#include "RichTextBinding.h"
+#include "RichTextEdit.h"
+#include "SheetButtons.h"
+#include "StudyQueries.h"
+#include "TextFormatCommands.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zetan {
+
+namespace {
+
+// Keeps a grid view from editing: no typing, no double-click editor.
+class ReadOnlyGrid : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool edits = !key->text().isEmpty() && key->text().at(0).isPrint();
+            if (edits || key->key() == Qt::Key_F2 || key->key() == Qt::Key_Delete ||
+                key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
+                key->key() == Qt::Key_Enter)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void makeReadOnly(GridView* view) {
+    auto* filter = new ReadOnlyGrid(view);
+    view->installEventFilter(filter);
+    view->viewport()->installEventFilter(filter);
+}
+
+QAction* separator(QWidget* parent) {
+    auto* action = new QAction(parent);
+    action->setSeparator(true);
+    return action;
+}
+
+// The four freeze commands of a grid's pop-up menu, in pairs.
+void addFreezeMenu(GridView* view) {
+    const struct {
+        const char* text;
+        void (*run)(GridModel&);
+    } items[] = {{"Figer les colonnes à gauche", &GridCommands::freezeColumns},
+                 {"Annuler figer colonnes", &GridCommands::unfreezeColumns},
+                 {"Figer les lignes au-dessus", &GridCommands::freezeRows},
+                 {"Annuler figer lignes", &GridCommands::unfreezeRows}};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2)
+            view->addAction(separator(view));
+        auto* action = new QAction(QString::fromUtf8(items[i].text), view);
+        auto run = items[i].run;
+        QObject::connect(action, &QAction::triggered, view, [view, run] {
+            if (view->model())
+                run(*view->model());
+        });
+        view->addAction(action);
+    }
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+} // namespace
+
+TfrmTaf::TfrmTaf(QWidget* parent) : Sheet(parent), donnees(Taf::tafData()) {
+    setObjectName(donnees.config.sheetName);
+    setWindowTitle(donnees.config.sheetCaption);
+    buildWindow();
+    ouvreGrille();
+    chargeTriCroise();
+    pgcTaf->setCurrentIndex(0);
+    connect(mdlTaf, &GridModel::cellChanged, this, [this] { grilleModifiee = true; });
+    connect(mdlTaf, &GridModel::gridReset, this, [this] { grilleModifiee = true; });
+}
+
+void TfrmTaf::buildWindow() {
+    mdlTaf = new GridModel(this);
+    mdlAnalyse = new GridModel(this);
+    mdlTriCroise = new GridModel(this);
+    auto* layout = new QVBoxLayout(this);
+    pgcTaf = new QTabWidget(this);
+    pgcTaf->setObjectName(QStringLiteral("pgcTaf"));
+    pgcTaf->setAccessibleName(donnees.config.sheetCaption);
+    pgcTaf->addTab(ongletTaf(), donnees.config.header);
+    pgcTaf->addTab(ongletAnalyse(), QStringLiteral("Analyse"));
+    connect(pgcTaf, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            afficheAnalyse();
+    });
+    layout->addWidget(pgcTaf, 1);
+
+    SheetButtons buttons(this, layout);
+    buttons.stretch();
+    buttons.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                                  [this] { btnAnnulerClick(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { btnAnnulerClick(); });
+}
+
+QWidget* TfrmTaf::ongletTaf() {
+    const Taf::CostTableConfig& c = donnees.config;
+    auto* page = new QWidget(pgcTaf);
+    auto* layout = new QVBoxLayout(page);
+    auto* ligneNom = new QHBoxLayout;
+    layout->addLayout(ligneNom);
+    auto* label = new QLabel(QStringLiteral("Désignation :"), page);
+    edtNom = new QLineEdit(page);
+    edtNom->setObjectName(QStringLiteral("edtNom"));
+    edtNom->setAccessibleName(QStringLiteral("Désignation"));
+    edtNom->setMaxLength(250);
+    label->setBuddy(edtNom);
+    bindLineEdit(edtNom, &donnees.table, c.nameField);
+    ligneNom->addWidget(label);
+    ligneNom->addWidget(edtNom, 1);
+
+    grdTaf = new GridView(page);
+    grdTaf->setObjectName(QStringLiteral("grdTaf"));
+    grdTaf->setAccessibleName(QStringLiteral("Tableau d'affectation des coûts aux fonctions"));
+    grdTaf->setModel(mdlTaf);
+    // First in the pop-up menu; the toolbar adds the freeze items after them.
+    actAjouterDetail = new QAction(QStringLiteral("Ajouter détail mission"), grdTaf);
+    connect(actAjouterDetail, &QAction::triggered, this, [this] { actAjouterDetailExecute(); });
+    actSupprimerDetail = new QAction(QStringLiteral("Supprimer détail mission"), grdTaf);
+    connect(actSupprimerDetail, &QAction::triggered, this, [this] { actSupprimerDetailExecute(); });
+    grdTaf->addAction(actAjouterDetail);
+    grdTaf->addAction(actSupprimerDetail);
+    grdTaf->addAction(separator(grdTaf));
+
+    GridToolbar::Options options;
+    options.commands = GridToolbar::FormatCommands | GridToolbar::StructureCommands |
+                       GridToolbar::Freeze | GridToolbar::ExportPicture |
+                       GridToolbar::ExportWorkbook;
+    options.picture = GridToolbar::Picture::Spread;
+    options.pictureFile = [this] { return fichierImage(); };
+    options.workbookFile = [] {
+        return QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Taf.xlsx"));
+    };
+    options.icon = &themeIcon;
+    barGrille = new GridToolbar(grdTaf, options, page);
+    connect(barGrille, &GridToolbar::gridChanged, this, [this] { grilleModifiee = true; });
+    layout->addWidget(barGrille);
+    layout->addWidget(grdTaf, 1);
+    return page;
+}
+
+QWidget* TfrmTaf::ongletAnalyse() {
+    const Taf::CostTableConfig& c = donnees.config;
+    auto* page = new QWidget(pgcTaf);
+    auto* layout = new QVBoxLayout(page);
+    auto* haut = new QSplitter(Qt::Horizontal, page);
+
+    auto* gauche = new QSplitter(Qt::Vertical, haut);
+    grdTriCroise = new GridView(gauche);
+    grdTriCroise->setObjectName(QStringLiteral("grdTriCroise"));
+    grdTriCroise->setAccessibleName(QStringLiteral("Résultat du tri croisé"));
+    grdTriCroise->setModel(mdlTriCroise);
+    makeReadOnly(grdTriCroise);
+    grdAnalyse = new GridView(gauche);
+    grdAnalyse->setObjectName(QStringLiteral("grdAnalyse"));
+    grdAnalyse->setAccessibleName(QStringLiteral("Analyse des coûts"));
+    grdAnalyse->setModel(mdlAnalyse);
+    makeReadOnly(grdAnalyse);
+    addFreezeMenu(grdAnalyse);
+
+    auto* droite = new QSplitter(Qt::Vertical, haut);
+    chart::BarChartStyle souhait;
+    souhait.colour = Taf::WeightColour;
+    souhait.title = QStringLiteral("Souhait en %");
+    souhait.valueLabels = true;
+    chtSouhait = new chart::BarChartView(souhait, droite);
+    chtSouhait->setObjectName(QStringLiteral("chtSouhait"));
+    chtSouhait->setAccessibleName(souhait.title);
+    chart::BarChartStyle couts;
+    couts.colour = Taf::CostColour;
+    couts.title = QStringLiteral("Coûts en €");
+    couts.valueLabels = true;
+    couts.hanging = true;
+    chtCouts = new chart::BarChartView(couts, droite);
+    chtCouts->setObjectName(QStringLiteral("chtCouts"));
+    chtCouts->setAccessibleName(couts.title);
+    haut->setStretchFactor(0, 1);
+    haut->setStretchFactor(1, 1);
+    layout->addWidget(haut, 3);
+
+    auto* ligneTexte = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Analyse :"), page);
+    formatTexte = new TextFormatCommands(this);
+    QToolBar* barre = formatTexte->createToolBar(page);
+    barre->setObjectName(QStringLiteral("tlbTexte"));
+    // A tool button drops the trailing dots of its action's text; the caption keeps them.
+    if (auto* texte = qobject_cast<QToolButton*>(barre->widgetForAction(formatTexte->fontAction())))
+        texte->setText(formatTexte->fontAction()->text());
+    ligneTexte->addWidget(label);
+    ligneTexte->addStretch();
+    ligneTexte->addWidget(barre);
+    layout->addLayout(ligneTexte);
+    edtAnalyse = new RichTextEdit(page);
+    edtAnalyse->setObjectName(QStringLiteral("edtAnalyse"));
+    edtAnalyse->setAccessibleName(QStringLiteral("Analyse"));
+    label->setBuddy(edtAnalyse);
+    bindRichTextEdit(edtAnalyse, &donnees.table, c.textField);
+    formatTexte->setEditor(edtAnalyse);
+    layout->addWidget(edtAnalyse, 1);
+    return page;
+}
+
+void TfrmTaf::ouvreGrille() {
+    const Taf::CostTableConfig& c = donnees.config;
+    Dataset& table = donnees.table;
+    const QByteArray stored = table.value(c.gridField).toByteArray();
+    bool construite = stored.isEmpty();
+    if (!construite) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QString error;
+        const bool loaded = mdlTaf->load(stored, &error);
+        QGuiApplication::restoreOverrideCursor();
+        if (loaded) {
+            mdlTaf->setAutoRecalculate(true);
+            mdlTaf->recalculate();
+        } else {
+            // The stored bytes stay in the study until the user saves another grid.
+            prompts().error(QStringLiteral("Le tableau enregistré n'a pas pu être lu : %1\n"
+                                           "Une grille de base est créée à partir des familles "
+                                           "de critères.")
+                                .arg(error));
+            construite = true;
+        }
+    }
+    if (construite && table.isActive() && !table.isEmpty()) {
+        const qint64 compteur = Caracterisation::buildBaseGrid(
+            *mdlTaf, StudyQueries::functionsByNumber(), StudyQueries::familiesWithCriteria(),
+            Caracterisation::Variant::ChangeAndCost);
+        (void)table.setValue(c.countField, compteur); // a refusal is reported
+    }
+    ajouteColonneNouvelleFonction();
+    grilleModifiee = construite;
+}
+
+void TfrmTaf::ajouteColonneNouvelleFonction() {
+    const Taf::CostTableConfig& c = donnees.config;
+    Dataset& table = donnees.table;
+    if (!table.isActive() || table.isEmpty())
+        return;
+    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
+    if (!highest)
+        return; // reported; the grid stays as loaded
+    const QVariant recorded = table.value(c.countField);
+    // An empty count differs from any key.
+    const qint64 compteur = recorded.isNull() ? -1 : recorded.toLongLong();
+    const std::optional<qint64> nouveau = Caracterisation::addNewFunctionColumn(
+        *mdlTaf, StudyQueries::functionsByNumber(), *highest, compteur);
+    if (nouveau && table.setValue(c.countField, *nouveau))
+        (void)table.post(); // a refusal is reported and the row stays in edit
+}
+
+void TfrmTaf::chargeTriCroise() {
+    const QByteArray stored = StudyQueries::crossSortResultGrid();
+    if (!stored.isEmpty()) {
+        QString error;
+        if (!mdlTriCroise->load(stored, &error))
+            prompts().error(
+                QStringLiteral("La grille des résultats du tri croisé n'a pas pu être lue : %1")
+                    .arg(error));
+    }
+    chtSouhait->setBars(Taf::weightBars(*mdlTriCroise));
+}
+
+void TfrmTaf::afficheAnalyse() {
+    chtCouts->setBars(Taf::costBars(*mdlTaf));
+    Taf::analysisCopy(*mdlTaf, *mdlAnalyse, donnees.config.header);
+}
+
+void TfrmTaf::actAjouterDetailExecute() {
+    const int row = mdlTaf->currentRow();
+    if (!mdlTaf->isNode(row)) {
+        prompts().message(QStringLiteral(
+            "Vous êtes sur une ligne de détail, veuillez sélectionner une ligne \"maître\" !"));
+        return;
+    }
+    mdlTaf->insertChildRow(row, mdlTaf->nodeSpan(row));
+}
+
+void TfrmTaf::actSupprimerDetailExecute() {
+    const int row = mdlTaf->currentRow();
+    if (mdlTaf->isNode(row)) {
+        prompts().message(QStringLiteral(
+            "Vous êtes sur une ligne \"maître\", veuillez sélectionner une ligne de détail !"));
+        return;
+    }
+    if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?")))
+        mdlTaf->removeChildRow(row);
+}
+
+std::optional<QString> TfrmTaf::fichierImage() {
+    Dataset& table = donnees.table;
+    if (!G_Code::PostIfEditing(table))
+        return std::nullopt;
+    const QString nom = table.value(donnees.config.nameField).toString().trimmed();
+    if (nom.isEmpty()) {
+        prompts().message(QStringLiteral("Veuillez saisir la désignation !"));
+        pgcTaf->setCurrentIndex(0);
+        edtNom->setFocus();
+        return std::nullopt;
+    }
+    return QDir(G_Code::DocumentsFolder).filePath(nom + QStringLiteral(".png"));
+}
+
+bool TfrmTaf::saveChanges() {
+    const Taf::CostTableConfig& c = donnees.config;
+    Dataset& table = donnees.table;
+    if (!table.isActive() || table.isEmpty())
+        return true; // no table to store into
+    mdlTaf->expandAll();
+    if (!table.setValue(c.gridField, mdlTaf->save()) || !table.post())
+        return false;
+    grilleModifiee = false;
+    return !avecGraphiques || enregistreGraphiques();
+}
+
+bool TfrmTaf::enregistreGraphiques() {
+    const Taf::CostTableConfig& c = donnees.config;
+    Dataset& table = donnees.table;
+    const QString fichier = QDir(G_Code::TempFolder).filePath(QStringLiteral("Histogramme.bmp"));
+    const chart::BarChartView* graphiques[] = {chtSouhait, chtCouts};
+    for (int i = 0; i < 2 && i < c.pictures.size(); ++i) {
+        const chart::BarChartView* g = graphiques[i];
+        QFile::remove(fichier);
+        if (!chart::saveBarChart(fichier, g->bars(), g->style(), g->pictureSize(), "BMP")) {
+            FailureScope::report(
+                QStringLiteral("L'image du graphique n'a pas pu être écrite dans %1.")
+                    .arg(fichier));
+            return false;
+        }
+        QFile in(fichier);
+        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        in.close();
+        if (!table.setValue(c.pictures[i], bytes))
+            return false;
+    }
+    QFile::remove(fichier);
+    return table.post();
+}
+
+bool TfrmTaf::hasUnsavedChanges() const {
+    return mdlTaf && (grilleModifiee || donnees.table.isEditing());
+}
+
+void TfrmTaf::btnEnregistrerClick() {
+    save();
+}
+
+void TfrmTaf::btnValiderClick() {
+    // The charts go with the grid, under the one message of a failed save.
+    avecGraphiques = true;
+    const bool saved = save();
+    avecGraphiques = false;
+    if (saved)
+        closeSheet();
+}
+
+void TfrmTaf::btnAnnulerClick() {
+    if (donnees.table.isEditing())
+        donnees.table.cancel();
+    closeSheet();
+}
+
+void TfrmTaf::formClose() {
+    if (mdlTaf && donnees.table.isEditing())
+        donnees.table.cancel();
+}
+
+} // namespace zetan

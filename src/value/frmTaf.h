@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Sheet.h"
+#include "TafGenerateur.h"
+
+#include <optional>
+
+class QAction;
+class QLineEdit;
+class QTabWidget;
+
+namespace zetan {
+
+class GridModel;
+class GridToolbar;
+class GridView;
+class RichTextEdit;
+class TextFormatCommands;
+namespace chart {
+class BarChartView;
+}
+
+// "Saisie TAF": the function-cost table of the current Taf row. Tab "TAF" edits the grid;
+// tab "Analyse" sets the cross-sort weights beside the function costs, with a read-only
+// copy of the cost part and the analysis text.
+class TfrmTaf : public Sheet {
+    Q_OBJECT
+public:
+    explicit TfrmTaf(QWidget* parent = nullptr);
+
+    bool hasUnsavedChanges() const override;
+
+    // Pop-up menu of the grid.
+    void actAjouterDetailExecute();
+    void actSupprimerDetailExecute();
+    void btnEnregistrerClick();
+    void btnValiderClick();
+    void btnAnnulerClick();
+    // What showing the "Analyse" tab does: the cost chart and the analysis copy.
+    void afficheAnalyse();
+
+    GridModel* grille() const { return mdlTaf; }
+    GridModel* analyse() const { return mdlAnalyse; }
+    GridModel* triCroise() const { return mdlTriCroise; }
+
+    QLineEdit* edtNom = nullptr;
+    QTabWidget* pgcTaf = nullptr;
+    GridView* grdTaf = nullptr;
+    GridToolbar* barGrille = nullptr;
+    GridView* grdTriCroise = nullptr;
+    GridView* grdAnalyse = nullptr;
+    chart::BarChartView* chtSouhait = nullptr;
+    chart::BarChartView* chtCouts = nullptr;
+    RichTextEdit* edtAnalyse = nullptr;
+    TextFormatCommands* formatTexte = nullptr;
+    QAction* actAjouterDetail = nullptr;
+    QAction* actSupprimerDetail = nullptr;
+
+protected:
+    void formClose() override;
+    bool saveChanges() override;
+
+private:
+    void buildWindow();
+    QWidget* ongletTaf();
+    QWidget* ongletAnalyse();
+    void ouvreGrille();
+    void ajouteColonneNouvelleFonction();
+    void chargeTriCroise();
+    std::optional<QString> fichierImage();
+    // Stores both charts as pictures in the row being edited; false on failure.
+    bool enregistreGraphiques();
+
+    Taf::CostTableData donnees;
+    GridModel* mdlTaf = nullptr;
+    GridModel* mdlAnalyse = nullptr;
+    GridModel* mdlTriCroise = nullptr;
+    bool grilleModifiee = false;
+    // "Valider" stores the chart pictures too.
+    bool avecGraphiques = false;
+};
+
+} // namespace zetan
