@@ -8,14 +8,41 @@
 namespace zetan {
 
 namespace {
-// A button whose caption is shortened with "…" when the bar is narrower than the text;
-// its tool tip keeps the whole caption.
+// Room kept on each side of the caption.
+constexpr int CaptionMargin = 4;
+
+// A button whose caption wraps onto more lines when the bar is narrower than its text,
+// so that nothing of it is ever cut; its tool tip keeps the whole caption too.
 class ActionButton : public QToolButton {
 public:
-    using QToolButton::QToolButton;
+    explicit ActionButton(QWidget* parent) : QToolButton(parent) {
+        // Its height follows its width through heightForWidth: a fixed height would be
+        // taken from the size hint, before the bar has its width.
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
 
+    QRect captionRect(int buttonWidth, int buttonHeight) const {
+        const int left = iconSize().width() + 2 * CaptionMargin + 2;
+        return {left, 0, qMax(buttonWidth - left - CaptionMargin, 1), buttonHeight};
+    }
+    QRect captionRect() const { return captionRect(width(), height()); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QRect room = captionRect(width, QWIDGETSIZE_MAX);
+        const int textHeight =
+            fontMetrics().boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, text()).height();
+        return qMax(QToolButton::sizeHint().height(), textHeight + 2 * CaptionMargin);
+    }
+    // As narrow as the longest word of the caption.
     QSize minimumSizeHint() const override {
-        return {iconSize().width() + 16, QToolButton::minimumSizeHint().height()};
+        int word = 0;
+        for (const QString& w : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            word = qMax(word, fontMetrics().horizontalAdvance(w));
+        return {captionRect(0, 0).left() + word + CaptionMargin + 2,
+                QToolButton::minimumSizeHint().height()};
     }
 
 protected:
@@ -23,9 +50,22 @@ protected:
         QStylePainter painter(this);
         QStyleOptionToolButton option;
         initStyleOption(&option);
-        const int room = width() - iconSize().width() - 14;
-        option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, qMax(room, 0));
-        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        // The style draws the panel and the icon or arrow; the caption is drawn here.
+        const QString caption = option.text;
+        option.text.clear();
+        option.toolButtonStyle = Qt::ToolButtonIconOnly;
+        option.rect.setWidth(captionRect().left());
+        QStyleOptionToolButton panel = option;
+        panel.rect = rect();
+        panel.subControls = QStyle::SC_ToolButton;
+        panel.icon = QIcon();
+        panel.arrowType = Qt::NoArrow;
+        panel.features &= ~QStyleOptionToolButton::Arrow;
+        painter.drawComplexControl(QStyle::CC_ToolButton, panel);
+        painter.drawControl(QStyle::CE_ToolButtonLabel, option);
+        style()->drawItemText(&painter, captionRect(),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, palette(),
+                              isEnabled(), caption, QPalette::ButtonText);
     }
 };
 } // namespace
@@ -47,7 +87,6 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
     header->setChecked(true);
     header->setArrowType(Qt::DownArrow);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
@@ -67,7 +106,6 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
         button->setIconSize(QSize(22, 22));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         groupLayout->addWidget(button);
     }
     connect(header, &QToolButton::toggled, group, [header, group](bool open) {
@@ -82,6 +120,11 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
 
 QToolButton* ButtonBar::groupHeader(const QString& title) const {
     return findChild<QToolButton*>("grp" + title);
+}
+
+QRect ButtonBar::captionRect(const QToolButton* button) {
+    const auto* own = dynamic_cast<const ActionButton*>(button);
+    return own ? own->captionRect() : QRect();
 }
 
 QList<QToolButton*> ButtonBar::buttons() const {

@@ -20,6 +20,9 @@ public:
     // The header of a group, and the button of an action in it.
     QToolButton* groupHeader(const QString& title) const;
     QList<QToolButton*> buttons() const;
+    // Where a header or button of the bar draws its caption (wrapped onto more lines when
+    // it needs them); empty for any other button.
+    static QRect captionRect(const QToolButton* button);
 
 private:
     QVBoxLayout* column;

@@ -1,5 +1,6 @@
 // The main window driven offscreen: actions, workspace tabs, start and end, window keys.
 #include "ActionTable.h"
+#include "ButtonBar.h"
 #include "Datas_dmd.h"
 #include "DiagramEditor.h"
 #include "DiagramToolbar.h"
@@ -21,6 +22,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -86,6 +89,8 @@ private slots:
     void tempEmptiedAndDocumentsKept();
     void settingsWrittenOnClose();
     void drawingToolsReachableInTheDefaultWindow();
+    void buttonBarCaptionsShowWhole_data();
+    void buttonBarCaptionsShowWhole();
     void quitAsksAboutUnsavedWork_data();
     void quitAsksAboutUnsavedWork();
     void savedSizeAppliedWhenShown();
@@ -485,6 +490,65 @@ void TestMainWindow::settingsWrittenOnClose() {
     QVERIFY2(ini.contains("Chemin=" + folder() + "/Datas/etude.abs"), qPrintable(ini));
     QVERIFY2(ini.contains("Hauteur=600"), qPrintable(ini));
     QVERIFY2(ini.contains("Largeur=900"), qPrintable(ini));
+}
+
+void TestMainWindow::buttonBarCaptionsShowWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("lines"); // the most lines a caption may take
+    QTest::addColumn<bool>("scrolls");
+    // At the default size the six open groups are taller than the window.
+    QTest::newRow("taille par défaut") << QSize(1114, 740) << 2 << true;
+    QTest::newRow("grand écran") << QSize(1920, 1080) << 2 << false;
+}
+
+void TestMainWindow::buttonBarCaptionsShowWhole() {
+    // Every group header and button of the left bar shows its whole caption: the text,
+    // wrapped as it is drawn, fits the room the button gives it, and the button fits the
+    // bar.
+    QFETCH(QSize, size);
+    QFETCH(int, lines);
+    QFETCH(bool, scrolls);
+    auto window = startWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(size);
+    QTRY_COMPARE(window->size(), size);
+    auto* bar = window->findChild<ButtonBar*>(QStringLiteral("btgMain"));
+    QVERIFY(bar);
+    const auto* scroll = window->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QCOMPARE(scroll->widget(), bar);
+    QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+    QTRY_COMPARE(bar->width(), scroll->viewport()->width());
+    // A bar is no wider than the panel the window designs for it.
+    QVERIFY2(bar->width() <= 185 + 4, qPrintable(QString::number(bar->width())));
+
+    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
+    QCOMPARE(buttons.size(), 6 + 23); // six headers, one button per action of the groups
+    for (QToolButton* button : buttons) {
+        const QString text = button->text();
+        const QRect room = ButtonBar::captionRect(button);
+        QVERIFY2(room.isValid(), qPrintable(text));
+        const QFontMetrics metrics(button->font());
+        const QRect drawn =
+            metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+        QVERIFY2(room.contains(drawn), qPrintable(text));
+        for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+            QVERIFY2(metrics.horizontalAdvance(word) <= room.width(), qPrintable(word));
+        QVERIFY2(drawn.height() <= lines * metrics.lineSpacing(), qPrintable(text));
+        // The button itself is whole inside the bar's visible part.
+        const QRect inViewport(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        QVERIFY2(inViewport.left() >= 0 && inViewport.right() < scroll->viewport()->width(),
+                 qPrintable(text));
+    }
+    // The longest captions take two lines at the default size, and stay whole.
+    auto* diagnostic = bar->findChild<QToolButton*>(QStringLiteral("btnDiagnostic"));
+    QVERIFY(diagnostic);
+    QCOMPARE(diagnostic->text(), QString("Diagnostic de la situation actuelle"));
+    QVERIFY(diagnostic->height() >= 2 * QFontMetrics(diagnostic->font()).lineSpacing());
+    if (qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS"))
+        window->grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") +
+                            QStringLiteral("/main_%1x%2.png").arg(size.width()).arg(size.height()));
 }
 
 void TestMainWindow::drawingToolsReachableInTheDefaultWindow() {
