@@ -212,9 +212,9 @@ QWidget* TfrmTaf::ongletAnalyse() {
     chtCouts = new chart::BarChartView(couts, droite);
     chtCouts->setObjectName(QStringLiteral("chtCouts"));
     chtCouts->setAccessibleName(couts.title);
-    haut->setStretchFactor(0, 1);
-    haut->setStretchFactor(1, 1);
-    layout->addWidget(haut, 3);
+    // The charts need room for their value labels and axis.
+    haut->setSizes({460, 380});
+    layout->addWidget(haut, 4);
 
     auto* ligneTexte = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Analyse :"), page);

@@ -3,6 +3,7 @@
 #include "BarChart.h"
 #include "DataGrid.h"
 #include "GridModel.h"
+#include "GridToolbar.h"
 #include "NewGridBuilder.h"
 #include "PictureView.h"
 #include "RichTextEdit.h"
@@ -22,9 +23,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -49,6 +52,22 @@ QList<int> generateWithoutModel(GridModel& grid, int functionCount,
     NewGrid::initWorkGrid(grid);
     NewGrid::startWithoutModel(grid, functions(functionCount));
     return Taf::generate(grid, false, functionCount, subAssemblies, QStringLiteral("TAF"));
+}
+
+// The workbook as LibreOffice computes it, one line of comma-separated values per row,
+// quotes dropped (the texts here hold no comma).
+QStringList workbookAsCsv(const QString& xlsx, const QString& outDir) {
+    QProcess soffice;
+    const QString profile = QUrl::fromLocalFile(outDir + "/profile").toString();
+    soffice.start("soffice",
+                  {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                   "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", outDir, xlsx});
+    if (!soffice.waitForFinished(120000))
+        return {};
+    QFile csv(outDir + "/" + QFileInfo(xlsx).completeBaseName() + ".csv");
+    if (!csv.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(csv.readAll()).remove('"').split('\n');
 }
 
 // The workspace in small: each sheet in a page of its own, one per name.
@@ -158,6 +177,14 @@ class TestValue : public QObject {
         if (!rows.isEmpty())
             grid->load(rows[0][0].toByteArray());
         return grid;
+    }
+    // With ZETAN_SCREENSHOTS set, the sheet's page as the workspace shows it.
+    static void screenshot(QWidget* sheet, const QString& name) {
+        if (!qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS"))
+            return;
+        QTest::qWait(50); // the charts lay out their axes from the event loop
+        sheet->window()->grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") + "/" + name +
+                                     ".png");
     }
     TfrmTaf* tableSheet() { return qobject_cast<TfrmTaf*>(onglets->findSheet("frmTaf")); }
 
@@ -272,6 +299,7 @@ private slots:
         refresh();
         sheet = open<TfrmSousEnsemble>("frmSousEnsemble");
         QVERIFY(sheet->imgProduit[1]->hasPicture());
+        screenshot(sheet, "sous-ensembles");
         sheet->imgProduit[1]->zoomBy(2);
         QCOMPARE(sheet->imgProduit[1]->zoom(), 2.0);
         sheet->edtProduit->setText("Autre");
@@ -303,6 +331,7 @@ private slots:
         QCOMPARE(stored->displayText(2, 8), QStringLiteral("1500.00"));
         QCOMPARE(stored->text(9, 1), QStringLiteral("F3 : Résister aux chocs"));
 
+        screenshot(list, "liste-taf");
         findButton(list, "Modifier")->click();
         TfrmTaf* sheet = tableSheet();
         QVERIFY(sheet);
@@ -318,6 +347,7 @@ private slots:
         grid->setText(7, 6, "100");
         QCOMPARE(grid->displayText(7, 8), QStringLiteral("1000.00"));
         QVERIFY(sheet->hasUnsavedChanges());
+        screenshot(sheet, "taf");
 
         // Detail rows: only under a sub-assembly, removed only from one.
         grid->setCurrentCell(1, 3);
@@ -343,6 +373,7 @@ private slots:
         QCOMPARE(sheet->analyse()->text(1, 1), QStringLiteral("TAF"));
         QCOMPARE(sheet->analyse()->displayText(7, 8), QStringLiteral("1000.00"));
         sheet->edtAnalyse->setPlainText("Le moteur coûte cher.");
+        screenshot(sheet, "taf-analyse");
 
         // "Enregistrer" stores the grid and the text, not the pictures.
         findButton(sheet, "Enregistrer")->click();
@@ -433,6 +464,79 @@ private slots:
         findButton(tableSheet(), "Annuler")->click();
         QTRY_VERIFY(!tableSheet());
         QCOMPARE(inFile("Select TA_TABLEAU is null From Taf"), (QList<QVariantList>{{1}}));
+    }
+
+    void newFunctionWeightsAndExports() {
+        fillStudy();
+        // A saved cross-sort result: F1 33 %, F2 50 %, F3 17 %, then the totals.
+        GridModel result;
+        result.setColumnCount(5);
+        result.setRowCount(5);
+        const QStringList corrected{"33", "50", "17", "100"};
+        for (int row = 1; row <= 4; ++row) {
+            result.setText(0, row, row < 4 ? QString("F%1").arg(row) : QString());
+            result.setText(4, row, corrected[row - 1]);
+        }
+        exec("Insert into TriCroise (TC_CALCUL) values (?)", {result.save()});
+        refresh();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Base");
+        exec("Insert into Fonction (FE_NUMERO, FE_NOM) values (4, 'Plaire')");
+        refresh();
+
+        findButton(list, "Modifier")->click();
+        TfrmTaf* sheet = tableSheet();
+        // The function created since gets a column, headed in row 1, counted and posted.
+        QCOMPARE(sheet->grille()->columnCount(), 11);
+        QCOMPARE(sheet->grille()->text(10, 1), QStringLiteral("F4 : Plaire"));
+        QCOMPARE(sheet->grille()->alignment(10, 3), CellAlignment::Centre);
+        QCOMPARE(inFile("Select TA_NB_FONCTION From Taf"), (QList<QVariantList>{{4}}));
+        QCOMPARE(sheet->triCroise()->text(4, 2), QStringLiteral("50"));
+        const QList<chart::Bar> weights = sheet->chtSouhait->bars();
+        QCOMPARE(weights.size(), 3);
+        QCOMPARE(weights[1].label, QStringLiteral("F2"));
+        QCOMPARE(weights[1].value, 50.0);
+        QCOMPARE(weights[2].colour, QColor(130, 155, 254));
+        sheet->pgcTaf->setCurrentIndex(1);
+        screenshot(sheet, "taf-analyse-poids");
+        // The new column is in the costs too, with nothing distributed to it.
+        QCOMPARE(sheet->chtCouts->bars().size(), 4);
+        QCOMPARE(sheet->chtCouts->bars()[3].value, 0.0);
+        sheet->pgcTaf->setCurrentIndex(0);
+
+        // The picture needs a name.
+        sheet->edtNom->clear();
+        d().tblTaf.setValue("TA_NOM", QString());
+        sheet->barGrille->exportPicture();
+        QCOMPARE(prompts->lastNotice(), QStringLiteral("Veuillez saisir la désignation !"));
+        QVERIFY(prompts->allAnswersUsed());
+        d().tblTaf.setValue("TA_NOM", "Base café");
+        const QString png = fixture->folder.filePath("taf.png");
+        prompts->file(png);
+        sheet->barGrille->exportPicture();
+        QCOMPARE(prompts->shown.last().text,
+                 "Exporter au format png\n" +
+                     QDir(G_Code::DocumentsFolder).filePath("Base café.png"));
+        QVERIFY(!QImage(png).isNull());
+        // Posted before the export, as the name is read from the row.
+        QCOMPARE(inFile("Select TA_NOM From Taf"), (QList<QVariantList>{{"Base café"}}));
+
+        sheet->grille()->setText(7, 3, "40");
+        const QString xlsx = fixture->folder.filePath("taf.xlsx");
+        RecordingDesktop desktop;
+        sheet->barGrille->openAfterExport()->setChecked(false);
+        prompts->file(xlsx);
+        findButton(sheet, "Exporter la grille")->click();
+        QCOMPARE(prompts->shown.last().text,
+                 "Exporter la grille\n" + QDir(G_Code::DocumentsFolder).filePath("Taf.xlsx"));
+        QVERIFY(desktop.opened.isEmpty());
+        const QStringList rows = workbookAsCsv(xlsx, fixture->folder.path());
+        QVERIFY(rows.size() >= 8);
+        QVERIFY2(rows[0].startsWith("TAF,Coût previsionnel,,,,Total,F1 : Préparer le café"),
+                 qPrintable(rows[0]));
+        QVERIFY2(rows[3].startsWith("  Coût,1000.00,,,,400.00,400.00"), qPrintable(rows[3]));
+        QVERIFY2(rows[7].startsWith("Total des coûts,1500.00,,,,400.00,400.00"),
+                 qPrintable(rows[7]));
     }
 
     // --- the cost part, on plain grids ---
