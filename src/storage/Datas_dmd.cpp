@@ -135,10 +135,10 @@ void TdmdDatas::setIndexName(Dataset& dataset, const QString& indexName) {
     const bool byName = std::any_of(columns.begin(), columns.end(), [](const QString& c) {
         return c.endsWith(QStringLiteral("_NOM"), Qt::CaseInsensitive);
     });
-    if (byName)
-        dataset.setOrderCollation(FrenchCollation::Name, &FrenchCollation::compare);
-    else
-        dataset.setOrderCollation({}, {});
+    // Setting the collation reads the rows again: only when it changes.
+    const QString collation = byName ? FrenchCollation::Name : QString();
+    if (dataset.orderCollation() != collation)
+        dataset.setOrderCollation(collation, &FrenchCollation::compare);
     dataset.setOrderColumns(columns);
 }
 

@@ -62,8 +62,8 @@ private slots:
             d.tblMilieu.setValue("MI_NOM", name);
         }
         findButton(&sheet, "Enregistrer")->click();
-        // Ordered by name.
-        QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Utilisateur", "Énergie"}));
+        // Ordered by name, in French order: the accent does not send "Énergie" last.
+        QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie", "Utilisateur"}));
         QCOMPARE(sheet.dbgMilieu->model()->headerData(1, Qt::Horizontal).toString(),
                  QString("Caractéristiques"));
 

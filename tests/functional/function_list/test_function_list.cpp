@@ -435,7 +435,7 @@ private slots:
             QStringList offerts;
             for (int i = 0; i < dialogue.cbxMilieu2->count(); ++i)
                 offerts << dialogue.cbxMilieu2->itemText(i);
-            QCOMPARE(offerts, (QStringList{"Cuisine", "Utilisateur", "Énergie"}));
+            QCOMPARE(offerts, (QStringList{"Cuisine", "Énergie", "Utilisateur"})); // French order
             QCOMPARE(dialogue.milieu1(), qint64(0));
             QCOMPARE(dialogue.milieu2(), qint64(0));
             dialogue.edtNom->setText("Sans milieu");
