@@ -539,6 +539,23 @@ private slots:
                  qPrintable(rows[7]));
     }
 
+    void withoutStudy() {
+        // Both actions open at any time: without a study the sheets stay empty and their
+        // commands stop with a message.
+        d().closeStudy();
+        auto* sheet = open<TfrmSousEnsemble>("frmSousEnsemble");
+        findButton(sheet, "Ajouter")->click();
+        QCOMPARE(prompts->notices(),
+                 QStringList{"La base de données de la table SousEnsemble n'est pas ouverte."});
+        findButton(sheet, "Valider")->click();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        findButton(list, "Modifier")->click();
+        findButton(list, "Dupliquer")->click();
+        findButton(list, "Supprimer")->click();
+        QVERIFY(!tableSheet());
+        QTest::qWait(0);
+    }
+
     // --- the cost part, on plain grids ---
 
     void workedExample() {
