@@ -77,15 +77,10 @@ QString Contradiction::text() const {
     return codes.isEmpty() ? t : t + codes.first();
 }
 
-int Coherence::strongCount() const {
-    return int(std::count_if(contradictions.begin(), contradictions.end(),
-                             [](const Contradiction& c) { return c.strong; }));
-}
-
 std::optional<double> Coherence::index() const {
     if (judgedTriads == 0)
         return std::nullopt;
-    return double(judgedTriads - contradictions.size()) / double(judgedTriads);
+    return double(judgedTriads - contradictionCount) / double(judgedTriads);
 }
 
 Coherence checkCoherence(const GridModel& comparison) {
@@ -135,22 +130,28 @@ Coherence checkCoherence(const GridModel& comparison) {
                     continue;
                 ++result.judgedTriads;
                 // At most one way round can hold with a preference in it.
-                if (auto found = cycle(judgements, codes, a, b, c))
+                std::optional<Contradiction> found = cycle(judgements, codes, a, b, c);
+                if (!found)
+                    found = cycle(judgements, codes, a, c, b);
+                if (!found)
+                    continue;
+                ++result.contradictionCount;
+                if (found->strong)
+                    ++result.strongCount;
+                if (result.contradictions.size() < Coherence::MaxListed)
                     result.contradictions << *found;
-                else if (auto back = cycle(judgements, codes, a, c, b))
-                    result.contradictions << *back;
             }
         }
     return result;
 }
 
 QString coherenceSummary(const Coherence& coherence) {
-    const int count = int(coherence.contradictions.size());
+    const long long count = coherence.contradictionCount;
     if (count == 0)
         return QStringLiteral("Cohérence : aucune contradiction");
     QString text = count == 1 ? QStringLiteral("Cohérence : 1 contradiction")
                               : QStringLiteral("Cohérence : %1 contradictions").arg(count);
-    const int strong = coherence.strongCount();
+    const long long strong = coherence.strongCount;
     if (strong == 1)
         text += QStringLiteral(", dont 1 forte");
     else if (strong > 1)
@@ -164,7 +165,7 @@ QString coherenceIndexText(const Coherence& coherence, const QLocale& locale) {
         return QStringLiteral("Indice de cohérence : –");
     // Never shows 100 % while a contradiction remains, nor 0 % while a triad holds.
     double percent = std::round(*index * 100.0);
-    if (percent == 100.0 && !coherence.contradictions.isEmpty())
+    if (percent == 100.0 && coherence.contradictionCount > 0)
         percent = 99.0;
     else if (percent == 0.0 && *index > 0.0)
         percent = 1.0;

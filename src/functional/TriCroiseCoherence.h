@@ -36,9 +36,13 @@ struct Contradiction {
 struct Coherence {
     // Triads of functions whose three comparisons are all filled.
     long long judgedTriads = 0;
+    // Every contradiction is counted; the first ones only are kept in detail, so that a
+    // large grid filled at random costs no more memory than a small one.
+    long long contradictionCount = 0;
+    long long strongCount = 0;
     QList<Contradiction> contradictions;
+    static constexpr int MaxListed = 1000;
 
-    int strongCount() const;
     // Share of the judged triads that hold together, from 0 to 1; none while no triad
     // is fully compared.
     std::optional<double> index() const;

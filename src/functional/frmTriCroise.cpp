@@ -374,8 +374,8 @@ void TfrmTriCroise::btnContradictionsClick() {
     QStringList lines;
     for (int i = 0; i < std::min(int(found.size()), Shown); ++i)
         lines << found[i].text() + (found[i].strong ? QStringLiteral("  (forte)") : QString());
-    if (found.size() > Shown)
-        lines << QStringLiteral("… et %1 autres").arg(found.size() - Shown);
+    if (m_coherence.contradictionCount > Shown)
+        lines << QStringLiteral("… et %1 autres").arg(m_coherence.contradictionCount - Shown);
     prompts().message(TriCroise::coherenceSummary(m_coherence) + QStringLiteral(" :\n") +
                       lines.join('\n') +
                       QStringLiteral("\n\nLes cellules de la première sont sélectionnées "

@@ -126,6 +126,7 @@ private slots:
         const TriCroise::Coherence coherence =
             TriCroise::checkCoherence(comparisonGrid(grid, functions, entries));
         QCOMPARE(texts(coherence), contradictions);
+        QCOMPARE(coherence.contradictionCount, static_cast<long long>(contradictions.size()));
         QCOMPARE(coherence.judgedTriads, static_cast<long long>(judged));
         QCOMPARE(TriCroise::coherenceSummary(coherence), summary);
         QCOMPARE(TriCroise::coherenceIndexText(coherence), index);
@@ -168,6 +169,28 @@ private slots:
         QCOMPARE(many.judgedTriads, 1140LL);
         QCOMPARE(many.contradictions.size(), 1);
         QCOMPARE(TriCroise::coherenceIndexText(many), QString("Indice de cohérence : 99 %"));
+    }
+
+    // The most intransitive grid there is: with 61 functions, each preferred to the 30
+    // that follow it round the circle, n(n² - 1) / 24 = 9,455 triads go round. All are
+    // counted, only the first ones are kept in detail.
+    void manyContradictionsAreCountedNotAllKept() {
+        constexpr int n = 61;
+        Entries entries;
+        for (int r = 1; r <= n; ++r)
+            for (int c = r; c < n; ++c) {
+                const int ahead = (c + 1) - r; // how far the column's function follows
+                entries << Entry{c, r, ahead <= n / 2 ? "H3" : "V1"};
+            }
+        GridModel grid;
+        const TriCroise::Coherence coherence =
+            TriCroise::checkCoherence(comparisonGrid(grid, n, entries));
+        QCOMPARE(coherence.judgedTriads, 35990LL);
+        QCOMPARE(coherence.contradictionCount, 9455LL);
+        QCOMPARE(coherence.contradictions.size(), TriCroise::Coherence::MaxListed);
+        QCOMPARE(TriCroise::coherenceSummary(coherence),
+                 QString("Cohérence : 9455 contradictions, dont 9455 fortes"));
+        QCOMPARE(TriCroise::coherenceIndexText(coherence), QString("Indice de cohérence : 74 %"));
     }
 };
 
