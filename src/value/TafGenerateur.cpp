@@ -11,8 +11,10 @@ CostTableData tafData() {
     return {tafConfig(), dmdDatas().tblTaf, dmdDatas().tblTafCout};
 }
 
-bool writeCostTable(const CostTableData& data, const QString& name,
-                    const std::optional<NewGrid::ModelGrid>& model) {
+namespace {
+
+bool generate(const CostTableData& data, const QString& name,
+              const std::optional<NewGrid::ModelGrid>& model) {
     const CostTableConfig& c = data.config;
     Dataset& table = data.table;
     if (!G_Code::PostIfEditing(table) || !table.append() || !table.setValue(c.nameField, name))
@@ -52,6 +54,19 @@ bool writeCostTable(const CostTableData& data, const QString& name,
     // for the newest function.
     return table.setValue(c.gridField, grid.save()) && table.setValue(c.countField, *highest) &&
            table.post();
+}
+
+} // namespace
+
+bool writeCostTable(const CostTableData& data, const QString& name,
+                    const std::optional<NewGrid::ModelGrid>& model) {
+    if (generate(data, name, model))
+        return true;
+    // Nothing stays pending in the shared tables; a row already posted keeps its name and
+    // gets a base grid when it is opened.
+    data.costs.cancel();
+    data.table.cancel();
+    return false;
 }
 
 } // namespace zetan::Taf

@@ -64,35 +64,6 @@ void makeReadOnly(GridView* view) {
     view->viewport()->installEventFilter(filter);
 }
 
-QAction* separator(QWidget* parent) {
-    auto* action = new QAction(parent);
-    action->setSeparator(true);
-    return action;
-}
-
-// The four freeze commands of a grid's pop-up menu, in pairs.
-void addFreezeMenu(GridView* view) {
-    const struct {
-        const char* text;
-        void (*run)(GridModel&);
-    } items[] = {{"Figer les colonnes à gauche", &GridCommands::freezeColumns},
-                 {"Annuler figer colonnes", &GridCommands::unfreezeColumns},
-                 {"Figer les lignes au-dessus", &GridCommands::freezeRows},
-                 {"Annuler figer lignes", &GridCommands::unfreezeRows}};
-    for (int i = 0; i < 4; ++i) {
-        if (i == 2)
-            view->addAction(separator(view));
-        auto* action = new QAction(QString::fromUtf8(items[i].text), view);
-        auto run = items[i].run;
-        QObject::connect(action, &QAction::triggered, view, [view, run] {
-            if (view->model())
-                run(*view->model());
-        });
-        view->addAction(action);
-    }
-    view->setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
 } // namespace
 
 TfrmTaf::TfrmTaf(QWidget* parent) : Sheet(parent), donnees(Taf::tafData()) {
@@ -158,7 +129,6 @@ QWidget* TfrmTaf::ongletTaf() {
     connect(actSupprimerDetail, &QAction::triggered, this, [this] { actSupprimerDetailExecute(); });
     grdTaf->addAction(actAjouterDetail);
     grdTaf->addAction(actSupprimerDetail);
-    grdTaf->addAction(separator(grdTaf));
 
     GridToolbar::Options options;
     options.commands = GridToolbar::FormatCommands | GridToolbar::StructureCommands |
@@ -194,7 +164,10 @@ QWidget* TfrmTaf::ongletAnalyse() {
     grdAnalyse->setAccessibleName(QStringLiteral("Analyse des coûts"));
     grdAnalyse->setModel(mdlAnalyse);
     makeReadOnly(grdAnalyse);
-    addFreezeMenu(grdAnalyse);
+    // Only the freeze pairs of the pop-up menu: the toolbar itself is not shown.
+    GridToolbar::Options gel;
+    gel.commands = GridToolbar::Freeze;
+    (new GridToolbar(grdAnalyse, gel, page))->hide();
 
     auto* droite = new QSplitter(Qt::Vertical, haut);
     chart::BarChartStyle souhait;

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "GridModel.h"
 #include "GridToolbar.h"
+#include "GridView.h"
 #include "NewGridBuilder.h"
 #include "PictureView.h"
 #include "RichTextEdit.h"
@@ -337,6 +338,17 @@ private slots:
         QVERIFY(sheet);
         QVERIFY(!list->isEnabled());
         QCOMPARE(sheet->pgcTaf->currentIndex(), 0);
+        const auto menu = [](QWidget* view) {
+            QStringList texts;
+            for (QAction* a : view->actions())
+                texts << (a->isSeparator() ? "-" : a->text());
+            return texts;
+        };
+        const QStringList freeze{"Figer les colonnes à gauche", "Annuler figer colonnes", "-",
+                                 "Figer les lignes au-dessus", "Annuler figer lignes"};
+        QCOMPARE(menu(sheet->grdTaf),
+                 QStringList({"Ajouter détail mission", "Supprimer détail mission", "-"}) + freeze);
+        QCOMPARE(menu(sheet->grdAnalyse), freeze);
         GridModel* grid = sheet->grille();
         // The generator recorded the newest function: no second column for it.
         QCOMPARE(grid->columnCount(), 10);
