@@ -47,13 +47,21 @@ QImage blankPicture(const GridModel& grid, double scale) {
     return image;
 }
 
-void drawCell(QPainter& p, const QRect& rect, const QColor& fill, const QString& text, bool bold,
-              Qt::Alignment align) {
+// The two fonts of a picture, made once for all its cells.
+struct SnapshotFonts {
+    QFont regular = snapshotFont(false);
+    QFont bold = snapshotFont(true);
+};
+
+void drawCell(QPainter& p, const SnapshotFonts& fonts, const QRect& rect, const QColor& fill,
+              const QString& text, bool bold, Qt::Alignment align) {
     p.fillRect(rect, fill);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect);
-    p.setFont(snapshotFont(bold));
+    if (text.isEmpty()) // most cells of a large grid
+        return;
+    p.setFont(bold ? fonts.bold : fonts.regular);
     p.drawText(rect.adjusted(TextInset, 0, -TextInset, 0), align | Qt::AlignVCenter, text);
 }
 
@@ -71,20 +79,22 @@ bool writePng(const QImage& image, const QString& fileName) {
 QImage spreadGridImage(const GridModel& grid, double scale) {
     QImage image = blankPicture(grid, scale);
     QPainter p(&image);
+    const SnapshotFonts fonts;
     int x = 0;
     for (int c = 1; c < grid.columnCount(); ++c) {
         const int w = scaled(grid.columnWidth(c), scale);
         int y = 0;
         if (grid.rowCount() > 1) {
             const int h = scaled(grid.rowHeight(1), scale);
-            drawCell(p, QRect(x, y, w, h), LightGrey, grid.text(c, 1), true, Qt::AlignHCenter);
+            drawCell(p, fonts, QRect(x, y, w, h), LightGrey, grid.text(c, 1), true,
+                     Qt::AlignHCenter);
             y += h;
         }
         for (int r = 2; r < grid.rowCount(); ++r) {
             const int h = scaled(grid.rowHeight(r), scale);
             const QString text = grid.valueText(c, r);
             const QColor bg = grid.background(c, r);
-            drawCell(p, QRect(x, y, w, h), bg.isValid() ? bg : QColor(Qt::white), text,
+            drawCell(p, fonts, QRect(x, y, w, h), bg.isValid() ? bg : QColor(Qt::white), text,
                      grid.isBold(c, r), Qt::AlignHCenter);
             y += h;
         }
@@ -100,6 +110,7 @@ bool SpreadGridSnapshot(const QString& fileName, const GridModel& grid, double s
 QImage plainGridImage(const GridModel& grid, double scale) {
     QImage image = blankPicture(grid, scale);
     QPainter p(&image);
+    const SnapshotFonts fonts;
     int x = 0;
     for (int c = 0; c < grid.columnCount(); ++c) {
         const int w = scaled(grid.columnWidth(c), scale);
@@ -113,7 +124,8 @@ QImage plainGridImage(const GridModel& grid, double scale) {
             QColor fill = bold ? LightGrey : grid.background(c, r);
             if (!fill.isValid())
                 fill = Qt::white;
-            drawCell(p, QRect(x, y, w, h), fill, text, bold, toQtAlignment(grid.alignment(c, r)));
+            drawCell(p, fonts, QRect(x, y, w, h), fill, text, bold,
+                     toQtAlignment(grid.alignment(c, r)));
             y += h;
         }
         x += w;
