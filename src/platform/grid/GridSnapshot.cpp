@@ -42,7 +42,8 @@ QImage blankPicture(const GridModel& grid, double scale) {
         width += scaled(grid.columnWidth(c), scale);
     for (int r = 0; r < grid.rowCount(); ++r)
         height += scaled(grid.rowHeight(r), scale);
-    QImage image(width + 1, height + 1, QImage::Format_ARGB32);
+    // Premultiplied: the format QPainter draws in without converting each operation.
+    QImage image(width + 1, height + 1, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
