@@ -188,7 +188,7 @@ QList<NamedKey> characterisationChoices() {
                  QStringLiteral("Select CA_COMPTEUR, CA_NOM\n"
                                 "From Caracterisation\n"
                                 "Where CA_NOM is not null\n"
-                                "Order by CA_NOM"));
+                                "Order by CA_NOM COLLATE FRENCH"));
     while (q && q->next())
         choices.append({q->value(0).toLongLong(), q->value(1).toString()});
     return choices;

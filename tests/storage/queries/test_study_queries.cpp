@@ -151,6 +151,16 @@ private slots:
             criteria << c.name;
         QCOMPARE(criteria, QStringList({"Durée", "encombrement", QString::fromUtf8("Étanchéité"),
                                         "vitesse"}));
+
+        // The characterisation grids a change grid may start from.
+        for (const char* name : {"Usine", "étude de marché", "Atelier"}) {
+            Dataset& g = dmdDatas().tblCaracterisation;
+            QVERIFY(g.append() && g.setValue("CA_NOM", QString::fromUtf8(name)) && g.post());
+        }
+        QStringList grids;
+        for (const auto& g : StudyQueries::characterisationChoices())
+            grids << g.name;
+        QCOMPARE(grids, QStringList({"Atelier", QString::fromUtf8("étude de marché"), "Usine"}));
     }
 
     // The collation lives on the connection, never in the file: the plain SQLite shell
