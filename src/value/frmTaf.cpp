@@ -239,25 +239,25 @@ void TfrmTaf::ouvreGrille() {
             Caracterisation::Variant::ChangeAndCost);
         (void)table.setValue(c.countField, compteur); // a refusal is reported
     }
-    ajouteColonneNouvelleFonction();
-    grilleModifiee = construite;
+    const bool elargie = ajouteColonneNouvelleFonction();
+    grilleModifiee = construite || elargie;
 }
 
-void TfrmTaf::ajouteColonneNouvelleFonction() {
+bool TfrmTaf::ajouteColonneNouvelleFonction() {
     const Taf::CostTableConfig& c = donnees.config;
     Dataset& table = donnees.table;
     if (!table.isActive() || table.isEmpty())
-        return;
+        return false;
     const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
     if (!highest)
-        return; // reported; the grid stays as loaded
+        return false; // reported; the grid stays as loaded
     const QVariant recorded = table.value(c.countField);
     // An empty count differs from any key.
     const qint64 compteur = recorded.isNull() ? -1 : recorded.toLongLong();
     const std::optional<qint64> nouveau = Caracterisation::addNewFunctionColumn(
         *mdlTaf, StudyQueries::functionsByNumber(), *highest, compteur);
-    if (nouveau && table.setValue(c.countField, *nouveau))
-        (void)table.post(); // a refusal is reported and the row stays in edit
+    // The count is posted with the grid that has the column, never ahead of it.
+    return nouveau && table.setValue(c.countField, *nouveau);
 }
 
 void TfrmTaf::chargeTriCroise() {
@@ -300,8 +300,7 @@ void TfrmTaf::actSupprimerDetailExecute() {
 
 std::optional<QString> TfrmTaf::fichierImage() {
     Dataset& table = donnees.table;
-    if (!G_Code::PostIfEditing(table))
-        return std::nullopt;
+    // The name is read from the edit buffer: nothing is posted without the grid.
     const QString nom = table.value(donnees.config.nameField).toString().trimmed();
     if (nom.isEmpty()) {
         prompts().message(QStringLiteral("Veuillez saisir la désignation !"));

@@ -65,7 +65,8 @@ private:
     QWidget* ongletTaf();
     QWidget* ongletAnalyse();
     void ouvreGrille();
-    void ajouteColonneNouvelleFonction();
+    // True when the grid got a column (and the row its new count).
+    bool ajouteColonneNouvelleFonction();
     void chargeTriCroise();
     std::optional<QString> fichierImage();
     // Stores both charts as pictures in the row being edited; false on failure.

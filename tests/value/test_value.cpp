@@ -498,11 +498,13 @@ private slots:
 
         findButton(list, "Modifier")->click();
         TfrmTaf* sheet = tableSheet();
-        // The function created since gets a column, headed in row 1, counted and posted.
+        // The function created since gets a column, headed in row 1; its count is stored
+        // with the grid.
         QCOMPARE(sheet->grille()->columnCount(), 11);
         QCOMPARE(sheet->grille()->text(10, 1), QStringLiteral("F4 : Plaire"));
         QCOMPARE(sheet->grille()->alignment(10, 3), CellAlignment::Centre);
-        QCOMPARE(inFile("Select TA_NB_FONCTION From Taf"), (QList<QVariantList>{{4}}));
+        QVERIFY(sheet->hasUnsavedChanges());
+        QCOMPARE(inFile("Select TA_NB_FONCTION From Taf"), (QList<QVariantList>{{3}}));
         QCOMPARE(sheet->triCroise()->text(4, 2), QStringLiteral("50"));
         const QList<chart::Bar> weights = sheet->chtSouhait->bars();
         QCOMPARE(weights.size(), 3);
@@ -530,8 +532,8 @@ private slots:
                  "Exporter au format png\n" +
                      QDir(G_Code::DocumentsFolder).filePath("Base café.png"));
         QVERIFY(!QImage(png).isNull());
-        // Posted before the export, as the name is read from the row.
-        QCOMPARE(inFile("Select TA_NOM From Taf"), (QList<QVariantList>{{"Base café"}}));
+        QCOMPARE(inFile("Select TA_NOM, TA_NB_FONCTION From Taf"),
+                 (QList<QVariantList>{{"Base", 3}}));
 
         sheet->grille()->setText(7, 3, "40");
         const QString xlsx = fixture->folder.filePath("taf.xlsx");
@@ -549,6 +551,11 @@ private slots:
         QVERIFY2(rows[3].startsWith("  Coût,1000.00,,,,400.00,400.00"), qPrintable(rows[3]));
         QVERIFY2(rows[7].startsWith("Total des coûts,1500.00,,,,400.00,400.00"),
                  qPrintable(rows[7]));
+
+        findButton(sheet, "Enregistrer")->click();
+        QCOMPARE(inFile("Select TA_NOM, TA_NB_FONCTION From Taf"),
+                 (QList<QVariantList>{{"Base café", 4}}));
+        QCOMPARE(storedTable("Base café")->text(10, 1), QStringLiteral("F4 : Plaire"));
     }
 
     void withoutStudy() {
