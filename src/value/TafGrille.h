@@ -1,7 +1,5 @@
 #pragma once
 
-#include "StudyQueries.h"
-
 #include <QColor>
 #include <QList>
 #include <QString>

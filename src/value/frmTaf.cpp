@@ -7,7 +7,6 @@
 #include "FailureScope.h"
 #include "FieldBindings.h"
 #include "G_Code.h"
-#include "GridCommands.h"
 #include "GridModel.h"
 #include "GridToolbar.h"
 #include "GridView.h"
