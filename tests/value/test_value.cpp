@@ -317,6 +317,10 @@ private slots:
         fillStudy();
         auto* list = open<TfrmListeTaf>("frmListeTaf");
         addTable(list, "Base");
+        // The new table is the list's current row, posted, not opened.
+        QCOMPARE(d().tblTaf.value("TA_NOM").toString(), QStringLiteral("Base"));
+        QVERIFY(!d().tblTaf.isEditing());
+        QVERIFY(!tableSheet());
         const auto taf = inFile("Select TA_COMPTEUR, TA_NOM, TA_NB_FONCTION, TA_CARACTERISATION "
                                 "is null From Taf");
         QCOMPARE(taf.size(), 1);
