@@ -45,8 +45,13 @@ using namespace zetan;
 
 namespace {
 
+// The work folders, removed on the way out since exit() runs no destructor.
+QList<QTemporaryDir*> workFolders;
+
 [[noreturn]] void die(const QString& why) {
     std::fprintf(stderr, "make-example: %s\n", why.toUtf8().constData());
+    for (QTemporaryDir* folder : workFolders)
+        folder->remove();
     std::exit(1);
 }
 
@@ -457,6 +462,7 @@ int main(int argc, char* argv[]) {
     // A private application folder, as the program has beside its executable.
     QTemporaryDir folder;
     check(folder.isValid(), QStringLiteral("dossier temporaire"));
+    workFolders << &runtime << &folder;
     G_Code::setApplicationFolder(folder.path());
     G_Code::setSettingsFileName(QStringLiteral("zetan.ini"));
     for (const char* sub : {"Datas", "Temp", "Documents"})
