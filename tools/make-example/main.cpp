@@ -8,6 +8,9 @@
 #include "Datas_dmd.h"
 #include "DiagramDocument.h"
 #include "DiagramEditor.h"
+#include "DiagramModel.h"
+#include "DiagramPainter.h"
+#include "DiagramText.h"
 #include "G_Code.h"
 #include "GridModel.h"
 #include "NewGridBuilder.h"
@@ -27,6 +30,7 @@
 #include "frmListeFonction.h"
 #include "frmProcessus.h"
 #include "frmSaisieObjet.h"
+#include "frmSousEnsemble.h"
 #include "frmTaf.h"
 
 #include <QApplication>
@@ -71,9 +75,13 @@ public:
                                      const QString&) override {
         die(title);
     }
+    // The files the sheets ask for, in order.
+    QStringList files;
     std::optional<QString> openFileName(const QString& title, const QString&,
                                         const QString&) override {
-        die(title);
+        if (files.isEmpty())
+            die(title);
+        return files.takeFirst();
     }
     std::optional<QString> saveFileName(const QString& title, const QString&,
                                         const QString&) override {
@@ -208,7 +216,8 @@ QByteArray bmpBytes(const QImage& image) {
 
 class Generator {
 public:
-    Generator(QString source) : source(std::move(source)) {
+    Generator(QString source, GeneratorPrompts& prompts)
+        : source(std::move(source)), prompts(prompts) {
         records = readRecords(this->source + QStringLiteral("/etude.txt"));
     }
 
@@ -222,11 +231,13 @@ public:
         criteria();
         characterisation();
         valueAnalysis();
+        targetCosts();
         grids();
     }
 
 private:
     QString source;
+    GeneratorPrompts& prompts;
     QList<QStringList> records;
     TdmdDatas& d = dmdDatas();
 
@@ -397,7 +408,47 @@ private:
                                           {"SE_COUT_PROTO", r[3].toDouble()},
                                           {"SE_NUMERO", *numero}});
         }
-        appendRow(d.tblProduit, {{"PR_NOM", single(records, "produit")}});
+        // The product's name and its two pictures, added through the sheet's buttons.
+        TfrmSousEnsemble sheet;
+        check(d.tblProduit.setValue(QStringLiteral("PR_NOM"), single(records, "produit")),
+              QStringLiteral("Produit"));
+        for (int tab = 0; tab < 2; ++tab) {
+            const QStringList picture = recordsOf(records, "image", 4).value(tab);
+            check(!picture.isEmpty(), QStringLiteral("deux lignes « image » attendues"));
+            prompts.files << drawingPicture(picture[1],
+                                            QSize(picture[2].toInt(), picture[3].toInt()));
+            sheet.btnAjouteImageClick(tab);
+        }
+        sheet.btnValiderClick();
+        check(!sheet.hasUnsavedChanges(), QStringLiteral("produit"));
+    }
+
+    // The design to target cost: the product's target and its sub-assemblies.
+    void targetCosts() {
+        const QList<QStringList> product = recordsOf(records, "produitcco", 3);
+        check(product.size() == 1, QStringLiteral("une seule ligne « produitcco » attendue"));
+        appendRow(d.tblProduitCco,
+                  {{"PR_NOM", product[0][1]}, {"PR_COUT", product[0][2].toDouble()}});
+        int numero = 0;
+        for (const QStringList& r : recordsOf(records, "sousensemblecco", 3))
+            appendRow(d.tblSousEnsembleCco,
+                      {{"SE_NOM", r[1]}, {"SE_COUT", r[2].toDouble()}, {"SE_NUMERO", ++numero}});
+    }
+
+    // A drawing source rendered as a PNG picture in the Temp folder.
+    QString drawingPicture(const QString& name, const QSize& size) {
+        DiagramModel model;
+        try {
+            model.reset(diagramFromText(readText(file(name))));
+        } catch (const DiagramError& e) {
+            die(QStringLiteral("%1 : %2").arg(name, e.message()));
+        }
+        const QString picture =
+            QDir(G_Code::TempFolder).filePath(QFileInfo(name).completeBaseName() + ".png");
+        const QImage image =
+            diagram::renderCentred(model, size, diagram::fitScale(model, size, 10));
+        check(image.save(picture, "PNG"), picture);
+        return picture;
     }
 
     // The function-cost sheet on the new table: the percentages typed in each
@@ -482,7 +533,7 @@ int main(int argc, char* argv[]) {
         check(OpenParameterFile(), parameters);
         check(NewStudy(study), study);
         // A storage failure reaches the prompts, which stop the build with its message.
-        Generator(args[2]).run();
+        Generator(args[2], prompts).run();
     }
 
     QDir().mkpath(QFileInfo(output).absolutePath());

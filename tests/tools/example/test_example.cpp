@@ -7,6 +7,7 @@
 #include "StudyFixtures.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -274,6 +275,39 @@ private slots:
             total += grid.number(6, row).value_or(0);
         }
         QCOMPARE(total, value("SELECT SUM(SE_COUT) FROM SousEnsemble").toDouble());
+    }
+
+    // The two pictures added through the sub-assembly sheet are readable images.
+    void productPictures() {
+        const QList<QVariantList> r = rows("SELECT PR_NOM, PR_IMG1, PR_IMG2 FROM Produit");
+        QCOMPARE(r.size(), 1);
+        QVERIFY(!r[0][0].toString().isEmpty());
+        for (int i : {1, 2}) {
+            QImage image;
+            QVERIFY2(image.loadFromData(r[0][i].toByteArray()), qPrintable(QString::number(i)));
+            QVERIFY(image.width() >= 400);
+        }
+    }
+
+    // Made only once the cost-target area registers its writer: then one cost row per
+    // cost sub-assembly, each on a row of the stored grid, and its report.
+    void costTargetTable() {
+        const QList<QVariantList> cco = rows("SELECT CC_COMPTEUR, CC_TABLEAU FROM Cco");
+        if (cco.isEmpty())
+            QSKIP("no cost-target table writer in this build");
+        QCOMPARE(cco.size(), 1);
+        GridModel grid;
+        QString error;
+        QVERIFY2(grid.load(cco[0][1].toByteArray(), &error), qPrintable(error));
+        const QList<QVariantList> costRows =
+            rows("SELECT OC_ROW FROM Cco_Cout WHERE OC_CCO = " + cco[0][0].toString());
+        QCOMPARE(costRows.size(), value("SELECT COUNT(*) FROM SousEnsemble_Cco").toInt());
+        QVERIFY(!costRows.isEmpty());
+        for (const QVariantList& c : costRows)
+            QVERIFY(c[0].toInt() > 0 && c[0].toInt() < grid.rowCount());
+        const QString out = dir.filePath("cco.docx");
+        const Run r = run(ZETAN_BUILD_DIR "/zetan-cli", {"report", "cco", study, out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
     }
 
     void studyPassesTheProgramsCheck() {
