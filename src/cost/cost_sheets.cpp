@@ -1,8 +1,12 @@
+#include "CcoGenerateur.h"
+#include "CcoGrille.h"
+#include "NewGridBuilder.h"
 #include "SheetAreas.h"
 
 namespace zetan {
 
-// No cost sheet yet; each one adds its registerSheet line here.
-void registerCostSheets() {}
+void registerCostSheets() {
+    NewGrid::registerWriter(Cco::ccoConfig().gridType, &Cco::writeCostTargetTable);
+}
 
 } // namespace zetan

@@ -1,0 +1,97 @@
+#include "CcoGenerateur.h"
+
+#include "CcoGrille.h"
+#include "Datas_dmd.h"
+#include "G_Code.h"
+#include "GridModel.h"
+#include "Prompts.h"
+#include "StudyQueries.h"
+
+namespace zetan::Cco {
+
+namespace {
+
+// The stored cross-sort result as the generation reads it; an empty grid when the
+// cross-sort was never saved, so that the weights stay empty and the targets give 0.
+void loadCrossSortResult(GridModel& result) {
+    result.setColumnCount(0);
+    result.setRowCount(0);
+    const QByteArray stored = StudyQueries::crossSortResultGrid();
+    if (stored.isEmpty())
+        return;
+    QString error;
+    if (!result.load(stored, &error)) {
+        // Not a storage failure: the table is made, with empty weights.
+        prompts().error(
+            QStringLiteral("La grille des résultats du tri croisé n'a pas pu être lue : %1")
+                .arg(error));
+        result.setColumnCount(0);
+        result.setRowCount(0);
+        return;
+    }
+    result.recalculate();
+    result.setFloatFormat(QStringLiteral("%.2f"));
+}
+
+bool generate(const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
+    const Taf::CostTableConfig& c = ccoConfig();
+    TdmdDatas& d = dmdDatas();
+    Dataset& table = d.tblCco;
+    if (!G_Code::PostIfEditing(table) || !table.append() || !table.setValue(c.nameField, name))
+        return false;
+    if (model && !table.setValue(c.modelField, model->key))
+        return false;
+    if (!table.post() || !table.edit())
+        return false;
+    const qint64 key = table.value(c.keyField).toLongLong();
+
+    const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
+    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
+    if (!highest)
+        return false;
+    GridModel grid;
+    NewGrid::initWorkGrid(grid);
+    if (model)
+        NewGrid::loadModel(grid, *model);
+    else
+        NewGrid::startWithoutModel(grid, functions);
+    GridModel crossSort;
+    loadCrossSortResult(crossSort);
+    // The product being entered counts with its typed target.
+    Dataset& product = d.tblProduitCco;
+    const double target = product.isActive() && (!product.isEmpty() || product.isEditing())
+                              ? product.value(QStringLiteral("PR_COUT")).toDouble()
+                              : 0.0;
+
+    appendHeader(grid, model.has_value());
+    const int targetRow = appendTargets(grid, crossSort, target);
+    // The sub-assemblies in the table's browse order: number order once their sheet was
+    // opened.
+    Dataset& subAssemblies = d.tblSousEnsembleCco;
+    for (int i = 0; i < subAssemblies.recordCount(); ++i) {
+        const QString s = subAssemblies.valueAt(i, QStringLiteral("SE_NOM")).toString();
+        const int percentageRow = appendGroup(grid, s, int(functions.size()), targetRow);
+        if (!d.tblCcoCout.append() || !d.tblCcoCout.setValue(c.costRow, percentageRow) ||
+            !d.tblCcoCout.post())
+            return false;
+    }
+    appendTotal(grid, StudyQueries::costRows({c.costTable, c.costOwner, c.costRow}, key));
+    Taf::finish(grid, model.has_value());
+
+    // The highest key is recorded now, so that the first opening adds no second column
+    // for the newest function.
+    return table.setValue(c.gridField, grid.save()) && table.setValue(c.countField, *highest) &&
+           table.post();
+}
+
+} // namespace
+
+bool writeCostTargetTable(const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
+    if (generate(name, model))
+        return true;
+    dmdDatas().tblCcoCout.cancel();
+    dmdDatas().tblCco.cancel();
+    return false;
+}
+
+} // namespace zetan::Cco

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "NewGridBuilder.h"
+
+namespace zetan::Cco {
+
+// The new-grid dialog's writer for "CCO": appends the Cco row named `name`, generates its
+// grid from the model (or from the functions alone) with the stored cross-sort weights and
+// the product's target cost, writes one Cco_Cout row per sub-assembly's percentage row,
+// builds the total from them and stores the grid with the highest function key. False at
+// the first storage failure (reported); nothing is left pending then.
+bool writeCostTargetTable(const QString& name, const std::optional<NewGrid::ModelGrid>& model);
+
+} // namespace zetan::Cco

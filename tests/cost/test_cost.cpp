@@ -1,0 +1,342 @@
+// The cost-target table layout on plain grids, and its writer and sheets driven through
+// their commands on a real study file.
+#include "BarChart.h"
+#include "CcoGrille.h"
+#include "GridModel.h"
+#include "NewGridBuilder.h"
+#include "ScriptedPrompts.h"
+#include "SheetAreas.h"
+#include "SheetFixture.h"
+#include "StudyFixtures.h"
+#include "frmAjoutChangement.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zetan;
+using namespace zetan::testing;
+using StudyQueries::StudyFunction;
+
+namespace {
+
+QList<StudyFunction> functions(int count) {
+    QList<StudyFunction> list;
+    for (int i = 1; i <= count; ++i)
+        list.append({i, i, QStringLiteral("Fonction %1").arg(i), 0, 0, QString()});
+    return list;
+}
+
+// A saved cross-sort result: code, name, points, "% brut", "% corrigé", then the totals.
+std::unique_ptr<GridModel> crossSortResult(const QStringList& corrected) {
+    auto result = std::make_unique<GridModel>();
+    result->setColumnCount(5);
+    result->setRowCount(int(corrected.size()) + 2);
+    for (int row = 1; row <= corrected.size(); ++row) {
+        result->setText(0, row, QStringLiteral("F%1").arg(row));
+        result->setText(4, row, corrected[row - 1]);
+    }
+    result->setText(4, int(corrected.size()) + 1, QStringLiteral("100"));
+    return result;
+}
+
+// A generated table without model, as the builder makes it.
+QList<int> generateWithoutModel(GridModel& grid, int functionCount, const GridModel& crossSort,
+                                double target, const QStringList& subAssemblies) {
+    NewGrid::initWorkGrid(grid);
+    NewGrid::startWithoutModel(grid, functions(functionCount));
+    return Cco::generate(grid, false, functionCount, crossSort, target, subAssemblies);
+}
+
+} // namespace
+
+class TestCost : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SheetFixture> fixture;
+    std::unique_ptr<ScriptedPrompts> prompts;
+
+    TdmdDatas& d() { return fixture->datas; }
+
+    void exec(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q(d().projectDb());
+        QVERIFY2(q.prepare(sql), qPrintable(sql));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(sql));
+    }
+    void refresh() {
+        for (Dataset* ds : d().studyDatasets())
+            QVERIFY(ds->refresh());
+    }
+    QList<QVariantList> inFile(const QString& sql) { return queryFile(G_Code::StudyPath, sql); }
+    std::unique_ptr<GridModel> storedTable(const QString& name) {
+        auto grid = std::make_unique<GridModel>();
+        const auto rows = inFile("Select CC_TABLEAU From Cco Where CC_NOM = '" + name + "'");
+        if (!rows.isEmpty())
+            grid->load(rows[0][0].toByteArray());
+        return grid;
+    }
+
+    // Two functions weighted 60 and 40, a target of 10000 and two sub-assemblies of this
+    // stage (numbered backwards, so that the number order shows); the value analysis has
+    // a sub-assembly of its own.
+    void fillStudy() {
+        for (const char* name : {"Préparer le café", "Permettre l'accès"})
+            exec("Insert into Fonction (FE_NUMERO, FE_NOM) values "
+                 "((Select ifnull(Max(FE_NUMERO), 0) + 1 From Fonction), ?)",
+                 {QString::fromUtf8(name)});
+        exec("Insert into TriCroise (TC_CALCUL) values (?)",
+             {crossSortResult({"60", "40"})->save()});
+        exec("Insert into Produit_Cco (PR_NOM, PR_COUT) values ('Cafetière', 10000)");
+        exec("Insert into SousEnsemble_Cco (SE_NUMERO, SE_NOM) values "
+             "(2, 'Carter'), (1, 'Moteur')");
+        exec("Insert into SousEnsemble (SE_NUMERO, SE_NOM, SE_COUT) values (1, 'Pompe', 80)");
+        refresh();
+        TdmdDatas::setIndexName(d().tblSousEnsembleCco, "IDX_NUMERO");
+        QVERIFY(d().tblProduitCco.first());
+    }
+    // The new-grid dialog for "CCO" answered with `name`, without model.
+    void addTable(const QString& name) {
+        TfrmAjoutChangement dialog;
+        dialog.vfTypeGrille = Cco::ccoConfig().gridType;
+        dialog.edtNom->setText(name);
+        dialog.chkSansGrille->setChecked(true);
+        dialog.btnValiderClick();
+    }
+
+private slots:
+    void initTestCase() {
+        registerValueSheets();
+        registerCostSheets();
+    }
+    void init() {
+        fixture = std::make_unique<SheetFixture>();
+        QVERIFY(fixture->newStudy());
+        prompts = std::make_unique<ScriptedPrompts>();
+    }
+    void cleanup() {
+        prompts.reset();
+        fixture.reset();
+    }
+
+    // --- the layout on plain grids ---
+
+    void workedExample() {
+        GridModel grid;
+        const QList<int> percentageRows =
+            generateWithoutModel(grid, 2, *crossSortResult({"60", "40"}), 10000, {"Moteur"});
+        QCOMPARE(percentageRows, QList<int>{8}); // before the two top rows went away
+        QCOMPARE(grid.rowCount(), 9);
+        QCOMPARE(grid.columnCount(), 9);
+        struct Cell {
+            int col, row;
+            QString text, shown;
+        };
+        const QList<Cell> cells{
+            {1, 1, "CCO", "CCO"},
+            {2, 1, "Coût objectif", "Coût objectif"},
+            {6, 1, "Total", "Total"},
+            {7, 1, "F1 : Fonction 1", "F1 : Fonction 1"},
+            {1, 2, "Pourcentage par fonction", "Pourcentage par fonction"},
+            {2, 2, "100.00", "100.00"},
+            {7, 2, "60", "60"},
+            {8, 2, "40", "40"},
+            {1, 3, "Coût objectif", "Coût objectif"},
+            {2, 3, "10000.00", "10000.00"},
+            {7, 3, "=B3*(G2/100)", "6000.00"},
+            {8, 3, "=B3*(H2/100)", "4000.00"},
+            {1, 4, "", ""},
+            {1, 5, "Moteur", "Moteur"},
+            {6, 5, "=F7", "0.00"},
+            {1, 6, "  Pourcentage", "  Pourcentage"},
+            {6, 6, "", ""},
+            {1, 7, "  Coût", "  Coût"},
+            {6, 7, "=SUM(G7:H7)", "0.00"},
+            {7, 7, "=G3*(G6/100)", "0.00"},
+            {1, 8, "Total pourcentages", "Total pourcentages"},
+            {7, 8, "=G6", "0.00"},
+            {8, 8, "=H6", "0.00"},
+        };
+        for (const Cell& c : cells) {
+            QCOMPARE(grid.text(c.col, c.row), c.text);
+            QCOMPARE(grid.displayText(c.col, c.row), c.shown);
+        }
+        // Looks: grey header, yellow label and total of the sub-assembly, coloured detail rows.
+        QCOMPARE(grid.background(3, 1), Taf::Grey);
+        QVERIFY(grid.isBold(7, 1));
+        QVERIFY(!grid.isBold(1, 2));
+        QCOMPARE(grid.alignment(7, 2), CellAlignment::Centre);
+        QCOMPARE(grid.background(1, 5), Taf::Yellow);
+        QCOMPARE(grid.background(6, 5), Taf::Yellow);
+        QVERIFY(!grid.background(2, 5).isValid());
+        QCOMPARE(grid.background(4, 6), Taf::LightGreen);
+        QCOMPARE(grid.background(4, 7), Taf::LightOrange);
+        QVERIFY(grid.isNode(5));
+        QCOMPARE(grid.nodeSpan(5), 3);
+        QVERIFY(grid.isBold(1, 8));
+        QVERIFY(grid.isBold(7, 8));
+        QCOMPARE(grid.rowHeight(1), 50);
+
+        grid.setText(7, 6, "50");
+        grid.setText(8, 6, "25");
+        for (const Cell& c : QList<Cell>{{7, 7, {}, "3000.00"},
+                                         {8, 7, {}, "1000.00"},
+                                         {6, 7, {}, "4000.00"},
+                                         {6, 5, {}, "4000.00"},
+                                         {7, 8, {}, "50.00"},
+                                         {8, 8, {}, "25.00"}})
+            QCOMPARE(grid.displayText(c.col, c.row), c.shown);
+
+        // The analysis: the target row's bars and the one sub-assembly's cost.
+        const QList<chart::Bar> bars = Cco::costBars(grid);
+        QCOMPARE(bars.size(), 2);
+        QCOMPARE(bars[0].label, QStringLiteral("F1"));
+        QCOMPARE(bars[0].value, 6000.0);
+        QCOMPARE(bars[1].value, 4000.0);
+        QCOMPARE(bars[1].colour, Taf::CostColour);
+        const QList<Cco::SubAssemblyCost> costs = Cco::subAssemblyCosts(grid);
+        QCOMPARE(costs.size(), 1);
+        QCOMPARE(costs[0].name, QStringLiteral("Moteur"));
+        QCOMPARE(costs[0].cost, 4000.0);
+        GridModel table;
+        Cco::fillSubAssemblyTable(table, costs);
+        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(table.fixedRowCount(), 1);
+        QCOMPARE(table.text(0, 0), QStringLiteral("Sous-ensembles"));
+        QCOMPARE(table.text(1, 0), QStringLiteral("Coût"));
+        QCOMPARE(table.text(0, 1), QStringLiteral("Moteur"));
+        QCOMPARE(table.text(1, 1), QStringLiteral("4000"));
+        QCOMPARE(table.alignment(1, 1), CellAlignment::Right);
+        QCOMPARE(table.columnWidth(0), 200);
+        QCOMPARE(table.columnWidth(1), 50);
+    }
+
+    void withoutCrossSortResult() {
+        GridModel grid;
+        GridModel none;
+        generateWithoutModel(grid, 2, none, 10000, {"Moteur", "Carter"});
+        QVERIFY(grid.text(7, 2).isEmpty());
+        QVERIFY(grid.text(8, 2).isEmpty());
+        grid.setText(7, 6, "50");
+        for (int row : {3, 7, 10})
+            QCOMPARE(grid.displayText(7, row), QStringLiteral("0.00"));
+        QCOMPARE(grid.displayText(6, 5), QStringLiteral("0.00"));
+        // Two groups: the total sums both percentage rows.
+        QCOMPARE(grid.text(7, 11), QStringLiteral("=G6+G9"));
+        QCOMPARE(grid.displayText(7, 11), QStringLiteral("50.00"));
+        QVERIFY(!grid.hasError(7, 3));
+    }
+
+    void noSubAssembly() {
+        GridModel grid;
+        generateWithoutModel(grid, 2, *crossSortResult({"60", "40"}), 10000, {});
+        QCOMPARE(grid.rowCount(), 6);
+        QCOMPARE(grid.text(1, 5), QStringLiteral("Total pourcentages"));
+        QCOMPARE(grid.text(7, 5), QStringLiteral("="));
+        QVERIFY(Cco::subAssemblyCosts(grid).isEmpty());
+    }
+
+    void withModel() {
+        // A characterisation grid of rows 0 to 3, one function column.
+        GridModel grid;
+        grid.setColumnCount(8);
+        grid.setRowCount(4);
+        grid.setText(7, 1, "F1 : Chauffer");
+        grid.setText(1, 2, "Famille");
+        grid.setText(7, 3, "=2+3");
+        const QList<int> percentageRows =
+            Cco::generate(grid, true, 1, *crossSortResult({"100"}), 500, {"Moteur"});
+        QCOMPARE(percentageRows, QList<int>{10});
+        QCOMPARE(grid.text(1, 2), QStringLiteral("Famille"));
+        QCOMPARE(grid.displayText(7, 3), QStringLiteral("5.00"));
+        QVERIFY(grid.text(1, 4).isEmpty()); // separator
+        QCOMPARE(grid.text(1, 5), QStringLiteral("CCO"));
+        QCOMPARE(grid.text(7, 5), QStringLiteral("F1 : Chauffer"));
+        QCOMPARE(grid.text(7, 6), QStringLiteral("100"));
+        QCOMPARE(grid.displayText(7, 7), QStringLiteral("500.00"));
+        QCOMPARE(grid.text(6, 11), QStringLiteral("=SUM(G11:G11)"));
+        QCOMPARE(grid.text(7, 12), QStringLiteral("=G10"));
+    }
+
+    void subAssemblyTableByColour_data() {
+        QTest::addColumn<int>("offset"); // from the header row
+        QTest::addColumn<bool>("joins");
+        QTest::newRow("weight row") << 1 << false;
+        QTest::newRow("target row") << 2 << false;
+        QTest::newRow("blank row below the targets") << 3 << true;
+        QTest::newRow("cost row") << 6 << true;
+        QTest::newRow("total row") << 7 << true;
+    }
+    void subAssemblyTableByColour() {
+        QFETCH(int, offset);
+        QFETCH(bool, joins);
+        GridModel grid;
+        generateWithoutModel(grid, 2, *crossSortResult({"60", "40"}), 10000, {"Moteur"});
+        const int row = 1 + offset;
+        grid.setText(1, row, "Ajout");
+        grid.setText(6, row, "12.5");
+        grid.setBackground(1, row, Taf::Yellow); // "Couleur jaune"
+        const QList<Cco::SubAssemblyCost> costs = Cco::subAssemblyCosts(grid);
+        QCOMPARE(costs.size(), joins ? 2 : 1);
+        if (joins) {
+            const Cco::SubAssemblyCost& added = offset == 3 ? costs[0] : costs[1];
+            QCOMPARE(added.name, QStringLiteral("Ajout"));
+            QCOMPARE(added.cost, 12.5);
+        }
+    }
+
+    void gridWithoutHeader() {
+        GridModel grid;
+        generateWithoutModel(grid, 2, *crossSortResult({"60", "40"}), 10000, {"Moteur"});
+        grid.setText(1, 1, QString());
+        QVERIFY(Cco::costBars(grid).isEmpty());
+        QVERIFY(Cco::subAssemblyCosts(grid).isEmpty());
+        GridModel copy;
+        Taf::analysisCopy(grid, copy, Cco::ccoConfig().header);
+        QCOMPARE(copy.rowCount(), grid.rowCount());
+    }
+
+    // --- the writer of the new-grid dialog ---
+
+    void writerOnStudy() {
+        fillStudy();
+        addTable("Objectif");
+        QCOMPARE(d().tblCco.value("CC_NOM").toString(), QStringLiteral("Objectif"));
+        QVERIFY(!d().tblCco.isEditing());
+        const auto rows = inFile("Select CC_COMPTEUR, CC_NB_FONCTION, CC_CARACTERISATION is null "
+                                 "From Cco");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].mid(1), (QVariantList{2, 1}));
+        // Percentage rows as numbered before the two top rows went away.
+        QCOMPARE(inFile("Select OC_CCO, OC_ROW From Cco_Cout Order by OC_ROW"),
+                 (QList<QVariantList>{{rows[0][0], 8}, {rows[0][0], 11}}));
+        const auto grid = storedTable("Objectif");
+        QCOMPARE(grid->text(7, 2), QStringLiteral("60"));
+        QCOMPARE(grid->displayText(8, 3), QStringLiteral("4000.00"));
+        // This stage's sub-assemblies, in number order; the value analysis one stays out.
+        QCOMPARE(grid->text(1, 5), QStringLiteral("Moteur"));
+        QCOMPARE(grid->text(1, 8), QStringLiteral("Carter"));
+        QCOMPARE(grid->text(7, 11), QStringLiteral("=G6+G9"));
+        QVERIFY(grid->findText("Pompe", SearchIn::Column, 1, true).y() < 0);
+        QVERIFY(prompts->shown.isEmpty());
+    }
+
+    void writerWithoutCrossSortOrProduct() {
+        exec("Insert into Fonction (FE_NUMERO, FE_NOM) values (1, 'Chauffer')");
+        exec("Insert into SousEnsemble_Cco (SE_NUMERO, SE_NOM) values (1, 'Moteur')");
+        refresh();
+        addTable("Vide");
+        const auto grid = storedTable("Vide");
+        QCOMPARE(grid->text(1, 1), QStringLiteral("CCO"));
+        QVERIFY(grid->text(7, 2).isEmpty());
+        QCOMPARE(grid->displayText(2, 3), QStringLiteral("0.00"));
+        QCOMPARE(grid->displayText(7, 3), QStringLiteral("0.00"));
+    }
+};
+
+QTEST_MAIN(TestCost)
+#include "test_cost.moc"
