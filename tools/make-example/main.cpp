@@ -159,15 +159,19 @@ QList<BoxText> readBoxes(const QString& path) {
 void fillPreliminary(PreliminarySheet& sheet, const QString& path, bool chain) {
     DiagramDocument& document = *sheet.editor()->document();
     const QList<BoxText> boxes = readBoxes(path);
-    // A chain of steps reads left to right on one row; other boxes go three to a row.
-    const int perRow = chain ? int(boxes.size()) : 3;
+    // A chain of steps reads left to right on one row; other boxes go three to a row,
+    // or two when there are four.
+    const int perRow = chain ? int(boxes.size()) : boxes.size() == 4 ? 2 : 3;
     const double width = chain ? 220 : 270, gap = 30;
     double top = 10, rowHeight = 0;
     int previous = 0;
     for (int i = 0; i < boxes.size(); ++i) {
         const BoxText& b = boxes[i];
-        const int lines = int(b.text.count('\n')) + 1;
-        const QRectF rect(10 + (i % perRow) * (width + gap), top, width, 30 + 18 * lines);
+        // Room for the wrapped lines: about 40 characters to a line at this width.
+        int lines = 0;
+        for (const QString& line : b.text.split('\n'))
+            lines += std::max<int>(1, (line.size() + 39) / 40);
+        const QRectF rect(10 + (i % perRow) * (width + gap), top, width, 20 + 18 * lines);
         int id = 0;
         if (b.name.isEmpty()) {
             id = document.insert(PreliminarySheet::standardBox(rect, b.text));
@@ -302,7 +306,10 @@ private:
     void tree() {
         for (const QStringList& r : recordsOf(records, "arbre", 3)) {
             DiagramDocument document;
-            const int root = document.insert(ArbreDessin::blocRacine(r[1]));
+            // The root faces the middle of its column of functions.
+            DiagramControl racine = ArbreDessin::blocRacine(r[1]);
+            racine.rect.moveTop(10 + ((r.size() - 2) * 100.0 - 20 - racine.rect.height()) / 2);
+            const int root = document.insert(racine);
             const QList<StudyQueries::StudyFunction> all = StudyQueries::functionsByNumber();
             for (int k = 2; k < r.size(); ++k) {
                 const int numero = r[k].toInt();
