@@ -8,6 +8,7 @@
 #include "GridSnapshot.h"
 #include "ReportSources.h"
 #include "StudyQueries.h"
+#include "ValueChart.h"
 #include "WordDocument.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ const QString LineBreak = QStringLiteral("\r\n");
 
 // Drawings are pictured on a canvas of this size, fitted with a margin of 2.
 const QSize CanvasSize(1000, 700);
+// The value chart's picture, fitted to the page's width by the document.
+const QSize ValueChartSize(900, 650);
 
 // A list of texts, each followed by a line break (the last one too).
 QString lines(const QStringList& texts) {
@@ -181,6 +184,28 @@ struct ReportBuilder::Private {
             return false;
         }
         return word(document.insertPicture(workFile(fileName)));
+    }
+
+    // The value chart of a stored TAF grid at the selection; a grid without function
+    // column has nothing to chart.
+    bool insertValueChart(const QByteArray& stored) {
+        if (stored.isEmpty())
+            return true;
+        GridModel grid;
+        QString problem;
+        if (!grid.load(stored, &problem))
+            return fail(
+                QStringLiteral("La grille Valeur.png ne peut pas être relue : %1").arg(problem));
+        grid.recalculate();
+        const QList<ValueChart::ValuePoint> points =
+            ValueChart::points(grid, StudyQueries::crossSortResult());
+        if (points.isEmpty())
+            return true;
+        const QString file = workFile(QStringLiteral("Valeur.png"));
+        if (!ValueChart::render(points, ValueChartSize).save(file, "PNG"))
+            return fail(
+                QStringLiteral("Le fichier de travail %1 ne peut pas être écrit.").arg(file));
+        return word(document.insertPicture(file));
     }
 
     bool insertRichText(const QByteArray& rtf, const QString& fileName) {
@@ -418,8 +443,13 @@ struct ReportBuilder::Private {
                 for (int i = 0; i < table->pictures.size(); ++i)
                     if (!select(bookmarks[i]) || !insertStoredPicture(table->pictures[i], files[i]))
                         return false;
-                return select("ANALYSE") &&
-                       insertRichText(table->text, taf ? "Analyse_Av.rtf" : "Analyse_Cco.rtf");
+                if (!select("ANALYSE") ||
+                    !insertRichText(table->text, taf ? "Analyse_Av.rtf" : "Analyse_Cco.rtf"))
+                    return false;
+                // Our own bookmark, last in the template and so filled last.
+                if (!taf || !request.withGraphics)
+                    return true;
+                return select("VALEUR_IMG") && insertValueChart(table->grid);
             });
     }
 

@@ -6,6 +6,8 @@
 #include "ReportSheet.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
+#include "StudyFixtures.h"
+#include "ValueChart.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -254,6 +256,62 @@ private slots:
         // Diagram, tree 7, 2 cross-sort grids, chart, product picture, TAF grid, TAF
         // weight chart; the cost chart was never stored and is skipped.
         QCOMPARE(doc.pictures, 8);
+    }
+
+    void valueChartAfterTheAnalysis() {
+        // A TAF with two function columns and the cross-sort weighing them, for this test only.
+        const auto stored =
+            queryFile(G_Code::StudyPath, "Select TA_TABLEAU, (Select TC_CALCUL From TriCroise) "
+                                         "From Taf Where TA_COMPTEUR = 1");
+        QCOMPARE(stored.size(), 1);
+        GridModel taf;
+        taf.setColumnCount(9);
+        taf.setRowCount(3);
+        taf.setText(1, 1, "TAF");
+        taf.setText(7, 1, "F1 : Servir une boisson chaude");
+        taf.setText(8, 1, "F2 : Rendre la monnaie");
+        taf.setText(1, 2, "Total des coûts");
+        taf.setText(7, 2, "30");
+        taf.setText(8, 2, "=10*7");
+        GridModel result;
+        result.setColumnCount(5);
+        result.setRowCount(4);
+        for (int row = 1; row <= 2; ++row) {
+            result.setText(0, row, QString("F%1").arg(row));
+            result.setText(4, row, "50");
+        }
+        QVERIFY(exec("Update Taf set TA_TABLEAU = ? Where TA_COMPTEUR = 1", {taf.save()}));
+        QVERIFY(exec("Update TriCroise set TC_CALCUL = ?", {result.save()}));
+
+        ReportRequest r = request(ReportKind::Av, "Av_valeur.docx");
+        r.costTableKey = 1;
+        const QString work = QDir(G_Code::TempFolder).filePath("Valeur.png");
+        QFile::remove(work);
+        const Document doc = build(r);
+        QString missing;
+        QVERIFY2(inOrder(doc.text, {"Analyse du TAF", "Graphique de valeur"}, &missing),
+                 qPrintable("missing or out of order: " + missing + "\n" + doc.text));
+        // The eight pictures of the report, then the value chart.
+        QCOMPARE(doc.pictures, 8 + 1);
+        // F1: 30 % of the cost for 50 % of the importance, outside the band; F2: 70 % for
+        // 50 %, an index of 0.71, inside.
+        const QImage picture(work);
+        QVERIFY(!picture.isNull());
+        const QList<ValueChart::ValuePoint> points = {{"F1", 30, 50, 50.0 / 30, false},
+                                                      {"F2", 70, 50, 50.0 / 70, true}};
+        const ValueChart::Frame frame = ValueChart::frame(points, picture.size());
+        QCOMPARE(picture.pixelColor(frame.map(30, 50).toPoint()), ValueChart::OutsideColour);
+        QCOMPARE(picture.pixelColor(frame.map(70, 50).toPoint()), ValueChart::InsideColour);
+
+        // Without graphics, no value chart: the grids and the stored weight chart only.
+        r.withGraphics = false;
+        r.outputPath = fixture->folder.filePath("Av_valeur_sans.docx");
+        QFile::remove(work);
+        QCOMPARE(build(r).pictures, 2 + 1 + 1);
+        QVERIFY(!QFile::exists(work));
+
+        QVERIFY(exec("Update Taf set TA_TABLEAU = ? Where TA_COMPTEUR = 1", {stored[0][0]}));
+        QVERIFY(exec("Update TriCroise set TC_CALCUL = ?", {stored[0][1]}));
     }
 
     void costTargetReport() {

@@ -46,7 +46,7 @@ void TestWordTemplates::bookmarksInOrder_data() {
         << "Modele_Av"
         << QStringList{"FONCTION_IMG"} + kFunctions.mid(1) +
                QStringList{"IMG1",     "IMG2",      "SOUSENSEMBLES", "TAF",
-                           "HISTOPCT", "HISTOCOUT", "ANALYSE"}
+                           "HISTOPCT", "HISTOCOUT", "ANALYSE",       "VALEUR_IMG"}
         << "Analyse de la valeur";
     QTest::newRow("cost target") << "Modele_Cco"
                                  << kFunctions + QStringList{"IMG1",    "IMG2",     "SOUSENSEMBLES",
