@@ -16,18 +16,23 @@
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TextFormatCommands.h"
+#include "ValueChart.h"
+#include "ValueChartView.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -169,6 +174,8 @@ QWidget* TfrmTaf::ongletAnalyse() {
     (new GridToolbar(grdAnalyse, gel, page))->hide();
 
     auto* droite = new QSplitter(Qt::Vertical, haut);
+    // The value chart takes a third place, right of the charts.
+    QWidget* valeur = panneauValeur(haut);
     chart::BarChartStyle souhait;
     souhait.colour = Taf::WeightColour;
     souhait.title = QStringLiteral("Souhait en %");
@@ -187,6 +194,8 @@ QWidget* TfrmTaf::ongletAnalyse() {
     // The charts need room for their value labels and axis.
     haut->setSizes({460, 380});
     layout->addWidget(haut, 4);
+    if (valeur)
+        haut->setSizes({270, 230, 350});
 
     auto* ligneTexte = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Analyse :"), page);
@@ -372,6 +381,88 @@ void TfrmTaf::btnAnnulerClick() {
 void TfrmTaf::formClose() {
     if (mdlTaf && donnees.table.isEditing())
         donnees.table.cancel();
+}
+
+QWidget* TfrmTaf::panneauValeur(QWidget* parent) {
+    // The value index compares a function's cost with its weight: a cost-target table
+    // spreads a target by those very weights and has nothing to compare.
+    if (donnees.config.table != Taf::tafConfig().table)
+        return nullptr;
+    auto* panneau = new QWidget(parent);
+    auto* layout = new QVBoxLayout(panneau);
+    layout->setContentsMargins(0, 0, 0, 0);
+    vueValeur = new ValueChartView(panneau);
+    vueValeur->setObjectName(QStringLiteral("vueValeur"));
+    vueValeur->setAccessibleName(QStringLiteral("Graphique de valeur"));
+    layout->addWidget(vueValeur, 3);
+    auto* explication = new QLabel(
+        QStringLiteral("Indice de valeur = importance % ÷ part du coût %. La bande autour de la "
+                       "diagonale (indice 1) va de 0,7 à 1,3 (±30 %) ; en rouge, les fonctions "
+                       "hors de la bande. Sans tri croisé, toutes les importances sont nulles."),
+        panneau);
+    explication->setObjectName(QStringLiteral("lblValeur"));
+    explication->setWordWrap(true);
+    QFont petite = explication->font();
+    petite.setPointSizeF(petite.pointSizeF() * 0.85);
+    explication->setFont(petite);
+    layout->addWidget(explication);
+    tblIndices = new QTableWidget(0, 4, panneau);
+    tblIndices->setObjectName(QStringLiteral("tblIndices"));
+    tblIndices->setAccessibleName(QStringLiteral("Indices de valeur"));
+    tblIndices->setHorizontalHeaderLabels({QStringLiteral("Fonction"),
+                                           QStringLiteral("Importance %"), QStringLiteral("Coût %"),
+                                           QStringLiteral("Indice de valeur")});
+    tblIndices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblIndices->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblIndices->verticalHeader()->hide();
+    tblIndices->verticalHeader()->setDefaultSectionSize(tblIndices->fontMetrics().height() + 6);
+    tblIndices->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(tblIndices, 2);
+    btnExporterValeur = new QPushButton(QStringLiteral("Exporter le graphique de valeur"), panneau);
+    btnExporterValeur->setObjectName(QStringLiteral("btnExporterValeur"));
+    btnExporterValeur->setToolTip(QStringLiteral("Exporte le graphique de valeur au format png"));
+    connect(btnExporterValeur, &QPushButton::clicked, this, [this] { btnExporterValeurClick(); });
+    layout->addWidget(btnExporterValeur);
+    connect(pgcTaf, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            afficheValeur();
+    });
+    return panneau;
+}
+
+void TfrmTaf::afficheValeur() {
+    if (!vueValeur)
+        return;
+    const QList<ValueChart::ValuePoint> points =
+        ValueChart::points(*mdlTaf, ValueChart::weightsOf(*mdlTriCroise));
+    vueValeur->setPoints(points);
+    const QList<ValueChart::ValuePoint> tries = ValueChart::sortedByIndex(points);
+    tblIndices->setRowCount(int(tries.size()));
+    for (int row = 0; row < tries.size(); ++row) {
+        const ValueChart::ValuePoint& p = tries[row];
+        const QStringList texts{p.code, ValueChart::percentText(p.importance),
+                                ValueChart::percentText(p.cost), ValueChart::indexText(p)};
+        for (int col = 0; col < texts.size(); ++col) {
+            auto* item = new QTableWidgetItem(texts[col]);
+            item->setTextAlignment(col == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+            if (col == 3 && p.index && !p.inside)
+                item->setForeground(ValueChart::OutsideColour);
+            tblIndices->setItem(row, col, item);
+        }
+    }
+}
+
+void TfrmTaf::btnExporterValeurClick() {
+    const std::optional<QString> fichier = prompts().saveFileName(
+        QStringLiteral("Exporter le graphique de valeur"),
+        QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Graphique de valeur.png")),
+        QStringLiteral("Fichiers png (*.png *.PNG)"));
+    if (!fichier)
+        return;
+    // The grid as it stands, even when the tab was not shown since the last change.
+    afficheValeur();
+    if (!ValueChart::render(vueValeur->points(), QSize(900, 650)).save(*fichier, "PNG"))
+        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*fichier));
 }
 
 } // namespace zetan

@@ -7,7 +7,9 @@
 
 class QAction;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
+class QTableWidget;
 
 namespace zetan {
 
@@ -16,6 +18,7 @@ class GridToolbar;
 class GridView;
 class RichTextEdit;
 class TextFormatCommands;
+class ValueChartView;
 namespace chart {
 class BarChartView;
 }
@@ -36,6 +39,8 @@ public:
     void btnEnregistrerClick();
     void btnValiderClick();
     void btnAnnulerClick();
+    // Writes the value chart to a PNG file the user chooses.
+    void btnExporterValeurClick();
     // What showing the "Analyse" tab does: the cost chart and the analysis copy.
     void afficheAnalyse();
 
@@ -55,6 +60,10 @@ public:
     TextFormatCommands* formatTexte = nullptr;
     QAction* actAjouterDetail = nullptr;
     QAction* actSupprimerDetail = nullptr;
+    // The value chart, on the analysis tab of a function-cost table only.
+    ValueChartView* vueValeur = nullptr;
+    QTableWidget* tblIndices = nullptr;
+    QPushButton* btnExporterValeur = nullptr;
 
 protected:
     void formClose() override;
@@ -69,6 +78,10 @@ private:
     bool ajouteColonneNouvelleFonction();
     void chargeTriCroise();
     std::optional<QString> fichierImage();
+    // Null for the kinds of table that have no value chart.
+    QWidget* panneauValeur(QWidget* parent);
+    // The value chart and its index table from the grid and the cross-sort weights.
+    void afficheValeur();
     // Stores both charts as pictures in the row being edited; false on failure.
     bool enregistreGraphiques();
 

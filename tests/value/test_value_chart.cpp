@@ -2,13 +2,24 @@
 // picture, and the sheet's export of it.
 #include "GridModel.h"
 #include "NewGridBuilder.h"
+#include "ScriptedPrompts.h"
+#include "SheetFixture.h"
 #include "TafGrille.h"
 #include "ValueChart.h"
+#include "ValueChartView.h"
+#include "frmTaf.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace zetan;
+using namespace zetan::testing;
 using StudyQueries::CrossSortWeight;
 using ValueChart::ValuePoint;
 
@@ -223,6 +234,100 @@ private slots:
         QVERIFY(colourNear(small, f2.map(100, 60), ValueChart::OutsideColour));
         // Nothing to show still gives a picture of the asked size.
         QCOMPARE(ValueChart::render({}, QSize(200, 150)).size(), QSize(200, 150));
+    }
+
+    // The sheet's analysis tab on a real study: the chart, its index table and its export.
+    void sheetShowsAndExportsTheChart() {
+        SheetFixture fixture;
+        QVERIFY(fixture.newStudy());
+        GridModel taf;
+        workedExample(taf);
+        GridModel result;
+        result.setColumnCount(5);
+        result.setRowCount(5);
+        const QStringList corrected{"33", "50", "17", "100"};
+        for (int row = 1; row <= 4; ++row) {
+            result.setText(0, row, row < 4 ? QStringLiteral("F%1").arg(row) : QString());
+            result.setText(4, row, corrected[row - 1]);
+        }
+        QSqlQuery q(fixture.datas.projectDb());
+        QVERIFY(q.exec("Insert into Fonction (FE_COMPTEUR, FE_NUMERO, FE_NOM) values "
+                       "(1, 1, 'Guider'), (2, 2, 'Porter'), (3, 3, 'Plaire')"));
+        QVERIFY(q.prepare("Insert into Taf (TA_NOM, TA_TABLEAU, TA_NB_FONCTION) values "
+                          "('Base', ?, 3)"));
+        q.addBindValue(taf.save());
+        QVERIFY(q.exec());
+        QVERIFY(q.prepare("Insert into TriCroise (TC_CALCUL) values (?)"));
+        q.addBindValue(result.save());
+        QVERIFY(q.exec());
+        for (Dataset* ds : fixture.datas.studyDatasets())
+            QVERIFY(ds->refresh());
+
+        ScriptedPrompts prompts;
+        QWidget page;
+        page.resize(850, 620);
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* sheet = new TfrmTaf(&page);
+        layout->addWidget(sheet);
+        page.show();
+        QVERIFY(sheet->vueValeur && sheet->tblIndices && sheet->btnExporterValeur);
+        QCOMPARE(sheet->btnExporterValeur->text(),
+                 QStringLiteral("Exporter le graphique de valeur"));
+        sheet->pgcTaf->setCurrentIndex(1);
+        QVERIFY(sheet->vueValeur->isVisible());
+        QVERIFY(sheet->vueValeur->width() >= 160);
+        QCOMPARE(codes(sheet->vueValeur->points()), (QStringList{"F1", "F2", "F3"}));
+        QTableWidget* table = sheet->tblIndices;
+        QCOMPARE(table->rowCount(), 3);
+        QStringList headers;
+        for (int c = 0; c < table->columnCount(); ++c)
+            headers << table->horizontalHeaderItem(c)->text();
+        QCOMPARE(headers, (QStringList{"Fonction", "Importance %", "Coût %", "Indice de valeur"}));
+        QStringList column0;
+        for (int r = 0; r < 3; ++r)
+            column0 << table->item(r, 0)->text();
+        QCOMPARE(column0, (QStringList{"F1", "F3", "F2"}));
+        QCOMPARE(table->item(0, 3)->text(), ValueChart::indexText(sheet->vueValeur->points()[0]));
+        QCOMPARE(table->item(0, 3)->foreground().color(), ValueChart::OutsideColour);
+        QVERIFY(table->editTriggers() == QAbstractItemView::NoEditTriggers);
+        if (qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS")) {
+            QTest::qWait(50);
+            page.grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") + "/taf-valeur.png");
+        }
+
+        // A percentage typed since: the export draws the grid as it stands.
+        sheet->pgcTaf->setCurrentIndex(0);
+        sheet->grille()->setText(7, 3, QStringLiteral("20"));
+        sheet->grille()->setText(9, 3, QStringLiteral("50"));
+        const QString png = fixture.folder.filePath("valeur.png");
+        prompts.file(png);
+        sheet->btnExporterValeur->click();
+        QCOMPARE(prompts.shown.last().kind, QStringLiteral("save"));
+        QCOMPARE(prompts.shown.last().text,
+                 "Exporter le graphique de valeur\n" +
+                     QDir(G_Code::DocumentsFolder).filePath("Graphique de valeur.png"));
+        const QImage picture(png);
+        QCOMPARE(picture.size(), QSize(900, 650));
+        // F1 now costs 700 of 1500 (46.67 %) for 33 %: index 0.71, inside the band.
+        const auto points = sheet->vueValeur->points();
+        QCOMPARE(points[0].inside, true);
+        const ValueChart::Frame frame = ValueChart::frame(points, picture.size());
+        QCOMPARE(picture.pixelColor(frame.map(points[0].cost, 33).toPoint()),
+                 ValueChart::InsideColour);
+        QCOMPARE(picture.pixelColor(frame.map(points[1].cost, 50).toPoint()),
+                 ValueChart::OutsideColour);
+
+        // Cancelled, or refused by the file system: nothing written, a French message.
+        QFile::remove(png);
+        prompts.cancel();
+        sheet->btnExporterValeur->click();
+        QVERIFY(!QFile::exists(png));
+        prompts.file(fixture.folder.filePath("absent/valeur.png"));
+        sheet->btnExporterValeur->click();
+        QVERIFY2(prompts.lastNotice().startsWith("Impossible d'écrire le fichier"),
+                 qPrintable(prompts.lastNotice()));
+        QVERIFY(prompts.allAnswersUsed());
     }
 };
 
