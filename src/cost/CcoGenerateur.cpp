@@ -9,6 +9,10 @@
 
 namespace zetan::Cco {
 
+Taf::CostTableData ccoData() {
+    return {ccoConfig(), dmdDatas().tblCco, dmdDatas().tblCcoCout};
+}
+
 namespace {
 
 // The stored cross-sort result as the generation reads it; an empty grid when the

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "NewGridBuilder.h"
+#include "TafGenerateur.h"
 
 namespace zetan::Cco {
+
+// The Cco and Cco_Cout datasets under the cost-target names.
+Taf::CostTableData ccoData();
 
 // The new-grid dialog's writer for "CCO": appends the Cco row named `name`, generates its
 // grid from the model (or from the functions alone) with the stored cross-sort weights and

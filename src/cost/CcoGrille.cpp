@@ -39,6 +39,17 @@ const Taf::CostTableConfig& ccoConfig() {
         .sheetName = QStringLiteral("frmCco"),
         .sheetCaption = QStringLiteral("Saisie CCO"),
         .listTitle = QStringLiteral("Liste des tableaux CCO"),
+        .listName = QStringLiteral("frmListeCco"),
+        .listCaption = QStringLiteral("Tableaux CCO"),
+        .gridTitle = QStringLiteral("Tableau CCO"),
+        .workbookFile = QStringLiteral("Cco.xlsx"),
+        .baseLayout = false,
+        .picturesInDocuments = true,
+        .costBars = &costBars,
+        .subAssemblyTable =
+            [](GridModel& grid, GridModel& table) {
+                fillSubAssemblyTable(table, subAssemblyCosts(grid));
+            },
     };
     return config;
 }

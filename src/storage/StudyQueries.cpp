@@ -228,9 +228,10 @@ QList<CrossSortWeight> crossSortResult() {
     return weights;
 }
 
-std::optional<int> nextSubAssemblyNumber() {
-    auto q = run(dmdDatas().projectDb(), QStringLiteral("SousEnsemble"),
-                 QStringLiteral("Select Max(SE_NUMERO) from SousEnsemble"));
+// The table name comes from the callers' constants, never from the user.
+std::optional<int> nextSubAssemblyNumber(const QString& table) {
+    auto q = run(dmdDatas().projectDb(), table,
+                 QStringLiteral("Select Max(SE_NUMERO) from %1").arg(table));
     if (!q)
         return std::nullopt;
     // Max of no row is null, read as 0.

@@ -104,9 +104,9 @@ std::optional<StoredChange> changeGrid(qint64 key);
 // when the cross-sort was never saved. A damaged grid is reported.
 QList<CrossSortWeight> crossSortResult();
 
-// Max(SE_NUMERO) + 1 of the value analysis sub-assemblies, 1 when there is none; nullopt
-// on failure.
-std::optional<int> nextSubAssemblyNumber();
+// Max(SE_NUMERO) + 1 of a stage's sub-assemblies (SousEnsemble or SousEnsemble_Cco), 1
+// when there is none; nullopt on failure.
+std::optional<int> nextSubAssemblyNumber(const QString& table = QStringLiteral("SousEnsemble"));
 
 // The stored cross-sort result grid (TC_CALCUL) as it is; empty when never saved.
 QByteArray crossSortResultGrid();

@@ -39,6 +39,14 @@ const CostTableConfig& tafConfig() {
         QStringLiteral("frmTaf"),
         QStringLiteral("Saisie TAF"),
         QStringLiteral("Liste des tableaux d'affectation des coûts aux fonctions (TAF)"),
+        QStringLiteral("frmListeTaf"),
+        QStringLiteral("Liste des TAF"),
+        QStringLiteral("Tableau d'affectation des coûts aux fonctions"),
+        QStringLiteral("Taf.xlsx"),
+        true,  // the base grid for a missing one
+        false, // pictures through TempFolder
+        {},    // Taf::costBars
+        {},    // no sub-assembly table
     };
     return config;
 }

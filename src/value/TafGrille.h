@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace zetan {
 
@@ -43,6 +44,19 @@ struct CostTableConfig {
     QString sheetName;    // the editing sheet's component name
     QString sheetCaption; // its caption
     QString listTitle;    // the list sheet's title band
+    QString listName;     // the list sheet's component name
+    QString listCaption;  // its caption
+    QString gridTitle;    // the accessible name of the editing sheet's grid
+    QString workbookFile; // the file name "Exporter la grille" proposes
+    // A table whose stored grid is missing gets the characterisation base grid; without
+    // it, an empty grid.
+    bool baseLayout = true;
+    // The chart pictures go through DocumentsFolder rather than TempFolder.
+    bool picturesInDocuments = false;
+    // The cost chart's bars from the grid; costBars below when empty.
+    std::function<QList<chart::Bar>(const GridModel&)> costBars;
+    // Fills the analysis tab's sub-assembly cost table from the grid; no table when empty.
+    std::function<void(GridModel& grid, GridModel& table)> subAssemblyTable;
 };
 const CostTableConfig& tafConfig();
 

@@ -16,9 +16,15 @@
 
 namespace zetan {
 
-TfrmListeTaf::TfrmListeTaf(QWidget* parent) : Sheet(parent), donnees(Taf::tafData()) {
-    setObjectName(QStringLiteral("frmListeTaf"));
-    setWindowTitle(QStringLiteral("Liste des TAF"));
+TfrmListeTaf::TfrmListeTaf(QWidget* parent)
+    : TfrmListeTaf(
+          Taf::tafData(), [](QWidget* onglet) -> QWidget* { return new TfrmTaf(onglet); }, parent) {
+}
+
+TfrmListeTaf::TfrmListeTaf(const Taf::CostTableData& data, EditorFactory editor, QWidget* parent)
+    : Sheet(parent), donnees(data), creeEditeur(std::move(editor)) {
+    setObjectName(data.config.listName);
+    setWindowTitle(data.config.listCaption);
     const Taf::CostTableConfig& c = donnees.config;
     donnees.table.first();
 
@@ -66,7 +72,7 @@ void TfrmListeTaf::btnModifierClick() {
         return;
     SheetRequest demande;
     demande.name = donnees.config.sheetName;
-    demande.create = [](QWidget* onglet) -> QWidget* { return new TfrmTaf(onglet); };
+    demande.create = creeEditeur;
     demande.caption = donnees.config.sheetCaption;
     demande.icon = QIcon::fromTheme(QStringLiteral("accessories-calculator"));
     demande.needsStudy = true;

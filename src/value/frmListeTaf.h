@@ -4,6 +4,7 @@
 #include "TafGenerateur.h"
 
 #include <QPointer>
+#include <functional>
 
 namespace zetan {
 
@@ -17,6 +18,9 @@ class TfrmListeTaf : public Sheet {
     Q_OBJECT
 public:
     explicit TfrmListeTaf(QWidget* parent = nullptr);
+    // The same list over another kind of cost table, opening its editing sheet with `editor`.
+    using EditorFactory = std::function<QWidget*(QWidget* tab)>;
+    TfrmListeTaf(const Taf::CostTableData& data, EditorFactory editor, QWidget* parent);
 
     void btnAjouterClick();
     void btnModifierClick();
@@ -37,6 +41,7 @@ protected:
 
 private:
     Taf::CostTableData donnees;
+    EditorFactory creeEditeur;
     QPointer<QWidget> frmTaf;
 };
 

@@ -12,12 +12,14 @@
 #include "StudyQueries.h"
 #include "TitleBand.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -45,21 +47,78 @@ QString pictureFilter() {
     return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
+// Leaving an emptied edit puts 0 back.
+class ZeroWhenLeft : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut)
+            G_Code::ZeroIfBlank(qobject_cast<QLineEdit*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A currency field typed with a point or a comma; an empty edit leaves it null.
+void bindCostEdit(QLineEdit* edit, Dataset* dataset, const QString& field) {
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), edit));
+    auto* link = new FieldLink(dataset, field, edit, [edit](const QVariant& v) {
+        // What is being typed ("12." or "-") stays while it means the field's value.
+        bool ok = false;
+        const double typed =
+            QString(edit->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (v.isNull() ? !ok : ok && typed == v.toDouble())
+            return;
+        edit->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15));
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, link, [link](const QString& text) {
+        bool ok = false;
+        const double value =
+            QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        link->write(ok ? QVariant(value) : QVariant()); // "-" or "" alone: no value yet
+    });
+    edit->installEventFilter(new ZeroWhenLeft(edit));
+}
+
 } // namespace
 
-TfrmSousEnsemble::TfrmSousEnsemble(QWidget* parent) : Sheet(parent) {
-    setObjectName(QStringLiteral("frmSousEnsemble"));
-    setWindowTitle(QStringLiteral("Sous-ensembles"));
-    TdmdDatas& d = dmdDatas();
+const SubAssemblySheetConfig& valueSubAssemblySheet() {
+    static const SubAssemblySheetConfig config{
+        .sheetName = QStringLiteral("frmSousEnsemble"),
+        .caption = QStringLiteral("Sous-ensembles"),
+        .product = &TdmdDatas::tblProduit,
+        .subAssemblies = &TdmdDatas::tblSousEnsemble,
+        .columns = {{QStringLiteral("SE_NOM"), QStringLiteral("Désignation")},
+                    {QStringLiteral("SE_COUT_PROTO"), QStringLiteral("Coût prototype")},
+                    {QStringLiteral("SE_COUT"), QStringLiteral("Coût industriel")}},
+        .zeroOnAdd = {QStringLiteral("SE_COUT"), QStringLiteral("SE_COUT_PROTO")},
+        .targetCostField = {},
+    };
+    return config;
+}
+
+TfrmSousEnsemble::TfrmSousEnsemble(QWidget* parent)
+    : TfrmSousEnsemble(valueSubAssemblySheet(), parent) {}
+
+TfrmSousEnsemble::TfrmSousEnsemble(const SubAssemblySheetConfig& config, QWidget* parent)
+    : Sheet(parent), config(config) {
+    setObjectName(config.sheetName);
+    setWindowTitle(config.caption);
+    Dataset& product = produit();
 
     // The single product comes into existence when the user saves.
-    if (d.tblProduit.isActive() && d.tblProduit.isEmpty())
-        (void)d.tblProduit.append(); // a refusal is reported; saving tries again
-    else
-        d.tblProduit.first();
+    if (product.isActive() && product.isEmpty()) {
+        // A refusal is reported; saving tries again.
+        if (product.append() && !config.targetCostField.isEmpty())
+            product.setValue(config.targetCostField, 0);
+    } else {
+        product.first();
+    }
     // The order stays for every user of the table, the cost tables' generator among them.
-    TdmdDatas::setIndexName(d.tblSousEnsemble, QStringLiteral("IDX_NUMERO"));
-    d.tblSousEnsemble.first();
+    TdmdDatas::setIndexName(sousEnsembles(), QStringLiteral("IDX_NUMERO"));
+    sousEnsembles().first();
 
     auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -76,9 +135,21 @@ TfrmSousEnsemble::TfrmSousEnsemble(QWidget* parent) : Sheet(parent) {
     edtProduit->setAccessibleName(QStringLiteral("Produit"));
     edtProduit->setMaxLength(250);
     label->setBuddy(edtProduit);
-    bindLineEdit(edtProduit, &d.tblProduit, QStringLiteral("PR_NOM"));
+    bindLineEdit(edtProduit, &product, QStringLiteral("PR_NOM"));
     ligneProduit->addWidget(label);
     ligneProduit->addWidget(edtProduit, 1);
+    if (!config.targetCostField.isEmpty()) {
+        auto* labelCout = new QLabel(QStringLiteral("Coût :"), haut);
+        edtCout = new QLineEdit(haut);
+        edtCout->setObjectName(QStringLiteral("edtCout"));
+        edtCout->setAccessibleName(QStringLiteral("Coût"));
+        edtCout->setAlignment(Qt::AlignRight);
+        edtCout->setMaximumWidth(140);
+        labelCout->setBuddy(edtCout);
+        bindCostEdit(edtCout, &product, config.targetCostField);
+        ligneProduit->addWidget(labelCout);
+        ligneProduit->addWidget(edtCout);
+    }
 
     tabImages = new QTabWidget(haut);
     tabImages->setObjectName(QStringLiteral("tabImages"));
@@ -90,7 +161,7 @@ TfrmSousEnsemble::TfrmSousEnsemble(QWidget* parent) : Sheet(parent) {
         imgProduit[tab]->setObjectName(QStringLiteral("imgProduit%1").arg(tab + 1));
         imgProduit[tab]->setAccessibleName(QStringLiteral("Image %1").arg(tab + 1));
         PictureView* view = imgProduit[tab];
-        new FieldLink(&d.tblProduit, PictureFields[tab], view,
+        new FieldLink(&product, PictureFields[tab], view,
                       [view](const QVariant& v) { view->setPicture(v.toByteArray()); });
         pageLayout->addWidget(view, 1);
         auto* boutons = new QVBoxLayout;
@@ -114,20 +185,17 @@ TfrmSousEnsemble::TfrmSousEnsemble(QWidget* parent) : Sheet(parent) {
     auto* basLayout = new QVBoxLayout(bas);
     basLayout->setContentsMargins(0, 0, 0, 0);
     basLayout->addWidget(new TitleBand(QStringLiteral("Liste des sous-ensembles"), bas));
-    dbgSousEnsemble = new DataGrid(&d.tblSousEnsemble, bas);
+    dbgSousEnsemble = new DataGrid(&sousEnsembles(), bas);
     dbgSousEnsemble->setObjectName(QStringLiteral("dbgSousEnsemble"));
     dbgSousEnsemble->setAccessibleName(QStringLiteral("Liste des sous-ensembles"));
-    dbgSousEnsemble->tableModel()->setColumns(
-        {{QStringLiteral("SE_NOM"), QStringLiteral("Désignation")},
-         {QStringLiteral("SE_COUT_PROTO"), QStringLiteral("Coût prototype")},
-         {QStringLiteral("SE_COUT"), QStringLiteral("Coût industriel")}});
+    dbgSousEnsemble->tableModel()->setColumns(config.columns);
     dbgSousEnsemble->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     basLayout->addWidget(dbgSousEnsemble, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
 
     SheetButtons buttons(this, layout);
-    navSousEnsemble = new Navigator(&d.tblSousEnsemble, this);
+    navSousEnsemble = new Navigator(&sousEnsembles(), this);
     navSousEnsemble->setVisibleButtons(Navigator::First | Navigator::Prior | Navigator::Next |
                                        Navigator::Last | Navigator::Post);
     buttons.layout()->addWidget(navSousEnsemble);
@@ -152,24 +220,32 @@ TfrmSousEnsemble::TfrmSousEnsemble(QWidget* parent) : Sheet(parent) {
     connect(escape, &QShortcut::activated, this, [this] { btnAnnulerClick(); });
 }
 
+Dataset& TfrmSousEnsemble::produit() const {
+    return dmdDatas().*config.product;
+}
+
+Dataset& TfrmSousEnsemble::sousEnsembles() const {
+    return dmdDatas().*config.subAssemblies;
+}
+
 void TfrmSousEnsemble::btnAjouterClick() {
-    Dataset& se = dmdDatas().tblSousEnsemble;
+    Dataset& se = sousEnsembles();
     dbgSousEnsemble->commitEdits();
     // The pending row is posted first, so that its number counts in the highest.
     if (!G_Code::PostIfEditing(se))
         return;
-    const std::optional<int> numero = StudyQueries::nextSubAssemblyNumber();
+    const std::optional<int> numero = StudyQueries::nextSubAssemblyNumber(se.tableName());
     if (!numero || !se.append())
         return;
-    se.setValue(QStringLiteral("SE_COUT"), 0);
-    se.setValue(QStringLiteral("SE_COUT_PROTO"), 0);
+    for (const QString& field : config.zeroOnAdd)
+        se.setValue(field, 0);
     se.setValue(QStringLiteral("SE_NUMERO"), *numero);
     dbgSousEnsemble->setFocus();
     dbgSousEnsemble->edit(dbgSousEnsemble->model()->index(se.currentIndex(), 0));
 }
 
 void TfrmSousEnsemble::btnSupprimerClick() {
-    Dataset& se = dmdDatas().tblSousEnsemble;
+    Dataset& se = sousEnsembles();
     if (se.isEmpty())
         return;
     if (prompts().question(QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?")))
@@ -178,13 +254,13 @@ void TfrmSousEnsemble::btnSupprimerClick() {
 
 void TfrmSousEnsemble::btnHautClick() {
     dbgSousEnsemble->commitEdits();
-    G_Code::MoveNumberedRowUp(dmdDatas().tblSousEnsemble, QStringLiteral("SE_COMPTEUR"),
+    G_Code::MoveNumberedRowUp(sousEnsembles(), QStringLiteral("SE_COMPTEUR"),
                               QStringLiteral("SE_NUMERO"));
 }
 
 void TfrmSousEnsemble::btnBasClick() {
     dbgSousEnsemble->commitEdits();
-    G_Code::MoveNumberedRowDown(dmdDatas().tblSousEnsemble, QStringLiteral("SE_COMPTEUR"),
+    G_Code::MoveNumberedRowDown(sousEnsembles(), QStringLiteral("SE_COMPTEUR"),
                                 QStringLiteral("SE_NUMERO"));
 }
 
@@ -201,24 +277,23 @@ void TfrmSousEnsemble::btnAjouteImageClick(int tab) {
         return;
     }
     // Stored as chosen when the product row is posted.
-    dmdDatas().tblProduit.setValue(PictureFields[tab], bytes);
+    produit().setValue(PictureFields[tab], bytes);
 }
 
 void TfrmSousEnsemble::btnSupprimeImageClick(int tab) {
     if (!prompts().question(QStringLiteral("Voulez-vous réellement supprimer l'image ?")))
         return;
-    dmdDatas().tblProduit.setValue(PictureFields[tab], QVariant());
+    produit().setValue(PictureFields[tab], QVariant());
 }
 
 bool TfrmSousEnsemble::hasUnsavedChanges() const {
-    return dmdDatas().tblSousEnsemble.isEditing() || dmdDatas().tblProduit.isEditing() ||
+    return sousEnsembles().isEditing() || produit().isEditing() ||
            (dbgSousEnsemble && dbgSousEnsemble->isEditingCell());
 }
 
 bool TfrmSousEnsemble::saveChanges() {
     dbgSousEnsemble->commitEdits();
-    return G_Code::PostIfEditing(dmdDatas().tblSousEnsemble) &&
-           G_Code::PostIfEditing(dmdDatas().tblProduit);
+    return G_Code::PostIfEditing(sousEnsembles()) && G_Code::PostIfEditing(produit());
 }
 
 void TfrmSousEnsemble::btnEnregistrerClick() {
@@ -232,8 +307,8 @@ void TfrmSousEnsemble::btnValiderClick() {
 
 void TfrmSousEnsemble::btnAnnulerClick() {
     // Unsaved edits are dropped rather than left pending in the shared tables.
-    dmdDatas().tblSousEnsemble.cancel();
-    dmdDatas().tblProduit.cancel();
+    sousEnsembles().cancel();
+    produit().cancel();
     closeSheet();
 }
 

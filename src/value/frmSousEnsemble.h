@@ -1,6 +1,10 @@
 #pragma once
 
+#include "DatasetTableModel.h"
 #include "Sheet.h"
+
+#include <QList>
+#include <QStringList>
 
 class QLineEdit;
 class QTabWidget;
@@ -11,6 +15,21 @@ namespace zetan {
 class DataGrid;
 class Navigator;
 class PictureView;
+class TdmdDatas;
+
+// What tells the sub-assembly sheets of the two stages apart: each stage has its own
+// product and sub-assemblies; the design-to-target-cost one gives the product a target
+// cost and its sub-assemblies no cost.
+struct SubAssemblySheetConfig {
+    QString sheetName;
+    QString caption;
+    Dataset TdmdDatas::*product;
+    Dataset TdmdDatas::*subAssemblies;
+    QList<DatasetTableModel::Column> columns;
+    QStringList zeroOnAdd;   // the cost fields "Ajouter" sets to 0
+    QString targetCostField; // edited as "Coût :" beside the name; none when empty
+};
+const SubAssemblySheetConfig& valueSubAssemblySheet();
 
 // "Sous-ensembles": the product (its name and two pictures) and its sub-assemblies in
 // SE_NUMERO order with their prototype and industrial costs.
@@ -18,6 +37,7 @@ class TfrmSousEnsemble : public Sheet {
     Q_OBJECT
 public:
     explicit TfrmSousEnsemble(QWidget* parent = nullptr);
+    TfrmSousEnsemble(const SubAssemblySheetConfig& config, QWidget* parent);
 
     void btnAjouterClick();
     void btnSupprimerClick();
@@ -31,6 +51,7 @@ public:
     void btnAnnulerClick();
 
     QLineEdit* edtProduit = nullptr;
+    QLineEdit* edtCout = nullptr; // the target cost, when the stage has one
     QTabWidget* tabImages = nullptr;
     PictureView* imgProduit[2] = {nullptr, nullptr};
     DataGrid* dbgSousEnsemble = nullptr;
@@ -40,6 +61,12 @@ public:
 
 protected:
     bool saveChanges() override;
+
+private:
+    Dataset& produit() const;
+    Dataset& sousEnsembles() const;
+
+    const SubAssemblySheetConfig& config;
 };
 
 } // namespace zetan

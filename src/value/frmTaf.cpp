@@ -8,6 +8,7 @@
 #include "FieldBindings.h"
 #include "G_Code.h"
 #include "GridModel.h"
+#include "GridSnapshot.h"
 #include "GridToolbar.h"
 #include "GridView.h"
 #include "Prompts.h"
@@ -70,12 +71,16 @@ void makeReadOnly(GridView* view) {
 
 } // namespace
 
-TfrmTaf::TfrmTaf(QWidget* parent) : Sheet(parent), donnees(Taf::tafData()) {
+TfrmTaf::TfrmTaf(QWidget* parent) : TfrmTaf(Taf::tafData(), parent) {}
+
+TfrmTaf::TfrmTaf(const Taf::CostTableData& data, QWidget* parent) : Sheet(parent), donnees(data) {
     setObjectName(donnees.config.sheetName);
     setWindowTitle(donnees.config.sheetCaption);
     buildWindow();
     ouvreGrille();
     chargeTriCroise();
+    mdlTaf->setAutoRecalculate(true);
+    mdlTaf->recalculate();
     pgcTaf->setCurrentIndex(0);
     connect(mdlTaf, &GridModel::cellChanged, this, [this] { grilleModifiee = true; });
     connect(mdlTaf, &GridModel::gridReset, this, [this] { grilleModifiee = true; });
@@ -85,6 +90,8 @@ void TfrmTaf::buildWindow() {
     mdlTaf = new GridModel(this);
     mdlAnalyse = new GridModel(this);
     mdlTriCroise = new GridModel(this);
+    if (donnees.config.subAssemblyTable)
+        mdlSousEnsembles = new GridModel(this);
     auto* layout = new QVBoxLayout(this);
     pgcTaf = new QTabWidget(this);
     pgcTaf->setObjectName(QStringLiteral("pgcTaf"));
@@ -124,7 +131,7 @@ QWidget* TfrmTaf::ongletTaf() {
 
     grdTaf = new GridView(page);
     grdTaf->setObjectName(QStringLiteral("grdTaf"));
-    grdTaf->setAccessibleName(QStringLiteral("Tableau d'affectation des coûts aux fonctions"));
+    grdTaf->setAccessibleName(c.gridTitle);
     grdTaf->setModel(mdlTaf);
     // First in the pop-up menu; the toolbar adds the freeze items after them.
     actAjouterDetail = new QAction(QStringLiteral("Ajouter détail mission"), grdTaf);
@@ -140,8 +147,8 @@ QWidget* TfrmTaf::ongletTaf() {
                        GridToolbar::ExportWorkbook;
     options.picture = GridToolbar::Picture::Spread;
     options.pictureFile = [this] { return fichierImage(); };
-    options.workbookFile = [] {
-        return QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Taf.xlsx"));
+    options.workbookFile = [this] {
+        return QDir(G_Code::DocumentsFolder).filePath(donnees.config.workbookFile);
     };
     options.icon = &themeIcon;
     barGrille = new GridToolbar(grdTaf, options, page);
@@ -191,16 +198,29 @@ QWidget* TfrmTaf::ongletAnalyse() {
     chtCouts = new chart::BarChartView(couts, droite);
     chtCouts->setObjectName(QStringLiteral("chtCouts"));
     chtCouts->setAccessibleName(couts.title);
+    if (mdlSousEnsembles) {
+        grdSousEnsembles = new GridView(droite);
+        grdSousEnsembles->setObjectName(QStringLiteral("grdSousEnsembles"));
+        grdSousEnsembles->setAccessibleName(QStringLiteral("Coûts des sous-ensembles"));
+        grdSousEnsembles->setModel(mdlSousEnsembles);
+        makeReadOnly(grdSousEnsembles);
+        c.subAssemblyTable(*mdlTaf, *mdlSousEnsembles);
+    }
     // The charts need room for their value labels and axis.
     haut->setSizes({460, 380});
     layout->addWidget(haut, 4);
     if (valeur)
         haut->setSizes({270, 230, 350});
 
+    // The text under the charts, or under the analysis grid when a sub-assembly table
+    // shares the right-hand side with the charts.
+    auto* blocTexte = new QWidget(page);
+    auto* texteLayout = new QVBoxLayout(blocTexte);
+    texteLayout->setContentsMargins(0, 0, 0, 0);
     auto* ligneTexte = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Analyse :"), page);
+    auto* label = new QLabel(QStringLiteral("Analyse :"), blocTexte);
     formatTexte = new TextFormatCommands(this);
-    QToolBar* barre = formatTexte->createToolBar(page);
+    QToolBar* barre = formatTexte->createToolBar(blocTexte);
     barre->setObjectName(QStringLiteral("tlbTexte"));
     // A tool button drops the trailing dots of its action's text; the caption keeps them.
     if (auto* texte = qobject_cast<QToolButton*>(barre->widgetForAction(formatTexte->fontAction())))
@@ -208,14 +228,18 @@ QWidget* TfrmTaf::ongletAnalyse() {
     ligneTexte->addWidget(label);
     ligneTexte->addStretch();
     ligneTexte->addWidget(barre);
-    layout->addLayout(ligneTexte);
-    edtAnalyse = new RichTextEdit(page);
+    texteLayout->addLayout(ligneTexte);
+    edtAnalyse = new RichTextEdit(blocTexte);
     edtAnalyse->setObjectName(QStringLiteral("edtAnalyse"));
     edtAnalyse->setAccessibleName(QStringLiteral("Analyse"));
     label->setBuddy(edtAnalyse);
     bindRichTextEdit(edtAnalyse, &donnees.table, c.textField);
     formatTexte->setEditor(edtAnalyse);
-    layout->addWidget(edtAnalyse, 1);
+    texteLayout->addWidget(edtAnalyse, 1);
+    if (grdSousEnsembles)
+        gauche->addWidget(blocTexte);
+    else
+        layout->addWidget(blocTexte, 1);
     return page;
 }
 
@@ -241,7 +265,7 @@ void TfrmTaf::ouvreGrille() {
             construite = true;
         }
     }
-    if (construite && table.isActive() && !table.isEmpty()) {
+    if (construite && c.baseLayout && table.isActive() && !table.isEmpty()) {
         const qint64 compteur = Caracterisation::buildBaseGrid(
             *mdlTaf, StudyQueries::functionsByNumber(), StudyQueries::familiesWithCriteria(),
             Caracterisation::Variant::ChangeAndCost);
@@ -281,8 +305,11 @@ void TfrmTaf::chargeTriCroise() {
 }
 
 void TfrmTaf::afficheAnalyse() {
-    chtCouts->setBars(Taf::costBars(*mdlTaf));
-    Taf::analysisCopy(*mdlTaf, *mdlAnalyse, donnees.config.header);
+    const Taf::CostTableConfig& c = donnees.config;
+    chtCouts->setBars(c.costBars ? c.costBars(*mdlTaf) : Taf::costBars(*mdlTaf));
+    Taf::analysisCopy(*mdlTaf, *mdlAnalyse, c.header);
+    if (mdlSousEnsembles)
+        c.subAssemblyTable(*mdlTaf, *mdlSousEnsembles);
 }
 
 void TfrmTaf::actAjouterDetailExecute() {
@@ -334,12 +361,17 @@ bool TfrmTaf::saveChanges() {
 bool TfrmTaf::enregistreGraphiques() {
     const Taf::CostTableConfig& c = donnees.config;
     Dataset& table = donnees.table;
-    const QString fichier = QDir(G_Code::TempFolder).filePath(QStringLiteral("Histogramme.bmp"));
+    const QString dossier = c.picturesInDocuments ? G_Code::DocumentsFolder : G_Code::TempFolder;
+    const QString fichier = QDir(dossier).filePath(QStringLiteral("Histogramme.bmp"));
     const chart::BarChartView* graphiques[] = {chtSouhait, chtCouts};
-    for (int i = 0; i < 2 && i < c.pictures.size(); ++i) {
-        const chart::BarChartView* g = graphiques[i];
+    for (int i = 0; i < c.pictures.size(); ++i) {
         QFile::remove(fichier);
-        if (!chart::saveBarChart(fichier, g->bars(), g->style(), g->pictureSize(), "BMP")) {
+        // The third picture is the sub-assembly cost table.
+        const bool ecrit =
+            i < 2 ? chart::saveBarChart(fichier, graphiques[i]->bars(), graphiques[i]->style(),
+                                        graphiques[i]->pictureSize(), "BMP")
+                  : mdlSousEnsembles && GridSnapshot(fichier, *mdlSousEnsembles, 1.0);
+        if (!ecrit) {
             FailureScope::report(
                 QStringLiteral("L'image du graphique n'a pas pu être écrite dans %1.")
                     .arg(fichier));

@@ -30,6 +30,8 @@ class TfrmTaf : public Sheet {
     Q_OBJECT
 public:
     explicit TfrmTaf(QWidget* parent = nullptr);
+    // The same sheet over another kind of cost table.
+    TfrmTaf(const Taf::CostTableData& data, QWidget* parent);
 
     bool hasUnsavedChanges() const override;
 
@@ -41,12 +43,14 @@ public:
     void btnAnnulerClick();
     // Writes the value chart to a PNG file the user chooses.
     void btnExporterValeurClick();
-    // What showing the "Analyse" tab does: the cost chart and the analysis copy.
+    // What showing the "Analyse" tab does: the cost chart, the analysis copy and the
+    // sub-assembly cost table when the kind of table has one.
     void afficheAnalyse();
 
     GridModel* grille() const { return mdlTaf; }
     GridModel* analyse() const { return mdlAnalyse; }
     GridModel* triCroise() const { return mdlTriCroise; }
+    GridModel* sousEnsembles() const { return mdlSousEnsembles; }
 
     QLineEdit* edtNom = nullptr;
     QTabWidget* pgcTaf = nullptr;
@@ -54,6 +58,7 @@ public:
     GridToolbar* barGrille = nullptr;
     GridView* grdTriCroise = nullptr;
     GridView* grdAnalyse = nullptr;
+    GridView* grdSousEnsembles = nullptr; // the sub-assembly cost table, when there is one
     chart::BarChartView* chtSouhait = nullptr;
     chart::BarChartView* chtCouts = nullptr;
     RichTextEdit* edtAnalyse = nullptr;
@@ -82,13 +87,15 @@ private:
     QWidget* panneauValeur(QWidget* parent);
     // The value chart and its index table from the grid and the cross-sort weights.
     void afficheValeur();
-    // Stores both charts as pictures in the row being edited; false on failure.
+    // Stores the charts (and the sub-assembly table) as pictures in the row being edited;
+    // false on failure.
     bool enregistreGraphiques();
 
     Taf::CostTableData donnees;
     GridModel* mdlTaf = nullptr;
     GridModel* mdlAnalyse = nullptr;
     GridModel* mdlTriCroise = nullptr;
+    GridModel* mdlSousEnsembles = nullptr;
     bool grilleModifiee = false;
     // "Valider" stores the chart pictures too.
     bool avecGraphiques = false;
