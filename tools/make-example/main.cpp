@@ -407,23 +407,19 @@ private:
     }
 
     void valueAnalysis() {
-        for (const QStringList& r : recordsOf(records, "sousensemble", 4)) {
-            const std::optional<int> numero = StudyQueries::nextSubAssemblyNumber();
-            check(numero.has_value(), QStringLiteral("numéro de sous-ensemble"));
+        // Numbered in file order, in a study that had none.
+        int numero = 0;
+        for (const QStringList& r : recordsOf(records, "sousensemble", 4))
             appendRow(d.tblSousEnsemble, {{"SE_NOM", r[1]},
                                           {"SE_COUT", r[2].toDouble()},
                                           {"SE_COUT_PROTO", r[3].toDouble()},
-                                          {"SE_NUMERO", *numero}});
-        }
+                                          {"SE_NUMERO", ++numero}});
         // The product's name and its two pictures, added through the sheet's buttons.
         TfrmSousEnsemble sheet;
         check(d.tblProduit.setValue(QStringLiteral("PR_NOM"), single(records, "produit")),
               QStringLiteral("Produit"));
         for (int tab = 0; tab < 2; ++tab) {
-            const QStringList picture = recordsOf(records, "image", 4).value(tab);
-            check(!picture.isEmpty(), QStringLiteral("deux lignes « image » attendues"));
-            prompts.files << drawingPicture(picture[1],
-                                            QSize(picture[2].toInt(), picture[3].toInt()));
+            prompts.files << productPicture(tab);
             sheet.btnAjouteImageClick(tab);
         }
         sheet.btnValiderClick();
@@ -434,12 +430,28 @@ private:
     void targetCosts() {
         const QList<QStringList> product = recordsOf(records, "produitcco", 3);
         check(product.size() == 1, QStringLiteral("une seule ligne « produitcco » attendue"));
-        appendRow(d.tblProduitCco,
-                  {{"PR_NOM", product[0][1]}, {"PR_COUT", product[0][2].toDouble()}});
+        // Its sheet takes the same pictures as the value analysis product's.
+        QByteArray pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            QFile in(productPicture(i));
+            check(in.open(QIODevice::ReadOnly), in.fileName());
+            pictures[i] = in.readAll();
+        }
+        appendRow(d.tblProduitCco, {{"PR_NOM", product[0][1]},
+                                    {"PR_COUT", product[0][2].toDouble()},
+                                    {"PR_IMG1", pictures[0]},
+                                    {"PR_IMG2", pictures[1]}});
         int numero = 0;
         for (const QStringList& r : recordsOf(records, "sousensemblecco", 3))
             appendRow(d.tblSousEnsembleCco,
                       {{"SE_NOM", r[1]}, {"SE_COUT", r[2].toDouble()}, {"SE_NUMERO", ++numero}});
+    }
+
+    // Picture 0 or 1 of the product, from the "image" lines.
+    QString productPicture(int index) {
+        const QStringList picture = recordsOf(records, "image", 4).value(index);
+        check(!picture.isEmpty(), QStringLiteral("deux lignes « image » attendues"));
+        return drawingPicture(picture[1], QSize(picture[2].toInt(), picture[3].toInt()));
     }
 
     // A drawing source rendered as a PNG picture in the Temp folder.

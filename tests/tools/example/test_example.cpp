@@ -277,9 +277,16 @@ private slots:
         QCOMPARE(total, value("SELECT SUM(SE_COUT) FROM SousEnsemble").toDouble());
     }
 
-    // The two pictures added through the sub-assembly sheet are readable images.
+    // The products of the value analysis and of the design to target cost have a name and
+    // two readable pictures.
+    void productPictures_data() {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("value analysis") << "Produit";
+        QTest::newRow("target cost") << "Produit_Cco";
+    }
     void productPictures() {
-        const QList<QVariantList> r = rows("SELECT PR_NOM, PR_IMG1, PR_IMG2 FROM Produit");
+        QFETCH(QString, table);
+        const QList<QVariantList> r = rows("SELECT PR_NOM, PR_IMG1, PR_IMG2 FROM " + table);
         QCOMPARE(r.size(), 1);
         QVERIFY(!r[0][0].toString().isEmpty());
         for (int i : {1, 2}) {
