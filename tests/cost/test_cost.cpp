@@ -2,18 +2,31 @@
 // their commands on a real study file.
 #include "BarChart.h"
 #include "CcoGrille.h"
+#include "DataGrid.h"
 #include "GridModel.h"
+#include "GridView.h"
 #include "NewGridBuilder.h"
+#include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
 #include "frmAjoutChangement.h"
+#include "frmCco.h"
+#include "frmListeCco.h"
+#include "frmSousEnsemble.h"
+#include "frmSousEnsembleCco.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSplitter>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -52,11 +65,41 @@ QList<int> generateWithoutModel(GridModel& grid, int functionCount, const GridMo
     return Cco::generate(grid, false, functionCount, crossSort, target, subAssemblies);
 }
 
+// The workspace in small: each sheet in a page of its own, one per name.
+class Onglets : public SheetHost {
+public:
+    QMap<QString, QPointer<QWidget>> pages;
+    QWidget* openSheet(const SheetRequest& request) override {
+        if (QWidget* open = findSheet(request.name))
+            return open;
+        auto* page = new QWidget;
+        page->resize(850, 620);
+        QWidget* sheet = request.create(page);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sheet);
+        pages[request.name] = page;
+        if (auto* s = qobject_cast<Sheet*>(sheet))
+            QObject::connect(s, &Sheet::closed, page, &QObject::deleteLater);
+        page->show();
+        return sheet;
+    }
+    QWidget* findSheet(const QString& name) const override {
+        const QPointer<QWidget> page = pages.value(name);
+        return page ? page->findChild<Sheet*>() : nullptr;
+    }
+    ~Onglets() override {
+        for (const QPointer<QWidget>& page : pages)
+            delete page.data();
+    }
+};
+
 } // namespace
 
 class TestCost : public QObject {
     Q_OBJECT
     std::unique_ptr<SheetFixture> fixture;
+    std::unique_ptr<Onglets> onglets;
     std::unique_ptr<ScriptedPrompts> prompts;
 
     TdmdDatas& d() { return fixture->datas; }
@@ -99,6 +142,38 @@ class TestCost : public QObject {
         TdmdDatas::setIndexName(d().tblSousEnsembleCco, "IDX_NUMERO");
         QVERIFY(d().tblProduitCco.first());
     }
+    // A sheet of its own, as the workspace would hold it.
+    template <typename T> T* open(const QString& name) {
+        SheetRequest r;
+        r.name = name;
+        r.create = [](QWidget* page) -> QWidget* { return new T(page); };
+        return qobject_cast<T*>(onglets->openSheet(r));
+    }
+    TfrmCco* tableSheet() { return qobject_cast<TfrmCco*>(onglets->findSheet("frmCco")); }
+    // With ZETAN_SCREENSHOTS set, the sheet's page as the workspace shows it.
+    static void screenshot(QWidget* sheet, const QString& name) {
+        if (!qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS"))
+            return;
+        QTest::qWait(50); // the charts lay out their axes from the event loop
+        sheet->window()->grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") + "/" + name +
+                                     ".png");
+    }
+    // "Ajouter" on the list, the dialog answered with `name`, without model.
+    void addFromList(TfrmListeCco* list, const QString& name) {
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<TfrmAjoutChangement*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Nouveau Tableau CCO"));
+            dialog->edtNom->setText(name);
+            dialog->chkSansGrille->setChecked(true);
+            dialog->btnValiderClick();
+            answered = true;
+        });
+        findButton(list, "Ajouter")->click();
+        QVERIFY(answered);
+    }
+    int count(const QString& sql) { return inFile(sql).value(0).value(0).toInt(); }
     // The new-grid dialog for "CCO" answered with `name`, without model.
     void addTable(const QString& name) {
         TfrmAjoutChangement dialog;
@@ -116,9 +191,13 @@ private slots:
     void init() {
         fixture = std::make_unique<SheetFixture>();
         QVERIFY(fixture->newStudy());
+        onglets = std::make_unique<Onglets>();
+        setSheetHost(onglets.get());
         prompts = std::make_unique<ScriptedPrompts>();
     }
     void cleanup() {
+        onglets.reset();
+        setSheetHost(nullptr);
         prompts.reset();
         fixture.reset();
     }
@@ -335,6 +414,185 @@ private slots:
         QVERIFY(grid->text(7, 2).isEmpty());
         QCOMPARE(grid->displayText(2, 3), QStringLiteral("0.00"));
         QCOMPARE(grid->displayText(7, 3), QStringLiteral("0.00"));
+    }
+
+    // --- the sheets ---
+
+    void subAssemblySheet() {
+        auto* sheet = open<TfrmSousEnsembleCco>("frmSousEnsembleCco");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Sous-ensembles CCO"));
+        QVERIFY(sheet->edtCout);
+        QCOMPARE(sheet->edtCout->text(), QStringLiteral("0"));
+        QCOMPARE(sheet->dbgSousEnsemble->model()->columnCount(), 1);
+        QCOMPARE(sheet->dbgSousEnsemble->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Désignation"));
+        findButton(sheet, "Valider")->click();
+        QTRY_VERIFY(!onglets->findSheet("frmSousEnsembleCco"));
+        QCOMPARE(inFile("Select count(*), max(PR_COUT) From Produit_Cco"),
+                 (QList<QVariantList>{{1, 0}}));
+        QCOMPARE(count("Select count(*) From Produit"), 0);
+
+        // A typed cost (comma or point); an emptied edit is 0 again once left, before
+        // anything is posted.
+        sheet = open<TfrmSousEnsembleCco>("frmSousEnsembleCco");
+        QApplication::setActiveWindow(sheet->window());
+        sheet->edtCout->setFocus();
+        sheet->edtCout->selectAll();
+        typeText(sheet->edtCout, "12500,5");
+        QCOMPARE(d().tblProduitCco.value("PR_COUT").toDouble(), 12500.5);
+        sheet->edtCout->selectAll();
+        QTest::keyClick(sheet->edtCout, Qt::Key_Backspace);
+        QVERIFY(d().tblProduitCco.value("PR_COUT").isNull());
+        sheet->edtProduit->setFocus();
+        QCOMPARE(sheet->edtCout->text(), QStringLiteral("0"));
+        QCOMPARE(d().tblProduitCco.value("PR_COUT").toDouble(), 0.0);
+        QCOMPARE(inFile("Select PR_COUT From Produit_Cco"), (QList<QVariantList>{{0}}));
+        sheet->edtCout->setFocus();
+        sheet->edtCout->selectAll();
+        typeText(sheet->edtCout, "8000");
+
+        // Sub-assemblies numbered in this stage's table only, with no cost set.
+        for (const char* name : {"Moteur", "Carter"}) {
+            findButton(sheet, "Ajouter")->click();
+            QVERIFY(d().tblSousEnsembleCco.setValue("SE_NOM", name));
+        }
+        findButton(sheet, "Déplace la ligne vers le haut")->click();
+        screenshot(sheet, "sous-ensembles-cco");
+        findButton(sheet, "Valider")->click();
+        QTRY_VERIFY(!onglets->findSheet("frmSousEnsembleCco"));
+        QCOMPARE(inFile("Select SE_NUMERO, SE_NOM, SE_COUT is null From SousEnsemble_Cco "
+                        "Order by SE_NUMERO"),
+                 (QList<QVariantList>{{1, "Carter", 1}, {2, "Moteur", 1}}));
+        QCOMPARE(inFile("Select PR_COUT From Produit_Cco"), (QList<QVariantList>{{8000}}));
+
+        // The value analysis sheet numbers its own sub-assemblies from 1, apart.
+        auto* valeur = open<TfrmSousEnsemble>("frmSousEnsemble");
+        QVERIFY(!valeur->edtCout);
+        QCOMPARE(d().tblSousEnsemble.recordCount(), 0);
+        findButton(valeur, "Ajouter")->click();
+        QVERIFY(d().tblSousEnsemble.setValue("SE_NOM", "Pompe"));
+        findButton(valeur, "Valider")->click();
+        QTRY_VERIFY(!onglets->findSheet("frmSousEnsemble"));
+        QCOMPARE(inFile("Select SE_NUMERO, SE_NOM, SE_COUT From SousEnsemble"),
+                 (QList<QVariantList>{{1, "Pompe", 0}}));
+        QCOMPARE(count("Select count(*) From SousEnsemble_Cco"), 2);
+        QCOMPARE(count("Select count(*) From Produit"), 1);
+    }
+
+    void listAndTableSheet() {
+        fillStudy();
+        exec("Delete From SousEnsemble_Cco Where SE_NOM = 'Carter'");
+        refresh();
+        auto* list = open<TfrmListeCco>("frmListeCco");
+        QCOMPARE(list->windowTitle(), QStringLiteral("Tableaux CCO"));
+        addFromList(list, "Objectif");
+        QCOMPARE(d().tblCco.value("CC_NOM").toString(), QStringLiteral("Objectif"));
+        QVERIFY(!tableSheet());
+        screenshot(list, "liste-cco");
+
+        findButton(list, "Modifier")->click();
+        TfrmCco* sheet = tableSheet();
+        QVERIFY(sheet);
+        QVERIFY(!list->isEnabled());
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Saisie CCO"));
+        QCOMPARE(sheet->pgcTaf->tabText(0), QStringLiteral("CCO"));
+        QVERIFY(!sheet->hasUnsavedChanges());
+        GridModel* grid = sheet->grille();
+        QCOMPARE(grid->columnCount(), 9);
+        grid->setText(7, 6, "50");
+        grid->setText(8, 6, "25");
+        QCOMPARE(grid->displayText(6, 5), QStringLiteral("4000.00"));
+        screenshot(sheet, "cco");
+
+        // The analysis: the targets per function, the copy from the header, and the
+        // sub-assembly table, a yellow label below the targets included.
+        grid->setText(1, 4, "Emballage");
+        grid->setCurrentCell(1, 4);
+        grid->setBackground(1, 4, Taf::Yellow);
+        sheet->pgcTaf->setCurrentIndex(1);
+        QCOMPARE(sheet->chtCouts->bars().size(), 2);
+        QCOMPARE(sheet->chtCouts->bars()[0].value, 6000.0);
+        QCOMPARE(sheet->chtCouts->bars()[1].value, 4000.0);
+        QCOMPARE(sheet->chtSouhait->bars().size(), 2);
+        QCOMPARE(sheet->analyse()->text(1, 1), QStringLiteral("CCO"));
+        GridModel* table = sheet->sousEnsembles();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->text(0, 1), QStringLiteral("Emballage"));
+        QCOMPARE(table->text(1, 1), QStringLiteral("0"));
+        QCOMPARE(table->text(0, 2), QStringLiteral("Moteur"));
+        QCOMPARE(table->text(1, 2), QStringLiteral("4000"));
+        QVERIFY(sheet->findChild<QWidget*>("vueValeur") == nullptr);
+        // The text sits under the analysis grid, on the left.
+        QCOMPARE(sheet->edtAnalyse->parentWidget()->parentWidget(),
+                 sheet->grdAnalyse->parentWidget());
+        sheet->edtAnalyse->setPlainText("Le moteur tient son objectif.");
+        screenshot(sheet, "cco-analyse");
+
+        // "Valider" stores the grid, the text and the three pictures through Documents.
+        findButton(sheet, "Valider")->click();
+        QTRY_VERIFY(!tableSheet());
+        QVERIFY(list->isEnabled());
+        QCOMPARE(storedTable("Objectif")->text(7, 6), QStringLiteral("50"));
+        const auto rows = inFile("Select CC_TEXTE like '%objectif%', CC_HISTO_1, CC_HISTO_2, "
+                                 "CC_HISTO_3 From Cco");
+        QCOMPARE(rows[0][0].toInt(), 1);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(!QImage::fromData(rows[0][i].toByteArray()).isNull());
+        QVERIFY(rows[0][1].toByteArray().startsWith("BM"));
+        QVERIFY(rows[0][3] != rows[0][2]);
+        QVERIFY(!QFile::exists(QDir(G_Code::DocumentsFolder).filePath("Histogramme.bmp")));
+    }
+
+    void lostGridOpensEmpty() {
+        fillStudy();
+        auto* list = open<TfrmListeCco>("frmListeCco");
+        addFromList(list, "Objectif");
+        exec("Update Cco set CC_TABLEAU = null");
+        refresh();
+        findButton(list, "Modifier")->click();
+        TfrmCco* sheet = tableSheet();
+        QVERIFY(sheet);
+        // No base layout: nothing from the families, no header, an empty analysis.
+        QVERIFY(sheet->grille()->findText("CCO", SearchIn::Column, 1, true).y() < 0);
+        sheet->pgcTaf->setCurrentIndex(1);
+        QVERIFY(sheet->chtCouts->bars().isEmpty());
+        QCOMPARE(sheet->sousEnsembles()->rowCount(), 1);
+        findButton(sheet, "Annuler")->click();
+        QTRY_VERIFY(!tableSheet());
+        QCOMPARE(inFile("Select CC_TABLEAU is null From Cco"), (QList<QVariantList>{{1}}));
+    }
+
+    void duplicateAndDelete() {
+        fillStudy();
+        auto* list = open<TfrmListeCco>("frmListeCco");
+        addFromList(list, "Base");
+        addFromList(list, "Autre");
+        QCOMPARE(count("Select count(*) From Cco_Cout"), 4);
+        QVERIFY(d().tblCco.locate("CC_NOM", "Base"));
+        findButton(list, "Dupliquer")->click();
+        QCOMPARE(inFile("Select a.CC_NOM, a.CC_TABLEAU = b.CC_TABLEAU From Cco a, Cco b "
+                        "Where b.CC_NOM = 'Base' and a.CC_NOM like 'Base (%'"),
+                 (QList<QVariantList>{{"Base (Copie)", 1}}));
+        QCOMPARE(count("Select count(*) From Cco_Cout"), 4);
+
+        // Deleting a table takes its percentage rows with it, and only them.
+        QVERIFY(d().tblCco.locate("CC_NOM", "Base"));
+        const QString base = d().tblCco.value("CC_COMPTEUR").toString();
+        prompts->no();
+        findButton(list, "Supprimer")->click();
+        QCOMPARE(count("Select count(*) From Cco"), 3);
+        prompts->yes();
+        findButton(list, "Supprimer")->click();
+        QCOMPARE(prompts->shown.last().text,
+                 QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?"));
+        QCOMPARE(inFile("Select CC_NOM From Cco Order by CC_NOM"),
+                 (QList<QVariantList>{{"Autre"}, {"Base (Copie)"}}));
+        QCOMPARE(count("Select count(*) From Cco_Cout Where OC_CCO = " + base), 0);
+        QCOMPARE(count("Select count(*) From Cco_Cout"), 2);
+        // The function-cost tables are not touched.
+        QCOMPARE(count("Select count(*) From Taf"), 0);
     }
 };
 
