@@ -236,10 +236,14 @@ QWidget* TfrmTaf::ongletAnalyse() {
     bindRichTextEdit(edtAnalyse, &donnees.table, c.textField);
     formatTexte->setEditor(edtAnalyse);
     texteLayout->addWidget(edtAnalyse, 1);
-    if (grdSousEnsembles)
+    if (grdSousEnsembles) {
         gauche->addWidget(blocTexte);
-    else
+        gauche->setSizes({130, 230, 200});
+        // The charts keep the room their axes need; the table scrolls.
+        droite->setSizes({210, 210, 140});
+    } else {
         layout->addWidget(blocTexte, 1);
+    }
     return page;
 }
 
