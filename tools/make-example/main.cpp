@@ -39,10 +39,8 @@
 #include <QFile>
 #include <QFont>
 #include <QImage>
-#include <QMap>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 using namespace zetan;
@@ -551,8 +549,13 @@ int main(int argc, char* argv[]) {
         TdmdDatas datas;
         check(OpenParameterFile(), parameters);
         check(NewStudy(study), study);
-        // A storage failure reaches the prompts, which stop the build with its message.
-        Generator(args[2], prompts).run();
+        // A storage failure reaches the prompts, which stop the build with its message; a
+        // drawing that refuses a control throws.
+        try {
+            Generator(args[2], prompts).run();
+        } catch (const DiagramError& e) {
+            die(e.message());
+        }
     }
 
     QDir().mkpath(QFileInfo(output).absolutePath());
