@@ -10,6 +10,7 @@
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
 #include "SheetFixture.h"
+#include "SheetRegistry.h"
 #include "StudyFixtures.h"
 #include "frmAjoutChangement.h"
 #include "frmCco.h"
@@ -418,6 +419,13 @@ private slots:
 
     // --- the sheets ---
 
+    void actionsOfTheStage() {
+        // The main window enables the actions that have a sheet; the report is not ours.
+        for (const char* action : {"actSousEnsembleCco", "actListeCco"})
+            QVERIFY2(SheetRegistry::instance().contains(action), action);
+        QVERIFY(NewGrid::writer(QStringLiteral("CCO")));
+    }
+
     void subAssemblySheet() {
         auto* sheet = open<TfrmSousEnsembleCco>("frmSousEnsembleCco");
         QVERIFY(sheet);
@@ -530,7 +538,12 @@ private slots:
         sheet->edtAnalyse->setPlainText("Le moteur tient son objectif.");
         screenshot(sheet, "cco-analyse");
 
-        // "Valider" stores the grid, the text and the three pictures through Documents.
+        // "Enregistrer" stores the grid and the text, not the pictures; "Valider" the three
+        // pictures too, written through Documents.
+        findButton(sheet, "Enregistrer")->click();
+        QCOMPARE(inFile("Select CC_TEXTE is null, CC_HISTO_1 is null, CC_HISTO_2 is null, "
+                        "CC_HISTO_3 is null From Cco"),
+                 (QList<QVariantList>{{0, 1, 1, 1}}));
         findButton(sheet, "Valider")->click();
         QTRY_VERIFY(!tableSheet());
         QVERIFY(list->isEnabled());
