@@ -1,10 +1,9 @@
 #include "ReportSources.h"
 
 #include "Datas_dmd.h"
-#include "FailureScope.h"
 #include "FrenchCollation.h"
+#include "StudyQueryRun.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -16,29 +15,13 @@ namespace {
 QList<QVariantList> rows(const QString& table, const QString& sql,
                          const QVariantList& values = {}) {
     QList<QVariantList> result;
-    const QSqlDatabase db = dmdDatas().projectDb();
-    if (!db.isOpen()) {
-        FailureScope::report(
-            QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
+    std::optional<QSqlQuery> query = StudyQueries::run(dmdDatas().projectDb(), table, sql, values);
+    if (!query)
         return result;
-    }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        ok = query.exec();
-    }
-    if (!ok) {
-        FailureScope::report(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
-                                 .arg(table, query.lastError().text()));
-        return result;
-    }
-    while (query.next()) {
+    while (query->next()) {
         QVariantList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row << query.value(i);
+        for (int i = 0; i < query->record().count(); ++i)
+            row << query->value(i);
         result << row;
     }
     return result;

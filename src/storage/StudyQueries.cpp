@@ -1,4 +1,5 @@
 #include "StudyQueries.h"
+#include "StudyQueryRun.h"
 
 #include "Datas_dmd.h"
 #include "FailureScope.h"
@@ -10,12 +11,8 @@
 
 namespace zetan::StudyQueries {
 
-namespace {
-
-// Runs `sql` with `values` bound in order; the query is left on its first row's eve.
-// `table` names the table in the message, as a dataset's failure does.
 std::optional<QSqlQuery> run(const QSqlDatabase& db, const QString& table, const QString& sql,
-                             const QVariantList& values = {}) {
+                             const QVariantList& values) {
     if (!db.isOpen()) {
         FailureScope::report(
             QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
@@ -36,6 +33,8 @@ std::optional<QSqlQuery> run(const QSqlDatabase& db, const QString& table, const
     }
     return query;
 }
+
+namespace {
 
 const QString functionColumns =
     QStringLiteral("Select FE_COMPTEUR, FE_NUMERO, FE_NOM, FE_M1, FE_M2, FE_MILIEUX From Fonction");
