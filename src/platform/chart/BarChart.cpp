@@ -227,6 +227,8 @@ void fillBarChart(QChart& chart, const QList<Bar>& bars, const BarChartStyle& st
     series->attachAxis(categoryAxis);
     auto* valueAxis = new QValueAxis;
     valueAxis->setLabelFormat(QStringLiteral("%d"));
+    // A small chart would cut "1000" into "…"; the axis takes the room the numbers need.
+    valueAxis->setTruncateLabels(false);
     valueAxis->setRange(0, std::max(highest, style.minimumTop));
     valueAxis->applyNiceNumbers();
     valueAxis->setReverse(style.hanging);

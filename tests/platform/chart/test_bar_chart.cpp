@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QtTest>
 
 using namespace zetan::chart;
@@ -189,6 +190,32 @@ private slots:
         // The bars keep their codes as categories.
         const auto axes = r.chart->axes(Qt::Horizontal);
         QCOMPARE(static_cast<QBarCategoryAxis*>(axes[0])->count(), count);
+    }
+
+    // A cost chart squeezed into a small tab keeps its thousands whole, not "…".
+    void valueLabelsAreNotCut_data() {
+        QTest::addColumn<bool>("hanging");
+        QTest::newRow("hanging") << true;
+        QTest::newRow("standing") << false;
+    }
+    void valueLabelsAreNotCut() {
+        QFETCH(bool, hanging);
+        BarChartStyle style;
+        style.hanging = hanging;
+        style.title = QStringLiteral("Coûts en €");
+        style.valueLabels = true;
+        QList<Bar> bars = codes(3);
+        bars[0].value = 4000;
+        bars[1].value = 2500;
+        bars[2].value = 1250;
+        Rendered r(bars, style, QSize(200, 140));
+        QStringList numbers;
+        for (QGraphicsItem* item : r.scene.items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+                numbers << text->toPlainText();
+        const QString shown = numbers.join(' ');
+        QVERIFY2(!shown.contains("...") && !shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(numbers.count("4000") == 2, qPrintable(shown)); // the bar's value and the axis top
     }
 };
 
