@@ -68,7 +68,16 @@ bool makeLargeStudy(const QString& file) {
     return ok;
 }
 
-void SpecificationOfALargeStudy(benchmark::State& state) {
+QString largeStudy, sampleStudy;
+
+// The specification document of the study at `path`, opened outside the timing.
+void specificationOf(benchmark::State& state, const QString& path) {
+    dmdDatas().closeStudy();
+    G_Code::StudyPath = path;
+    if (!OpenAndUpgradeStudy()) {
+        state.SkipWithError("étude illisible");
+        return;
+    }
     ReportRequest request;
     request.kind = ReportKind::Cdfc;
     request.templatePath = QStringLiteral(ZETAN_BUILD_DIR "/Datas/Modele_Cdfc.docx");
@@ -80,7 +89,15 @@ void SpecificationOfALargeStudy(benchmark::State& state) {
             state.SkipWithError(builder.lastError().toUtf8().constData());
     }
 }
+void SpecificationOfALargeStudy(benchmark::State& state) {
+    specificationOf(state, largeStudy);
+}
 BENCHMARK(SpecificationOfALargeStudy)->Unit(benchmark::kMillisecond);
+
+void SpecificationOfTheSampleStudy(benchmark::State& state) {
+    specificationOf(state, sampleStudy);
+}
+BENCHMARK(SpecificationOfTheSampleStudy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -91,8 +108,12 @@ int main(int argc, char** argv) {
     folder = &dir;
     G_Code::setApplicationFolder(dir.path());
     TdmdDatas datas;
-    if (!makeLargeStudy(dir.filePath("grande.abs")))
+    largeStudy = dir.filePath("grande.abs");
+    sampleStudy = dir.filePath("exemple.abs");
+    if (!makeLargeStudy(largeStudy) ||
+        !QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Exemple.abs"), sampleStudy))
         return 1;
+    QFile::setPermissions(sampleStudy, QFile::ReadOwner | QFile::WriteOwner);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
