@@ -11,12 +11,16 @@
 #include "ValueChart.h"
 #include "WordDocument.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace zetan {
 
@@ -50,6 +54,27 @@ QString currency(const QVariant& value) {
 
 // What a picture bookmark becomes when its drawing was never saved.
 enum class WhenNeverSaved { Clear, KeepTemplate };
+
+// A stored grid as a PNG picture, or why it could not be read.
+struct GridPicture {
+    QByteArray png;
+    QString problem;
+};
+
+// Runs on any thread: everything it touches is its own.
+GridPicture drawGrid(const QByteArray& stored, bool spread) {
+    GridPicture picture;
+    GridModel grid;
+    if (!grid.load(stored, &picture.problem))
+        return picture;
+    grid.recalculate();
+    const QImage image = spread ? spreadGridImage(grid, 1.0) : plainGridImage(grid, 1.0);
+    QBuffer buffer(&picture.png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        picture.problem = QStringLiteral("l'image ne peut pas être codée en PNG.");
+    return picture;
+}
 
 struct Step {
     QString label;
@@ -91,6 +116,8 @@ struct ReportBuilder::Private {
     WordDocument document;
     QList<Step> steps;
     QString error;
+    QHash<int, QFuture<GridPicture>> preparedGrids;
+    int nextGridId = 0;
 
     bool fail(const QString& message) {
         error = message;
@@ -156,18 +183,30 @@ struct ReportBuilder::Private {
     bool insertGrid(const QByteArray& stored, const QString& fileName, bool spread) {
         if (stored.isEmpty())
             return true;
-        GridModel grid;
-        QString problem;
-        if (!grid.load(stored, &problem))
-            return fail(
-                QStringLiteral("La grille %1 ne peut pas être relue : %2").arg(fileName, problem));
-        grid.recalculate();
-        const bool written = spread ? SpreadGridSnapshot(workFile(fileName), grid, 1.0)
-                                    : GridSnapshot(workFile(fileName), grid, 1.0);
-        if (!written)
-            return fail(QStringLiteral("Le fichier de travail %1 ne peut pas être écrit.")
-                            .arg(workFile(fileName)));
-        return word(document.insertPicture(workFile(fileName)));
+        return insertGridPicture(drawGrid(stored, spread), fileName);
+    }
+
+    // The picture drawn on a worker thread since the plan was made (see prepareGrid).
+    bool insertPreparedGrid(int id, const QString& fileName) {
+        return insertGridPicture(preparedGrids.take(id).result(), fileName);
+    }
+
+    bool insertGridPicture(const GridPicture& picture, const QString& fileName) {
+        if (!picture.problem.isEmpty())
+            return fail(QStringLiteral("La grille %1 ne peut pas être relue : %2")
+                            .arg(fileName, picture.problem));
+        // Written just before it goes in: two grids may share a work file's name.
+        return writeWorkFile(fileName, picture.png) &&
+               word(document.insertPicture(workFile(fileName)));
+    }
+
+    // Large grids take most of a document's time: their pictures are drawn and encoded on
+    // worker threads while the steps before them run.
+    int prepareGrid(const QByteArray& stored, bool spread) {
+        const int id = nextGridId++;
+        preparedGrids.insert(
+            id, QtConcurrent::run([stored, spread] { return drawGrid(stored, spread); }));
+        return id;
     }
 
     // A stored picture (chart, product picture) at the selection. An empty field, a chart
@@ -382,14 +421,15 @@ struct ReportBuilder::Private {
             [this, bookmark] { return select(bookmark); });
         for (int i = 0; i < grids.size(); ++i) {
             const ReportSources::StoredGrid grid = grids[i];
+            const int picture = grid.grid.isEmpty() ? -1 : prepareGrid(grid.grid, true);
             add(QStringLiteral("Insertion des %1 %2/%3…").arg(what).arg(i + 1).arg(grids.size()),
-                [this, grid, filePrefix] {
+                [this, grid, filePrefix, picture] {
                     if (!word(document.typeText(grid.name + LineBreak)))
                         return false;
                     if (grid.grid.isEmpty())
                         return true;
-                    return insertGrid(grid.grid, filePrefix + threeDigits(grid.key) + ".png",
-                                      true) &&
+                    return insertPreparedGrid(picture,
+                                              filePrefix + threeDigits(grid.key) + ".png") &&
                            word(document.typeText(LineBreak));
                 });
         }
@@ -455,6 +495,7 @@ struct ReportBuilder::Private {
 
     void plan() {
         steps.clear();
+        preparedGrids.clear();
         switch (request.kind) {
         case ReportKind::Objet:
             addPreliminary(WhenNeverSaved::Clear);
