@@ -33,10 +33,11 @@ bench: configure
 # to $(FUZZ_DIR)/artifacts; a minimised crash belongs in fuzz/regressions/<target>/.
 FUZZ_DIR ?= build-fuzz-clang
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = rtf_reader grid_formula grid_stream diagram_text settings_file
+FUZZ_TARGETS = rtf_reader grid_formula grid_stream diagram_text settings_file word_document
 FUZZ_SEEDS_rtf_reader = tests/fixtures/richtext
 FUZZ_SEEDS_grid_formula = tests/fixtures/grid
 FUZZ_SEEDS_diagram_text = tests/fixtures/diagram
+FUZZ_SEEDS_word_document = tests/fixtures/word
 
 fuzz: setup
 	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
