@@ -63,7 +63,12 @@ void drawCell(QPainter& p, const SnapshotFonts& fonts, const QRect& rect, const 
     if (text.isEmpty()) // most cells of a large grid
         return;
     p.setFont(bold ? fonts.bold : fonts.regular);
-    p.drawText(rect.adjusted(TextInset, 0, -TextInset, 0), align | Qt::AlignVCenter, text);
+    const QRect inside = rect.adjusted(TextInset, 0, -TextInset, 0);
+    // A title too wide for its column goes on several lines when its row has the room.
+    const QFontMetrics metrics = p.fontMetrics();
+    const bool wrap = inside.height() >= 2 * metrics.lineSpacing() &&
+                      metrics.horizontalAdvance(text) > inside.width();
+    p.drawText(inside, align | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text);
 }
 
 bool writePng(const QImage& image, const QString& fileName) {

@@ -2,10 +2,12 @@
 
 #include "GridModel.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 namespace zetan {
@@ -140,6 +142,42 @@ QPoint GridView::cellAt(const QPoint& pos) const {
     return {col, row};
 }
 
+GridView::ShownText GridView::fitCellText(const QString& text, const QFontMetrics& metrics,
+                                          const QRect& rect) {
+    if (text.isEmpty() || metrics.horizontalAdvance(text) <= rect.width())
+        return {text, 0, false};
+    if (rect.height() >= 2 * metrics.lineSpacing()) {
+        // Cut only when the wrapped lines do not fit either.
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, rect.width(), 100000), Qt::TextWordWrap, text);
+        const bool fits = needed.height() <= rect.height() && needed.width() <= rect.width();
+        return {text, Qt::TextWordWrap, !fits};
+    }
+    return {metrics.elidedText(text, Qt::ElideRight, rect.width()), 0, true};
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && m_model) {
+        const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+        const QPoint cell = cellAt(pos);
+        QString tip;
+        if (cell.x() >= 0) {
+            QFont cellFont = font();
+            cellFont.setBold(m_model->isBold(cell.x(), cell.y()));
+            const QString text = m_model->displayText(cell.x(), cell.y());
+            const QRect rect = cellRect(cell.x(), cell.y()).adjusted(TextInset, 0, -TextInset, 0);
+            if (fitCellText(text, QFontMetrics(cellFont), rect).cut)
+                tip = text;
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 QRect GridView::expandBox(const QRect& cell) const {
     return QRect(cell.x() + 3, cell.y() + (cell.height() - BoxSize) / 2, BoxSize, BoxSize);
 }
@@ -184,9 +222,12 @@ void GridView::paintEvent(QPaintEvent*) {
             p.setFont(m_model->isBold(c.index, r.index) ? bold : regular);
             p.setPen(m_model->hasError(c.index, r.index) ? QColor(Qt::red)
                                                          : palette().text().color());
+            const ShownText shown =
+                fitCellText(m_model->displayText(c.index, r.index), p.fontMetrics(), textRect);
             p.drawText(textRect,
-                       toQtAlignment(m_model->alignment(c.index, r.index)) | Qt::AlignVCenter,
-                       m_model->displayText(c.index, r.index));
+                       toQtAlignment(m_model->alignment(c.index, r.index)) | Qt::AlignVCenter |
+                           shown.flags,
+                       shown.text);
         }
     }
     const QRect current = cellRect(m_model->currentColumn(), m_model->currentRow());

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <vector>
 
+class QFontMetrics;
 class QLineEdit;
 
 namespace zetan {
@@ -37,6 +38,17 @@ public:
     // Scrolls so that the cell is shown.
     void scrollToCell(int col, int row);
 
+    // How a cell's text is drawn in `rect`: whole when it fits; wrapped over several lines
+    // when it is too wide and the row has room for two; otherwise cut with "…" (the whole
+    // text is then the cell's tool tip). `flags` are added to the drawText alignment.
+    struct ShownText {
+        QString text;
+        int flags = 0;
+        bool cut = false;
+    };
+    static ShownText fitCellText(const QString& text, const QFontMetrics& metrics,
+                                 const QRect& rect);
+
 signals:
     // The user made a cell current (click, keyboard).
     void cellSelected(int col, int row);
@@ -54,6 +66,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Span {

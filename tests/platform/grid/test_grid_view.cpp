@@ -54,7 +54,46 @@ private slots:
     void keysMoveLikeASpreadsheet_data();
     void keysMoveLikeASpreadsheet();
     void tabStaysInTheGrid();
+    void longTextsWrapOrAreCut_data();
+    void longTextsWrapOrAreCut();
 };
+
+// A column title "NIVEAU souhaité" in a 64-pixel column was drawn centred and cut at both
+// ends ("IVEAU souhait"): a tall row wraps it, a short one ends it with "…".
+void TestGridView::longTextsWrapOrAreCut_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("wrapped");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fits") << "12" << 22 << false << false;
+    QTest::newRow("title in a tall row") << "NIVEAU souhaité" << 50 << true << false;
+    QTest::newRow("too long even wrapped")
+        << "F1 : Permettre à l'utilisateur de choisir une boisson chaude ou froide" << 50 << true
+        << true;
+    QTest::newRow("short row") << "Nombre de boissons proposées" << 22 << false << true;
+}
+
+void TestGridView::longTextsWrapOrAreCut() {
+    QFETCH(QString, text);
+    QFETCH(int, height);
+    QFETCH(bool, wrapped);
+    QFETCH(bool, cut);
+    const QFontMetrics metrics(QApplication::font());
+    // As wide as the title's longest word, narrower than the title.
+    const int width = std::max(metrics.horizontalAdvance(QStringLiteral("NIVEAU")),
+                               metrics.horizontalAdvance(QStringLiteral("souhaité"))) +
+                      4;
+    const QRect rect(0, 0, width, height);
+    const GridView::ShownText shown = GridView::fitCellText(text, metrics, rect);
+    QCOMPARE(bool(shown.flags & Qt::TextWordWrap), wrapped);
+    QCOMPARE(shown.cut, cut);
+    if (!wrapped && cut) {
+        QVERIFY(shown.text.endsWith(QChar(0x2026)));
+        QVERIFY(metrics.horizontalAdvance(shown.text) <= rect.width());
+    } else {
+        QCOMPARE(shown.text, text);
+    }
+}
 
 void TestGridView::fixedRowsAndColumnsStayInPlace() {
     Fixture f(30, 60);
