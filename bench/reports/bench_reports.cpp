@@ -1,6 +1,6 @@
 // The specification document of a large study: 20 functions, 100 criteria in 10
 // families, 10 trees with drawings and descriptions, 5 characterisation grids, the
-// cross-sort. Goal: under 1 s.
+// cross-sort of the 20 functions. Goal: under 1 s.
 #include "CaracterisationGrille.h"
 #include "Datas_dmd.h"
 #include "G_Code.h"
@@ -64,7 +64,25 @@ bool makeLargeStudy(const QString& file) {
     for (int g = 1; g <= 5; ++g)
         ok = ok && exec("Insert into Caracterisation (CA_NOM, CA_TABLEAU) values (?, ?)",
                         {QStringLiteral("Grille %1").arg(g), stored});
-    ok = ok && exec("Insert into TriCroise (TC_GRILLE, TC_CALCUL) values (?, ?)", {stored, stored});
+    // The cross-sort of 20 functions: the comparison grid and the result grid.
+    GridModel comparisons, results;
+    comparisons.setColumnCount(21);
+    comparisons.setRowCount(21);
+    results.setColumnCount(5);
+    results.setRowCount(22);
+    for (int f = 1; f <= 20; ++f) {
+        comparisons.setText(f, 0, QStringLiteral("F%1").arg(f));
+        comparisons.setText(0, f, QStringLiteral("F%1").arg(f));
+        for (int g = f + 1; g <= 20; ++g)
+            comparisons.setText(g, f, QStringLiteral("F%1 %2").arg(f).arg((f + g) % 4));
+        results.setText(0, f, QStringLiteral("F%1").arg(f));
+        results.setText(1, f, QStringLiteral("Fonction de service numéro %1 du produit").arg(f));
+        results.setText(2, f, QString::number(f));
+        results.setText(3, f, QStringLiteral("5,00"));
+        results.setText(4, f, QStringLiteral("5"));
+    }
+    ok = ok && exec("Insert into TriCroise (TC_GRILLE, TC_CALCUL) values (?, ?)",
+                    {comparisons.save(), results.save()});
     return ok;
 }
 

@@ -397,21 +397,27 @@ struct ReportBuilder::Private {
     }
 
     void addCrossSort() {
-        add(QStringLiteral("Insertion du tri croisé…"), [this] {
-            const std::optional<QVariantList> row = ReportSources::singleRow(
-                QStringLiteral("TriCroise"), {"TC_GRILLE", "TC_CALCUL", "TC_HISTO"});
-            if (!row) // no cross-sort: the template's text stays
-                return true;
+        const std::optional<QVariantList> row = ReportSources::singleRow(
+            QStringLiteral("TriCroise"), {"TC_GRILLE", "TC_CALCUL", "TC_HISTO"});
+        if (!row) // no cross-sort: the template's text stays
+            return;
+        const QByteArray comparisons = (*row)[0].toByteArray(), results = (*row)[1].toByteArray();
+        const int comparisonsPicture = comparisons.isEmpty() ? -1 : prepareGrid(comparisons, false);
+        const int resultsPicture = results.isEmpty() ? -1 : prepareGrid(results, false);
+        const QByteArray chart = (*row)[2].toByteArray();
+        add(QStringLiteral("Insertion du tri croisé…"), [=, this] {
             if (!select("TRITABLEAU") ||
-                !insertGrid((*row)[0].toByteArray(), QStringLiteral("Tri_Tableau.png"), false))
+                (comparisonsPicture >= 0 &&
+                 !insertPreparedGrid(comparisonsPicture, QStringLiteral("Tri_Tableau.png"))))
                 return false;
             if (!select("TRICALCUL") ||
-                !insertGrid((*row)[1].toByteArray(), QStringLiteral("Tri_Calcul.png"), false))
+                (resultsPicture >= 0 &&
+                 !insertPreparedGrid(resultsPicture, QStringLiteral("Tri_Calcul.png"))))
                 return false;
             if (!select("TRIHISTOGRAMME"))
                 return false;
             return !request.withGraphics ||
-                   insertStoredPicture((*row)[2].toByteArray(), QStringLiteral("Histogramme.bmp"));
+                   insertStoredPicture(chart, QStringLiteral("Histogramme.bmp"));
         });
     }
 
