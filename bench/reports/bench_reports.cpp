@@ -1,4 +1,4 @@
-// The specification document of a large study: 20 functions, 100 criteria in 10
+// The "cahier des charges" of a large study: 20 functions, 100 criteria in 10
 // families, 10 trees with drawings and descriptions, 5 characterisation grids, the
 // cross-sort of the 20 functions. Goal: under 1 s.
 #include "CaracterisationGrille.h"
@@ -88,8 +88,8 @@ bool makeLargeStudy(const QString& file) {
 
 QString largeStudy, sampleStudy;
 
-// The specification document of the study at `path`, opened outside the timing.
-void specificationOf(benchmark::State& state, const QString& path) {
+// The "cahier des charges" of the study at `path`, opened outside the timing.
+void cahierDesChargesOf(benchmark::State& state, const QString& path) {
     dmdDatas().closeStudy();
     G_Code::StudyPath = path;
     if (!OpenAndUpgradeStudy()) {
@@ -107,15 +107,15 @@ void specificationOf(benchmark::State& state, const QString& path) {
             state.SkipWithError(builder.lastError().toUtf8().constData());
     }
 }
-void SpecificationOfALargeStudy(benchmark::State& state) {
-    specificationOf(state, largeStudy);
+void CahierDesChargesOfALargeStudy(benchmark::State& state) {
+    cahierDesChargesOf(state, largeStudy);
 }
-BENCHMARK(SpecificationOfALargeStudy)->Unit(benchmark::kMillisecond);
+BENCHMARK(CahierDesChargesOfALargeStudy)->Unit(benchmark::kMillisecond);
 
-void SpecificationOfTheSampleStudy(benchmark::State& state) {
-    specificationOf(state, sampleStudy);
+void CahierDesChargesOfTheSampleStudy(benchmark::State& state) {
+    cahierDesChargesOf(state, sampleStudy);
 }
-BENCHMARK(SpecificationOfTheSampleStudy)->Unit(benchmark::kMillisecond);
+BENCHMARK(CahierDesChargesOfTheSampleStudy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,7 +9,7 @@ namespace zetan {
 // The four documents made from the study by filling a .docx template's bookmarks.
 enum class ReportKind {
     Objet, // the preliminary analysis
-    Cdfc,  // the functional specification
+    Cdfc,  // the "cahier des charges fonctionnel"
     Av,    // the value analysis, around one function-cost table (TAF)
     Cco,   // the design to target cost, around one cost-target table (CCO)
 };

@@ -194,7 +194,7 @@ private slots:
     }
     void cleanupTestCase() { fixture.reset(); }
 
-    void specificationDocumentHoldsTheWholeStudy() {
+    void cahierDesChargesHoldsTheWholeStudy() {
         const Document doc = build(request(ReportKind::Cdfc, "Cdfc.docx"));
         QString missing;
         QVERIFY2(inOrder(doc.text,
@@ -382,7 +382,7 @@ private slots:
             TfrmEditionCdfc cdfc;
             cdfc.chkGraphiques->setChecked(false);
         }
-        TfrmEditionObjet objet; // shares the value with the specification document
+        TfrmEditionObjet objet; // shares the value with the "cahier des charges"
         QVERIFY(!objet.chkGraphiques->isChecked());
         TfrmEditionAv av;
         QVERIFY(av.chkGraphiques->isChecked() == G_Code::Settings.printChartsTaf);

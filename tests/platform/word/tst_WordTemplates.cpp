@@ -37,7 +37,7 @@ void TestWordTemplates::bookmarksInOrder_data() {
     QTest::addColumn<QStringList>("bookmarks");
     QTest::addColumn<QString>("title");
     QTest::newRow("preliminary") << "Modele_Objet" << kPreliminary << "Analyse préliminaire";
-    QTest::newRow("specification")
+    QTest::newRow("cahier des charges")
         << "Modele_Cdfc"
         << kPreliminary + QStringList{"OBJET_IMG", "OBJET_TITRE", "OBJET_TXT"} + kFunctions +
                QStringList{"CARACTERISATION", "CHANGEMENT"}
