@@ -11,6 +11,7 @@
 #include "SheetAreas.h"
 #include "SheetFixture.h"
 #include "SheetRegistry.h"
+#include "SheetTabs.h"
 #include "StudyFixtures.h"
 #include "frmAjoutChangement.h"
 #include "frmCco.h"
@@ -66,41 +67,12 @@ QList<int> generateWithoutModel(GridModel& grid, int functionCount, const GridMo
     return Cco::generate(grid, false, functionCount, crossSort, target, subAssemblies);
 }
 
-// The workspace in small: each sheet in a page of its own, one per name.
-class Onglets : public SheetHost {
-public:
-    QMap<QString, QPointer<QWidget>> pages;
-    QWidget* openSheet(const SheetRequest& request) override {
-        if (QWidget* open = findSheet(request.name))
-            return open;
-        auto* page = new QWidget;
-        page->resize(850, 620);
-        QWidget* sheet = request.create(page);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(sheet);
-        pages[request.name] = page;
-        if (auto* s = qobject_cast<Sheet*>(sheet))
-            QObject::connect(s, &Sheet::closed, page, &QObject::deleteLater);
-        page->show();
-        return sheet;
-    }
-    QWidget* findSheet(const QString& name) const override {
-        const QPointer<QWidget> page = pages.value(name);
-        return page ? page->findChild<Sheet*>() : nullptr;
-    }
-    ~Onglets() override {
-        for (const QPointer<QWidget>& page : pages)
-            delete page.data();
-    }
-};
-
 } // namespace
 
 class TestCost : public QObject {
     Q_OBJECT
     std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<SheetTabs> onglets;
     std::unique_ptr<ScriptedPrompts> prompts;
 
     TdmdDatas& d() { return fixture->datas; }
@@ -192,7 +164,7 @@ private slots:
     void init() {
         fixture = std::make_unique<SheetFixture>();
         QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<Onglets>();
+        onglets = std::make_unique<SheetTabs>();
         setSheetHost(onglets.get());
         prompts = std::make_unique<ScriptedPrompts>();
     }

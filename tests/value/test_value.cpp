@@ -11,6 +11,7 @@
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
 #include "SheetFixture.h"
+#include "SheetTabs.h"
 #include "StudyFixtures.h"
 #include "TafGrille.h"
 #include "frmAjoutChangement.h"
@@ -71,41 +72,12 @@ QStringList workbookAsCsv(const QString& xlsx, const QString& outDir) {
     return QString::fromUtf8(csv.readAll()).remove('"').split('\n');
 }
 
-// The workspace in small: each sheet in a page of its own, one per name.
-class Onglets : public SheetHost {
-public:
-    QMap<QString, QPointer<QWidget>> pages;
-    QWidget* openSheet(const SheetRequest& request) override {
-        if (QWidget* open = findSheet(request.name))
-            return open;
-        auto* page = new QWidget;
-        page->resize(850, 620);
-        QWidget* sheet = request.create(page);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(sheet);
-        pages[request.name] = page;
-        if (auto* s = qobject_cast<Sheet*>(sheet))
-            QObject::connect(s, &Sheet::closed, page, &QObject::deleteLater);
-        page->show();
-        return sheet;
-    }
-    QWidget* findSheet(const QString& name) const override {
-        const QPointer<QWidget> page = pages.value(name);
-        return page ? page->findChild<Sheet*>() : nullptr;
-    }
-    ~Onglets() override {
-        for (const QPointer<QWidget>& page : pages)
-            delete page.data();
-    }
-};
-
 } // namespace
 
 class TestValue : public QObject {
     Q_OBJECT
     std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<SheetTabs> onglets;
     std::unique_ptr<ScriptedPrompts> prompts;
 
     TdmdDatas& d() { return fixture->datas; }
@@ -194,7 +166,7 @@ private slots:
     void init() {
         fixture = std::make_unique<SheetFixture>();
         QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<Onglets>();
+        onglets = std::make_unique<SheetTabs>();
         setSheetHost(onglets.get());
         prompts = std::make_unique<ScriptedPrompts>();
     }

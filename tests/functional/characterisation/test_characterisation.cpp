@@ -7,6 +7,7 @@
 #include "GridView.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
+#include "SheetTabs.h"
 #include "StudyFixtures.h"
 #include "frmCaracterisation.h"
 #include "frmEditerFonction.h"
@@ -57,35 +58,6 @@ QList<CriteriaFamily> twoFamilies() {
             {2, "Sécurité", {{"Chocs", "1 m", 0}}}};
 }
 
-// The workspace in small: each sheet in a page of its own, one per name.
-class Onglets : public SheetHost {
-public:
-    QMap<QString, QPointer<QWidget>> pages;
-    QWidget* openSheet(const SheetRequest& request) override {
-        if (QWidget* open = findSheet(request.name))
-            return open;
-        auto* page = new QWidget;
-        page->resize(850, 620);
-        QWidget* sheet = request.create(page);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(sheet);
-        pages[request.name] = page;
-        if (auto* s = qobject_cast<Sheet*>(sheet))
-            QObject::connect(s, &Sheet::closed, page, &QObject::deleteLater);
-        page->show();
-        return sheet;
-    }
-    QWidget* findSheet(const QString& name) const override {
-        const QPointer<QWidget> page = pages.value(name);
-        return page ? page->findChild<Sheet*>() : nullptr;
-    }
-    ~Onglets() override {
-        for (const QPointer<QWidget>& page : pages)
-            delete page.data();
-    }
-};
-
 QStringList splitCsv(const QString& line) {
     QStringList fields{QString()};
     bool quoted = false;
@@ -126,7 +98,7 @@ QList<QStringList> workbookAsCsv(const QString& xlsx, const QString& outDir) {
 class TestCharacterisation : public QObject {
     Q_OBJECT
     std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<SheetTabs> onglets;
     std::unique_ptr<ScriptedPrompts> prompts;
 
     TdmdDatas& d() { return fixture->datas; }
@@ -176,7 +148,7 @@ private slots:
     void init() {
         fixture = std::make_unique<SheetFixture>();
         QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<Onglets>();
+        onglets = std::make_unique<SheetTabs>();
         setSheetHost(onglets.get());
         prompts = std::make_unique<ScriptedPrompts>();
     }

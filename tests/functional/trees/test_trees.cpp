@@ -10,6 +10,7 @@
 #include "SheetAreas.h"
 #include "SheetFixture.h"
 #include "SheetRegistry.h"
+#include "SheetTabs.h"
 #include "StudyFixtures.h"
 #include "TextFormatCommands.h"
 #include "frmListeArbre.h"
@@ -35,37 +36,6 @@ using namespace zetan::testing;
 
 namespace {
 
-// The workspace in small: each sheet in a page of its own, one sheet per name, a page
-// going when its sheet closes.
-class Onglets : public SheetHost {
-public:
-    QMap<QString, QPointer<QWidget>> pages;
-
-    QWidget* openSheet(const SheetRequest& request) override {
-        if (QWidget* open = findSheet(request.name))
-            return open;
-        auto* page = new QWidget;
-        page->resize(850, 620);
-        QWidget* sheet = request.create(page);
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(sheet);
-        pages[request.name] = page;
-        if (auto* s = qobject_cast<Sheet*>(sheet))
-            QObject::connect(s, &Sheet::closed, page, &QObject::deleteLater);
-        page->show();
-        return sheet;
-    }
-    QWidget* findSheet(const QString& name) const override {
-        const QPointer<QWidget> page = pages.value(name);
-        return page ? page->findChild<Sheet*>() : nullptr;
-    }
-    ~Onglets() override {
-        for (const QPointer<QWidget>& page : pages)
-            delete page.data();
-    }
-};
-
 QList<QVariantList> rows(const QString& sql) {
     return queryFile(G_Code::StudyPath, sql);
 }
@@ -86,7 +56,7 @@ void processDeferredDeletes() {
 class TestTrees : public QObject {
     Q_OBJECT
     std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<SheetTabs> onglets;
     std::unique_ptr<ScriptedPrompts> prompts;
 
     TdmdDatas& d() { return fixture->datas; }
@@ -150,7 +120,7 @@ private slots:
     void init() {
         fixture = std::make_unique<SheetFixture>();
         QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<Onglets>();
+        onglets = std::make_unique<SheetTabs>();
         setSheetHost(onglets.get());
         prompts = std::make_unique<ScriptedPrompts>();
         addFunctions({"Préparer le café", "Permettre l'accès", "Résister aux chocs"});
