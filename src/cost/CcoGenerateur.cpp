@@ -41,24 +41,12 @@ bool generate(const QString& name, const std::optional<NewGrid::ModelGrid>& mode
     const Taf::CostTableConfig& c = ccoConfig();
     TdmdDatas& d = dmdDatas();
     Dataset& table = d.tblCco;
-    if (!G_Code::PostIfEditing(table) || !table.append() || !table.setValue(c.nameField, name))
-        return false;
-    if (model && !table.setValue(c.modelField, model->key))
-        return false;
-    if (!table.post() || !table.edit())
-        return false;
-    const qint64 key = table.value(c.keyField).toLongLong();
-
-    const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
-    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
-    if (!highest)
-        return false;
     GridModel grid;
-    NewGrid::initWorkGrid(grid);
-    if (model)
-        NewGrid::loadModel(grid, *model);
-    else
-        NewGrid::startWithoutModel(grid, functions);
+    const std::optional<Taf::StartedCostTable> started =
+        Taf::startCostTable(c, table, name, model, grid);
+    if (!started)
+        return false;
+    const QList<StudyQueries::StudyFunction>& functions = started->functions;
     GridModel crossSort;
     loadCrossSortResult(crossSort);
     // The product being entered counts with its typed target.
@@ -79,13 +67,9 @@ bool generate(const QString& name, const std::optional<NewGrid::ModelGrid>& mode
             !d.tblCcoCout.post())
             return false;
     }
-    appendTotal(grid, StudyQueries::costRows({c.costTable, c.costOwner, c.costRow}, key));
+    appendTotal(grid, StudyQueries::costRows({c.costTable, c.costOwner, c.costRow}, started->key));
     Taf::finish(grid, model.has_value());
-
-    // The highest key is recorded now, so that the first opening adds no second column
-    // for the newest function.
-    return table.setValue(c.gridField, grid.save()) && table.setValue(c.countField, *highest) &&
-           table.post();
+    return Taf::storeCostTable(c, table, grid, started->highestFunction);
 }
 
 } // namespace

@@ -11,30 +11,48 @@ CostTableData tafData() {
     return {tafConfig(), dmdDatas().tblTaf, dmdDatas().tblTafCout};
 }
 
+std::optional<StartedCostTable> startCostTable(const CostTableConfig& c, Dataset& table,
+                                               const QString& name,
+                                               const std::optional<NewGrid::ModelGrid>& model,
+                                               GridModel& grid) {
+    if (!G_Code::PostIfEditing(table) || !table.append() || !table.setValue(c.nameField, name))
+        return std::nullopt;
+    if (model && !table.setValue(c.modelField, model->key))
+        return std::nullopt;
+    if (!table.post() || !table.edit())
+        return std::nullopt;
+    StartedCostTable started;
+    started.key = table.value(c.keyField).toLongLong();
+    started.functions = StudyQueries::functionsByNumber();
+    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
+    if (!highest)
+        return std::nullopt;
+    started.highestFunction = *highest;
+    NewGrid::initWorkGrid(grid);
+    if (model)
+        NewGrid::loadModel(grid, *model);
+    else
+        NewGrid::startWithoutModel(grid, started.functions);
+    return started;
+}
+
+bool storeCostTable(const CostTableConfig& c, Dataset& table, const GridModel& grid,
+                    qint64 highestFunction) {
+    return table.setValue(c.gridField, grid.save()) &&
+           table.setValue(c.countField, highestFunction) && table.post();
+}
+
 namespace {
 
 bool generate(const CostTableData& data, const QString& name,
               const std::optional<NewGrid::ModelGrid>& model) {
     const CostTableConfig& c = data.config;
-    Dataset& table = data.table;
-    if (!G_Code::PostIfEditing(table) || !table.append() || !table.setValue(c.nameField, name))
-        return false;
-    if (model && !table.setValue(c.modelField, model->key))
-        return false;
-    if (!table.post() || !table.edit())
-        return false;
-    const qint64 key = table.value(c.keyField).toLongLong();
-
-    const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
-    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
-    if (!highest)
-        return false;
     GridModel grid;
-    NewGrid::initWorkGrid(grid);
-    if (model)
-        NewGrid::loadModel(grid, *model);
-    else
-        NewGrid::startWithoutModel(grid, functions);
+    const std::optional<StartedCostTable> started =
+        startCostTable(c, data.table, name, model, grid);
+    if (!started)
+        return false;
+    const QList<StudyQueries::StudyFunction>& functions = started->functions;
 
     appendHeader(grid, model.has_value(), c.header);
     // The sub-assemblies in the table's browse order: number order once their sheet was
@@ -47,13 +65,9 @@ bool generate(const CostTableData& data, const QString& name,
         if (!data.costs.append() || !data.costs.setValue(c.costRow, costRow) || !data.costs.post())
             return false;
     }
-    appendTotal(grid, StudyQueries::costRows({c.costTable, c.costOwner, c.costRow}, key));
+    appendTotal(grid, StudyQueries::costRows({c.costTable, c.costOwner, c.costRow}, started->key));
     finish(grid, model.has_value());
-
-    // The highest key is recorded now, so that the first opening adds no second column
-    // for the newest function.
-    return table.setValue(c.gridField, grid.save()) && table.setValue(c.countField, *highest) &&
-           table.post();
+    return storeCostTable(c, data.table, grid, started->highestFunction);
 }
 
 } // namespace
