@@ -276,6 +276,10 @@ bool OutputFile::commit(QString* error) {
     return finish(fd, d->temporary, d->target, error);
 }
 
+QString OutputFile::failure(const QString& otherwise) const {
+    return d->device.firstError != 0 ? messageFor(d->device.firstError, d->target) : otherwise;
+}
+
 QString temporaryPathFor(const QString& target, QString* error) {
     QString temporary;
     const int fd = createTemporary(target, &temporary, error);
@@ -323,6 +327,26 @@ void unprotectPath(const QString& path) {
     guards().removeIf([&](const Guard& g) { return g.path == clean; });
 }
 
+void protectProgramFiles(const QString& parameterFile, const QString& dataFolder) {
+    protectPath(parameterFile, QStringLiteral("le fichier de paramètres de Zetan"));
+    if (dataFolder.isEmpty())
+        return;
+    const QDir data(dataFolder);
+    for (const QString& name : data.entryList({QStringLiteral("Modele_*.docx")}, QDir::Files))
+        protectPath(data.filePath(name), QStringLiteral("un modèle de document de Zetan"));
+}
+
+void setOpenStudy(const QString& path) {
+    static QString current;
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (!current.isEmpty())
+        unprotectPath(current);
+    current = path;
+    if (!current.isEmpty())
+        protectPath(current, QStringLiteral("l'étude ouverte"));
+}
+
 bool checkOutputTarget(const QString& path, QString* error) {
     if (path.trimmed().isEmpty())
         return fail(error, QStringLiteral("Aucun nom de fichier n'est donné."));
@@ -347,6 +371,10 @@ bool checkOutputTarget(const QString& path, QString* error) {
                                           "fichier.")
                                .arg(shown(path)));
     return true;
+}
+
+QString diskFullMessage(int err, const QString& target) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG ? messageFor(err, target) : QString();
 }
 
 void removeStaleFiles(const QStringList& folders, int ageSeconds) {

@@ -31,6 +31,9 @@ public:
     // Flushes, checks every write and the sync to disk, then renames over the target.
     // On failure the target is untouched and the temporary removed.
     bool commit(QString* error);
+    // The message of the first failed write (a full disk…), else `otherwise`: for a
+    // writer that reports a failure of its own; the temporary is dropped as usual.
+    QString failure(const QString& otherwise) const;
 
 private:
     struct Private;
@@ -50,12 +53,23 @@ void protectPath(const QString& path);
 // `what` names the file in the refusal ("l'étude ouverte", "le fichier de paramètres").
 void protectPath(const QString& path, const QString& what);
 void unprotectPath(const QString& path);
+// The study the program has open now, guarded as "l'étude ouverte" in place of the
+// previous one; an empty path guards none.
+void setOpenStudy(const QString& path);
+// The parameter file and every template ("Modele_*.docx") of the data folder, guarded.
+void protectProgramFiles(const QString& parameterFile, const QString& dataFolder);
 // Refuses, with a French message, a protected file, any existing SQLite database and a
 // folder. Every routine above checks it before writing anything.
 bool checkOutputTarget(const QString& path, QString* error);
 
+// The full-disk message when `err` (an errno a library left) says the disk is full or the
+// file-size limit reached, else an empty string.
+QString diskFullMessage(int err, const QString& target);
+
 // Start-up cleanup of what a killed run left: ".zetan-*" temporaries and "Zetan-XXXXXX"
 // work folders last modified more than `ageSeconds` ago, directly in the given folders.
 void removeStaleFiles(const QStringList& folders, int ageSeconds);
+// What a start passes: older than any run still going on could be.
+constexpr int StaleAgeSeconds = 6 * 3600;
 
 } // namespace zetan::SafeWrite
