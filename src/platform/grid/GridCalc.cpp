@@ -1,5 +1,7 @@
 #include "GridCalc.h"
 
+#include "NumberFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,14 +9,10 @@
 namespace zetan {
 
 CellValue plainValue(const QString& text) {
-    QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return {};
-    t.replace(',', '.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok && std::isfinite(v))
-        return {CellValue::Number, v};
+    if (const std::optional<double> v = fr::parseNumber(text))
+        return {CellValue::Number, *v};
     return {CellValue::Text, 0};
 }
 

@@ -18,7 +18,8 @@ struct CellValue {
     bool operator==(const CellValue& o) const { return kind == o.kind && number == o.number; }
 };
 
-// A typed text as a value: a number (point or comma, spaces around), a text, or empty.
+// A typed text as a value: a number (point or comma, spaces between thousands and
+// around), a text, or empty.
 CellValue plainValue(const QString& text);
 
 // Where a formula cell stands in a recalculation.

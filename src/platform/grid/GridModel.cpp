@@ -1,5 +1,7 @@
 #include "GridModel.h"
 
+#include "NumberFormat.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -33,13 +35,12 @@ std::optional<NumberFormat> parseFormat(const QString& format) {
     return f;
 }
 
+// The French text of a value: "%.2f" gives two decimals, "%e" and "%g" as many as the
+// value has (never a scientific form on screen).
 QString applyFormat(const QString& format, double value) {
-    NumberFormat f = parseFormat(format).value_or(NumberFormat{});
-    QString digits = QString::number(value, f.conversion, f.precision);
-    // No "-0.00" for a value that rounds to zero.
-    if (digits.startsWith('-') && digits.mid(1) == QString::number(0.0, f.conversion, f.precision))
-        digits = digits.mid(1);
-    return f.prefix + digits + f.suffix;
+    const NumberFormat f = parseFormat(format).value_or(NumberFormat{});
+    const int decimals = f.conversion == 'f' ? f.precision : -1;
+    return f.prefix + fr::number(value, decimals) + f.suffix;
 }
 
 } // namespace
@@ -90,7 +91,8 @@ void GridModel::setText(int col, int row, const QString& text) {
 }
 
 void GridModel::setNumber(int col, int row, double value) {
-    setText(col, row, formatNumber(value));
+    const NumberFormat f = parseFormat(m_floatFormat).value_or(NumberFormat{});
+    setText(col, row, fr::exact(value, f.conversion == 'f' ? f.precision : 0));
 }
 
 QString GridModel::displayText(int col, int row) const {

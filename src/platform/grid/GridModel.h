@@ -96,16 +96,19 @@ public:
     // --- cells ---
     QString text(int col, int row) const;
     void setText(int col, int row, const QString& text);
-    // Writes the number as text through the float format.
+    // Writes the number with all its decimals (15 significant digits), at least those of
+    // the float format, as a French reader writes it ("1 234 567,89", "12,345", "100,00").
     void setNumber(int col, int row, double value);
-    // What the cell shows: a formula's result through the float format ("Error" when it
-    // fails, empty for "=" alone) unless formulas are shown; otherwise the text.
+    // What the cell shows: a formula's result through the float format, in French
+    // ("1 234,50"; "Error" when it fails, empty for "=" alone) unless formulas are shown; otherwise
+    // the text.
     QString displayText(int col, int row) const;
     // Like displayText, but a formula always gives its result, even when formulas are shown.
     QString valueText(int col, int row) const;
     bool isFormula(int col, int row) const;
     // The cell's value as a number: a formula's result, or a plain text read as a number
-    // (point or comma, surrounding spaces). Empty cells give 0; texts and errors nullopt.
+    // (point or comma, spaces between thousands, surrounding spaces). Empty cells give 0; texts and
+    // errors nullopt.
     std::optional<double> number(int col, int row) const;
     bool hasError(int col, int row) const;
 
@@ -128,7 +131,9 @@ public:
     int defaultRowHeight() const { return m_defaultRowHeight; }
     void setDefaultRowHeight(int pixels);
 
-    // printf-like "%.Nf" formats (also e and g); anything else falls back to "%.2f".
+    // printf-like "%.Nf" formats (also e and g, shown with the decimals the value has);
+    // anything else falls back to "%.2f". Results are shown in French, rounded as
+    // spreadsheets round (15 significant digits, then halves away from zero).
     QString floatFormat() const { return m_floatFormat; }
     void setFloatFormat(const QString& format);
     QString resultFormat() const { return m_resultFormat; }

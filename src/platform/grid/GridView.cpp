@@ -18,6 +18,9 @@ constexpr int BorderGrip = 3; // pixels either side of a border that start a res
 constexpr int BoxSize = 9;
 constexpr int TextInset = 3;
 constexpr int MinSize = 4;
+// A cell that cannot be right: red text and frame on a light red fill.
+const QColor RemarkText(200, 0, 0);
+const QColor RemarkFill(255, 214, 214);
 
 } // namespace
 
@@ -161,7 +164,9 @@ bool GridView::viewportEvent(QEvent* event) {
         const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
         const QPoint cell = cellAt(pos);
         QString tip;
-        if (cell.x() >= 0) {
+        if (cell.x() >= 0)
+            tip = cellRemark(cell.x(), cell.y());
+        if (cell.x() >= 0 && tip.isEmpty()) {
             QFont cellFont = font();
             cellFont.setBold(m_model->isBold(cell.x(), cell.y()));
             const QString text = m_model->displayText(cell.x(), cell.y());
@@ -219,8 +224,15 @@ void GridView::paintEvent(QPaintEvent*) {
                     p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
                 textRect.setLeft(box.right() + TextInset);
             }
+            const bool remarked = !fixed && !cellRemark(c.index, r.index).isEmpty();
+            if (remarked) {
+                p.fillRect(rect.adjusted(0, 0, -1, -1), RemarkFill);
+                p.setPen(QPen(RemarkText, 2));
+                p.drawRect(rect.adjusted(1, 1, -2, -2));
+            }
             p.setFont(m_model->isBold(c.index, r.index) ? bold : regular);
             p.setPen(m_model->hasError(c.index, r.index) ? QColor(Qt::red)
+                     : remarked                          ? RemarkText
                                                          : palette().text().color());
             const ShownText shown =
                 fitCellText(m_model->displayText(c.index, r.index), p.fontMetrics(), textRect);
@@ -552,17 +564,40 @@ void GridView::startEditing(const QString& initial, bool selectAll) {
         m_editor->end(false);
 }
 
-void GridView::commitEditor() {
+bool GridView::commitEditor(bool keepOnRefusal) {
     if (!isEditing() || !m_model)
-        return;
+        return true;
     const int col = m_editCol, row = m_editRow;
-    const QString text = m_editor->text();
+    QString text = m_editor->text();
+    if (m_inputCheck && m_model->text(col, row) != text) {
+        QString message;
+        const std::optional<QString> accepted = m_inputCheck(col, row, text, &message);
+        if (!accepted) {
+            if (keepOnRefusal)
+                m_editor->selectAll();
+            else
+                cancelEditor();
+            emit inputRefused(message);
+            return false;
+        }
+        text = *accepted;
+    }
     m_editor->hide();
     setFocus();
     if (m_model->text(col, row) != text) {
         m_model->setText(col, row, text);
         emit cellEdited(col, row);
     }
+    return true;
+}
+
+void GridView::setCellRemark(CellRemark remark) {
+    m_cellRemark = std::move(remark);
+    viewport()->update();
+}
+
+QString GridView::cellRemark(int col, int row) const {
+    return m_cellRemark && m_model ? m_cellRemark(col, row) : QString();
 }
 
 void GridView::cancelEditor() {
@@ -585,7 +620,8 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                 key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
                 key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-                commitEditor();
+                if (!commitEditor(true))
+                    return true;
                 if (key->key() == Qt::Key_Tab)
                     tabMove(key->modifiers() & Qt::ShiftModifier ? -1 : 1);
                 else if (key->key() == Qt::Key_Backtab)

@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QFontMetrics;
@@ -49,11 +51,26 @@ public:
     static ShownText fitCellText(const QString& text, const QFontMetrics& metrics,
                                  const QRect& rect);
 
+    // Checks what the user typed into a cell before it is stored: the text to store, or
+    // nullopt and a message to refuse it. A refusal by Enter, Tab or an arrow keeps the
+    // editor open on the typed text; any other way of leaving drops it. The cell keeps
+    // its text and inputRefused() carries the message.
+    using InputCheck = std::function<std::optional<QString>(int col, int row, const QString& typed,
+                                                            QString* message)>;
+    void setInputCheck(InputCheck check) { m_inputCheck = std::move(check); }
+    // A remark on a cell that cannot be right: the cell is drawn in red and the remark is
+    // its tool tip. An empty remark: none.
+    using CellRemark = std::function<QString(int col, int row)>;
+    void setCellRemark(CellRemark remark);
+    QString cellRemark(int col, int row) const;
+
 signals:
     // The user made a cell current (click, keyboard).
     void cellSelected(int col, int row);
     // The user changed a cell's text (edit committed, Delete on the selection).
     void cellEdited(int col, int row);
+    // What the user typed was refused by the input check.
+    void inputRefused(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,13 +106,16 @@ private:
     // The visible rows below the fixed ones, in order.
     std::vector<int> dataRows() const;
     void select(int col, int row, bool extend);
-    void commitEditor();
+    // False when the input check refused the text.
+    bool commitEditor(bool keepOnRefusal = false);
     void cancelEditor();
     void startEditing(const QString& initial, bool selectAll);
 
     QPointer<GridModel> m_model;
     std::vector<int> m_visibleRows; // real indexes of the rows not hidden by a group
     QLineEdit* m_editor = nullptr;
+    InputCheck m_inputCheck;
+    CellRemark m_cellRemark;
     int m_editCol = -1, m_editRow = -1;
     QPoint m_anchor{1, 1};
     Drag m_drag = Drag::None;

@@ -27,59 +27,59 @@ void TestGridFormula::evaluates_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("mul before add") << QStringList{"B2:=2+3*4"} << "B2"
-                                    << "14.00";
+                                    << "14,00";
     QTest::newRow("parentheses") << QStringList{"B2:=(2+3)*4"} << "B2"
-                                 << "20.00";
+                                 << "20,00";
     QTest::newRow("left to right") << QStringList{"B2:=10-4-3"} << "B2"
-                                   << "3.00";
+                                   << "3,00";
     QTest::newRow("division chain") << QStringList{"B2:=100/4/5"} << "B2"
-                                    << "5.00";
+                                    << "5,00";
     QTest::newRow("unary minus") << QStringList{"B2:=-3*-2"} << "B2"
-                                 << "6.00";
+                                 << "6,00";
     QTest::newRow("minus group") << QStringList{"B2:=-(1+2)"} << "B2"
-                                 << "-3.00";
+                                 << "-3,00";
     QTest::newRow("decimal number") << QStringList{"B2:=1.5*2.25"} << "B2"
-                                    << "3.38";
+                                    << "3,38";
     QTest::newRow("spaces") << QStringList{"B2:= 2 * ( A1 + 1 )", "A1:3"} << "B2"
-                            << "8.00";
+                            << "8,00";
     QTest::newRow("lower case") << QStringList{"A1:2", "B2:=sum(a1:a1)*a1"} << "B2"
-                                << "4.00";
+                                << "4,00";
     QTest::newRow("cost row") << QStringList{"B4:1000.00", "G3:50", "G4:=B4*(G3/100)"} << "G4"
-                              << "500.00";
+                              << "500,00";
     QTest::newRow("sum of a column")
         << QStringList{"G3:1", "G4:2", "G5:3.5", "G2:=SUM(G3:G5)"} << "G2"
-        << "6.50";
+        << "6,50";
     QTest::newRow("sum of a row") << QStringList{"G4:1", "H4:2", "I4:3", "F4:=SUM(G4:I4)"} << "F4"
-                                  << "6.00";
+                                  << "6,00";
     QTest::newRow("sum of a rectangle")
         << QStringList{"A1:1", "B1:2", "A2:3", "B2:4", "C3:=SUM(A1:B2)"} << "C3"
-        << "10.00";
+        << "10,00";
     QTest::newRow("reversed range") << QStringList{"A1:1", "A2:2", "C3:=SUM(A2:A1)"} << "C3"
-                                    << "3.00";
+                                    << "3,00";
     QTest::newRow("sum of several arguments")
         << QStringList{"A1:1", "A2:2", "C3:=SUM(A1;A2;10;A1*5)"} << "C3"
-        << "18.00";
+        << "18,00";
     QTest::newRow("empty sum") << QStringList{"C3:=SUM()"} << "C3"
-                               << "0.00";
+                               << "0,00";
     QTest::newRow("multi-letter columns")
         << QStringList{"Z1:1", "AA1:2", "AB1:3", "AC1:=SUM(Z1:AB1)+AA1"} << "AC1"
-        << "8.00";
+        << "8,00";
     QTest::newRow("twenty-one functions")
         << QStringList{"G4:1", "Z4:2", "AA4:4", "F4:=SUM(G4:AA4)"} << "F4"
-        << "7.00";
+        << "7,00";
     QTest::newRow("decimal comma in a cell") << QStringList{"A1:2,5", "B1:=A1*2"} << "B1"
-                                             << "5.00";
+                                             << "5,00";
     QTest::newRow("spaces around a number") << QStringList{"A1:  7 ", "B1:=A1+1"} << "B1"
-                                            << "8.00";
+                                            << "8,00";
     QTest::newRow("empty cell counts 0") << QStringList{"B1:=A1+1"} << "B1"
-                                         << "1.00";
+                                         << "1,00";
     QTest::newRow("reference past the grid") << QStringList{"B1:=ZZ999+1"} << "B1"
-                                             << "1.00";
+                                             << "1,00";
     QTest::newRow("sum skips texts")
         << QStringList{"A1:1", "A2:abc", "A3:2", "B1:=SUM(A1:A3)"} << "B1"
-        << "3.00";
+        << "3,00";
     QTest::newRow("sum skips a text argument") << QStringList{"A1:abc", "B1:=SUM(A1)"} << "B1"
-                                               << "0.00";
+                                               << "0,00";
     QTest::newRow("text in arithmetic") << QStringList{"A1:abc", "B1:=A1+1"} << "B1"
                                         << "Error";
     QTest::newRow("text alone") << QStringList{"A1:abc", "B1:=A1"} << "B1"
@@ -112,11 +112,11 @@ void TestGridFormula::evaluates_data() {
         << "Error";
     QTest::newRow("moderate nesting")
         << QStringList{"B1:=" + QString(50, '(') + "2" + QString(50, ')') + "*-(-3)"} << "B1"
-        << "6.00";
+        << "6,00";
     QTest::newRow("equals alone") << QStringList{"B1:="} << "B1"
                                   << "";
     QTest::newRow("equals alone counts 0") << QStringList{"B1:=", "C1:=B1+2"} << "C1"
-                                           << "2.00";
+                                           << "2,00";
     QTest::newRow("self reference") << QStringList{"B1:=B1+1"} << "B1"
                                     << "Error";
     QTest::newRow("cycle of two, first") << QStringList{"A1:=B1+1", "B1:=A1+1"} << "A1"
@@ -127,7 +127,7 @@ void TestGridFormula::evaluates_data() {
                                            << "Error";
     QTest::newRow("outside a cycle, unrelated")
         << QStringList{"A1:=B1", "B1:=A1", "C1:=2*3"} << "C1"
-        << "6.00";
+        << "6,00";
     QTest::newRow("long chain") <<
         [] {
             QStringList cells{"A1:1"};
@@ -135,7 +135,7 @@ void TestGridFormula::evaluates_data() {
                 cells << QStringLiteral("A%1:=A%2+1").arg(r).arg(r - 1);
             return cells;
         }() << "A300"
-                                << "300.00";
+                                << "300,00";
 }
 
 void TestGridFormula::evaluates() {
@@ -254,14 +254,14 @@ void TestGridFormula::recalculationCanBeTurnedOff() {
     put(grid, "B1", "=A1*10");
     QCOMPARE(shown(grid, "B1"), QString()); // not computed yet
     grid.recalculate();
-    QCOMPARE(shown(grid, "B1"), "20.00");
+    QCOMPARE(shown(grid, "B1"), "20,00");
     put(grid, "A1", "3");
-    QCOMPARE(shown(grid, "B1"), "20.00");
+    QCOMPARE(shown(grid, "B1"), "20,00");
     grid.setAutoRecalculate(true);
     grid.recalculate();
-    QCOMPARE(shown(grid, "B1"), "30.00");
+    QCOMPARE(shown(grid, "B1"), "30,00");
     put(grid, "A1", "4");
-    QCOMPARE(shown(grid, "B1"), "40.00");
+    QCOMPARE(shown(grid, "B1"), "40,00");
 }
 
 void TestGridFormula::showFormulas() {
@@ -270,18 +270,20 @@ void TestGridFormula::showFormulas() {
     put(grid, "B1", "=A1/4");
     QVERIFY(grid.isFormula(2, 1));
     QVERIFY(!grid.isFormula(1, 1));
-    QCOMPARE(shown(grid, "B1"), "0.50");
+    QCOMPARE(shown(grid, "B1"), "0,50");
     grid.setShowFormulas(true);
     QCOMPARE(shown(grid, "B1"), "=A1/4");
-    QCOMPARE(grid.valueText(2, 1), "0.50");
+    QCOMPARE(grid.valueText(2, 1), "0,50");
     put(grid, "A1", "3");
     grid.setFloatFormat("%.0f");
     grid.setShowFormulas(false);
     QCOMPARE(shown(grid, "B1"), "1");
     grid.setFloatFormat("%s%s"); // never handed to printf: falls back to two decimals
-    QCOMPARE(shown(grid, "B1"), "0.75");
+    QCOMPARE(shown(grid, "B1"), "0,75");
+    // A number written into a cell keeps all of itself; only what is shown is rounded.
     grid.setNumber(1, 2, -0.001);
-    QCOMPARE(grid.text(1, 2), "0.00");
+    QCOMPARE(grid.text(1, 2), "-0,001");
+    QCOMPARE(grid.number(1, 2), -0.001);
 }
 
 void TestGridFormula::numberOfAnyCell() {

@@ -11,6 +11,9 @@ using namespace zetan::test;
 class TestGridModel : public QObject {
     Q_OBJECT
 private slots:
+    void cellsShowFrenchNumbers_data();
+    void cellsShowFrenchNumbers();
+    void numbersWrittenKeepAllOfThemselves();
     void costTableKeepsItsFormulasAfterRemovingRows();
     void costTableWithoutSubAssembly();
     void characterisationGrid();
@@ -41,7 +44,7 @@ void TestGridModel::costTableKeepsItsFormulasAfterRemovingRows() {
     QCOMPARE(textOf(grid, "B2"), "=B4");
     QCOMPARE(textOf(grid, "B8"), "=B4+B7");
     QCOMPARE(textOf(grid, "I8"), "=I4+I7");
-    QCOMPARE(shown(grid, "B8"), "1500.00");
+    QCOMPARE(shown(grid, "B8"), QStringLiteral("1\u00A0500,00"));
     QVERIFY(grid.isNode(2));
     QCOMPARE(grid.nodeSpan(2), 3);
     QVERIFY(grid.isNode(5));
@@ -50,14 +53,14 @@ void TestGridModel::costTableKeepsItsFormulasAfterRemovingRows() {
     put(grid, "G3", "50");
     put(grid, "H3", "30");
     put(grid, "I3", "20");
-    QCOMPARE(shown(grid, "F3"), "100.00");
-    QCOMPARE(shown(grid, "F4"), "1000.00");
-    QCOMPARE(shown(grid, "F2"), "1000.00");
-    QCOMPARE(shown(grid, "G4"), "500.00");
+    QCOMPARE(shown(grid, "F3"), "100,00");
+    QCOMPARE(shown(grid, "F4"), QStringLiteral("1\u00A0000,00"));
+    QCOMPARE(shown(grid, "F2"), QStringLiteral("1\u00A0000,00"));
+    QCOMPARE(shown(grid, "G4"), "500,00");
     put(grid, "G6", "100");
-    QCOMPARE(shown(grid, "G7"), "500.00");
-    QCOMPARE(shown(grid, "G8"), "1000.00");
-    QCOMPARE(shown(grid, "F8"), "1500.00");
+    QCOMPARE(shown(grid, "G7"), "500,00");
+    QCOMPARE(shown(grid, "G8"), QStringLiteral("1\u00A0000,00"));
+    QCOMPARE(shown(grid, "F8"), QStringLiteral("1\u00A0500,00"));
 }
 
 void TestGridModel::costTableWithoutSubAssembly() {
@@ -99,10 +102,10 @@ void TestGridModel::characterisationGrid() {
     QCOMPARE(grid.nodeSpan(3), 3);
     QCOMPARE(grid.nodeSpan(6), 2);
     fill(grid, {"G4:1", "H4:2", "I4:3", "G7:0,5", "H7:x", "I7:2"});
-    QCOMPARE(shown(grid, "F4"), "6.00");
-    QCOMPARE(shown(grid, "F7"), "2.50");
-    QCOMPARE(shown(grid, "G2"), "1.50");
-    QCOMPARE(shown(grid, "H2"), "2.00");
+    QCOMPARE(shown(grid, "F4"), "6,00");
+    QCOMPARE(shown(grid, "F7"), "2,50");
+    QCOMPARE(shown(grid, "G2"), "1,50");
+    QCOMPARE(shown(grid, "H2"), "2,00");
 }
 
 void TestGridModel::childRowsGrowTheGroup() {
@@ -245,7 +248,7 @@ void TestGridModel::changedCellsAreSignalled() {
     grid.endUpdate();
     QCOMPARE(spy.count(), 0);
     QCOMPARE(resets.count(), 1);
-    QCOMPARE(shown(grid, "A3"), "13.00");
+    QCOMPARE(shown(grid, "A3"), "13,00");
 }
 
 void TestGridModel::movingARowMovesItsReferences() {
@@ -256,8 +259,8 @@ void TestGridModel::movingARowMovesItsReferences() {
     QCOMPARE(textOf(grid, "A5"), "5");
     QCOMPARE(textOf(grid, "A2"), "6");
     QCOMPARE(textOf(grid, "B7"), "=A5*10");
-    QCOMPARE(shown(grid, "B7"), "50.00");
-    QCOMPARE(shown(grid, "C7"), "11.00"); // range corners followed their cells
+    QCOMPARE(shown(grid, "B7"), "50,00");
+    QCOMPARE(shown(grid, "C7"), "11,00"); // range corners followed their cells
 }
 
 void TestGridModel::removingPastTheEndDoesNothing() {
@@ -285,7 +288,7 @@ void TestGridModel::shrinkingKeepsGroupsInside() {
     QVERIFY(!grid.isNode(8));
     // Cells past the end read as empty; the formula is not rewritten.
     QCOMPARE(textOf(grid, "A2"), "=A9+1");
-    QCOMPARE(shown(grid, "A2"), "1.00");
+    QCOMPARE(shown(grid, "A2"), "1,00");
 }
 
 void TestGridModel::columnsCarryTheirWidths() {
@@ -367,6 +370,46 @@ void TestGridModel::search() {
     grid.setRowCount(6);
     fill(grid, {"A3:TAFX", "A4:TAF", "G1:F1 : a", "H1:F2 : b"});
     QCOMPARE(grid.findText(text, column ? SearchIn::Column : SearchIn::Row, index, whole), found);
+}
+
+// What a formula cell shows, in the grid's "%.2f", as a French reader and the exported
+// workbook show it.
+void TestGridModel::cellsShowFrenchNumbers_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("expected"); // shown in B1, plain spaces for no-break ones
+    QTest::newRow("-250.5 x 1 % rounds as spreadsheets do")
+        << QStringList{"A1:-250.5", "B1:=A1*(1/100)"} << "-2,51";
+    QTest::newRow("not cut") << QStringList{"A1:18000.75", "B1:=A1"} << "18 000,75";
+    QTest::newRow("never scientific") << QStringList{"A1:1234567", "B1:=A1"} << "1 234 567,00";
+    QTest::newRow("large amount") << QStringList{"A1:123456789012", "B1:=A1*10"}
+                                  << "1 234 567 890 120,00";
+    QTest::newRow("French typed amount read back")
+        << QStringList{"A1:1 234,5", "A2:0,25", "B1:=SUM(A1:A2)"} << "1 234,75";
+    QTest::newRow("negative zero") << QStringList{"A1:-0.001", "B1:=A1"} << "0,00";
+}
+
+void TestGridModel::cellsShowFrenchNumbers() {
+    QFETCH(QStringList, cells);
+    QFETCH(QString, expected);
+    GridModel grid;
+    grid.setFloatFormat(QStringLiteral("%.2f"));
+    fill(grid, cells);
+    QCOMPARE(shown(grid, "B1"), expected.replace(QLatin1Char(' '), QChar(0x00A0)));
+}
+
+void TestGridModel::numbersWrittenKeepAllOfThemselves() {
+    GridModel grid;
+    grid.setFloatFormat(QStringLiteral("%.2f"));
+    grid.setNumber(1, 1, 12.345);
+    grid.setNumber(1, 2, 1000);
+    grid.setNumber(1, 3, 1234567.89);
+    QCOMPARE(textOf(grid, "A1"), "12,345");
+    QCOMPARE(textOf(grid, "A2"), QStringLiteral("1\u00A0000,00"));
+    QCOMPARE(textOf(grid, "A3"), QStringLiteral("1\u00A0234\u00A0567,89"));
+    QCOMPARE(grid.number(1, 1), 12.345);
+    QCOMPARE(grid.number(1, 3), 1234567.89);
+    put(grid, "B1", "=A1*1000");
+    QCOMPARE(grid.number(2, 1), 12345.0);
 }
 
 QTEST_GUILESS_MAIN(TestGridModel)

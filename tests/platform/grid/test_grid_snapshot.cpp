@@ -89,7 +89,7 @@ void TestGridSnapshot::spreadGridDrawsValuesAndColours() {
     // The computed value is drawn, not the formula: same picture as the typed value.
     GridModel typed;
     sizeGrid(typed, {30, 100, 60}, {22, 40, 22, 22});
-    fill(typed, {"A1:Titre", "A2:2", "B2:6.00", "B3:Error"});
+    fill(typed, {"A1:Titre", "A2:2", "B2:6,00", "B3:Error"});
     typed.setBackground(1, 2, QColor(255, 230, 128));
     QCOMPARE(spreadGridImage(typed, 1), image);
 }

@@ -56,6 +56,8 @@ private slots:
     void tabStaysInTheGrid();
     void longTextsWrapOrAreCut_data();
     void longTextsWrapOrAreCut();
+    void inputCheckRefusesOrRewrites();
+    void remarkedCellIsRedWithItsTip();
 };
 
 // A column title "NIVEAU souhaité" in a 64-pixel column was drawn centred and cut at both
@@ -139,7 +141,7 @@ void TestGridView::editsInPlace() {
     QTest::keyClick(f.editor(), Qt::Key_Return);
     QVERIFY(!f.view.isEditing());
     QCOMPARE(textOf(f.grid, "B3"), "=A1*2");
-    QCOMPARE(shown(f.grid, "B3"), "8.00");
+    QCOMPARE(shown(f.grid, "B3"), "8,00");
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited.last(), (QList<QVariant>{2, 3}));
     QCOMPARE(f.grid.currentRow(), 4); // Enter moves down
@@ -184,7 +186,7 @@ void TestGridView::deleteClearsTheSelection() {
     QTest::keyClick(&f.view, Qt::Key_Delete);
     QCOMPARE(textOf(f.grid, "A1"), QString());
     QCOMPARE(textOf(f.grid, "B1"), QString());
-    QCOMPARE(shown(f.grid, "D1"), "3.00");
+    QCOMPARE(shown(f.grid, "D1"), "3,00");
     QCOMPARE(edited.count(), 2);
 }
 
@@ -316,6 +318,77 @@ void TestGridView::tabStaysInTheGrid() {
     QCOMPARE(grid.text(3, 1), QString("8"));
     QCOMPARE(grid.currentColumn(), 2);
     QVERIFY(!next->hasFocus());
+}
+
+void TestGridView::inputCheckRefusesOrRewrites() {
+    Fixture f;
+    // Column B takes numbers only and stores them as 2-decimal texts.
+    f.view.setInputCheck([](int col, int, const QString& typed, QString* message) {
+        if (col != 2)
+            return std::optional<QString>(typed);
+        bool ok = false;
+        const double v = QString(typed).replace(',', '.').toDouble(&ok);
+        if (!ok) {
+            *message = QStringLiteral("« %1 » refusé").arg(typed);
+            return std::optional<QString>();
+        }
+        return std::optional<QString>(QString::number(v, 'f', 2));
+    });
+    QSignalSpy refused(&f.view, &GridView::inputRefused);
+    QSignalSpy edited(&f.view, &GridView::cellEdited);
+    fill(f.grid, {"B2:5"});
+
+    // Enter on a refused text keeps the editor open on it; the cell keeps its text.
+    f.click(2, 2);
+    f.type("abc");
+    QTest::keyClick(f.editor(), Qt::Key_Return);
+    QVERIFY(f.view.isEditing());
+    QCOMPARE(f.editor()->text(), "abc");
+    QCOMPARE(textOf(f.grid, "B2"), "5");
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.last().first().toString(), QStringLiteral("« abc » refusé"));
+    QCOMPARE(f.grid.currentRow(), 2);
+    QCOMPARE(edited.count(), 0);
+
+    // Corrected, it is stored as the check rewrote it.
+    f.editor()->setText("7,5");
+    QTest::keyClick(f.editor(), Qt::Key_Return);
+    QVERIFY(!f.view.isEditing());
+    QCOMPARE(textOf(f.grid, "B2"), "7.50");
+    QCOMPARE(edited.count(), 1);
+
+    // Leaving by a click elsewhere drops a refused text.
+    f.click(2, 2);
+    f.type("xyz");
+    f.click(4, 6);
+    QVERIFY(!f.view.isEditing());
+    QCOMPARE(textOf(f.grid, "B2"), "7.50");
+    QCOMPARE(refused.count(), 2);
+
+    // Other columns take anything.
+    f.click(3, 2);
+    f.type("libre");
+    QTest::keyClick(f.editor(), Qt::Key_Return);
+    QCOMPARE(textOf(f.grid, "C2"), "libre");
+}
+
+void TestGridView::remarkedCellIsRedWithItsTip() {
+    Fixture f;
+    fill(f.grid, {"B2:110", "C2:100"});
+    f.view.setCellRemark([&f](int col, int row) {
+        return col == 2 && row == 2 ? QStringLiteral("B2 ne fait pas 100") : QString();
+    });
+    QCOMPARE(f.view.cellRemark(2, 2), QStringLiteral("B2 ne fait pas 100"));
+    QVERIFY(f.view.cellRemark(3, 2).isEmpty());
+    const QImage shot = f.view.viewport()->grab().toImage();
+    const QRect remarked = f.view.cellRect(2, 2);
+    const QRect plain = f.view.cellRect(3, 2);
+    // Red dominates inside the remarked cell, not in its neighbour.
+    const QColor inside = shot.pixelColor(remarked.left() + 4, remarked.top() + 4);
+    const QColor beside = shot.pixelColor(plain.left() + 4, plain.top() + 4);
+    QVERIFY2(inside.red() > 200 && inside.green() < 230 && inside.blue() < 230,
+             qPrintable(inside.name()));
+    QCOMPARE(beside.red(), beside.green());
 }
 
 QTEST_MAIN(TestGridView)
