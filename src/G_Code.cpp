@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 
 namespace zetan::G_Code {
 
@@ -20,13 +21,39 @@ namespace {
 QString folder;
 QString iniName;
 std::function<void()> sheetCloser;
+std::optional<InstalledFolders> installedFolders;
 } // namespace
 
 void setApplicationFolder(const QString& newFolder) {
+    installedFolders.reset();
     folder = QDir::cleanPath(QDir(newFolder).absolutePath());
     ParameterFilePath = folder + "/Datas/Parametres.abs";
     TempFolder = folder + "/Temp/";
     DocumentsFolder = folder + "/Documents/";
+}
+
+void setInstalledFolders(const InstalledFolders& folders) {
+    installedFolders = folders;
+    folder = QDir::cleanPath(QDir(folders.program).absolutePath());
+    ParameterFilePath = folders.parameterFile;
+    TempFolder = folders.temp;
+    DocumentsFolder = folders.documents;
+}
+
+bool runsInstalled() {
+    return installedFolders.has_value();
+}
+
+QString dataFolder() {
+    if (installedFolders)
+        return installedFolders->data;
+    return applicationFolder() + QStringLiteral("/Datas");
+}
+
+QString recoveryFolder() {
+    if (installedFolders)
+        return installedFolders->recovery;
+    return applicationFolder() + QStringLiteral("/Recuperation/");
 }
 
 QString applicationFolder() {
@@ -40,6 +67,8 @@ void setSettingsFileName(const QString& fileName) {
 }
 
 QString settingsFilePath() {
+    if (installedFolders)
+        return installedFolders->settingsFile;
     QString name = iniName;
     if (name.isEmpty()) {
         name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

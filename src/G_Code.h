@@ -48,6 +48,24 @@ QString applicationFolder();
 QString settingsFilePath();
 void setSettingsFileName(const QString& fileName);
 
+// Installed on the system, the program keeps its files in the user's folders instead of
+// beside itself; AppPaths works them out. setApplicationFolder goes back to portable.
+struct InstalledFolders {
+    QString program;       // the executable's folder
+    QString data;          // read-only shipped data (templates, sample study)
+    QString parameterFile; // the user's own copy of the parameter file
+    QString settingsFile;
+    QString temp;      // ends with '/'
+    QString documents; // ends with '/'
+    QString recovery;  // ends with '/'
+};
+void setInstalledFolders(const InstalledFolders& folders);
+bool runsInstalled();
+// Read-only shipped data: <executable folder>/Datas when portable.
+QString dataFolder();
+// Where unsaved work is kept against a crash: beside the settings file when portable.
+QString recoveryFolder();
+
 // The window caption: AppName alone, or AppName + " - " + StudyPath once a study is open.
 QString caption();
 

@@ -1,13 +1,17 @@
 // Start-up: one running instance, the data module, the main window and its creation step.
 #include "AppIcons.h"
+#include "AppPaths.h"
 #include "Datas_dmd.h"
 #include "G_Code.h"
 #include "Main_frm.h"
+#include "Prompts.h"
 #include "QtPrompts.h"
 #include "SheetAreas.h"
 #include "SingleInstance.h"
+#include "StudyLifecycle.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -33,7 +37,14 @@ int main(int argc, char* argv[]) {
     if (instance.anotherIsRunning())
         return 0;
 
-    G_Code::setApplicationFolder(QCoreApplication::applicationDirPath());
+    // Beside a writable Datas/ (the build folder) everything stays beside the program;
+    // installed, each user's files go to that user's folders.
+    if (AppPaths::useLayoutOf(QCoreApplication::applicationDirPath())) {
+        const QString problem = AppPaths::prepareParameterFile(
+            G_Code::ParameterFilePath, AppPaths::shippedParameterFile(G_Code::dataFolder()));
+        if (!problem.isEmpty())
+            prompts().error(problem);
+    }
     TdmdDatas datas;
     registerAllSheets();
 
@@ -42,6 +53,10 @@ int main(int argc, char* argv[]) {
                      &TfrmMain::bringToFront);
     if (!window.formCreate())
         return 1;
+    // A study given to the program (opened from the file manager) replaces the last one.
+    if (const QStringList files = QCoreApplication::arguments().mid(1); !files.isEmpty())
+        if (OpenStudy(QFileInfo(files.first()).absoluteFilePath()))
+            window.showStudy();
     window.show();
     // Closing the window stores its size and writes the settings file.
     return app.exec();

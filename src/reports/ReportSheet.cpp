@@ -169,8 +169,7 @@ void ReportSheet::btnEditerClick() {
     request.kind = kind;
     request.withGraphics = chkGraphiques->isChecked();
     request.workFolder = G_Code::TempFolder;
-    request.templatePath = QDir(G_Code::applicationFolder())
-                               .filePath(QStringLiteral("Datas/") + reportTemplateName(kind));
+    request.templatePath = QDir(G_Code::dataFolder()).filePath(reportTemplateName(kind));
     if (grdTables) {
         if (grdTables->currentRow() < 0) {
             prompts().message(kind == ReportKind::Av

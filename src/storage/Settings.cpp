@@ -3,6 +3,7 @@
 #include "G_Code.h"
 #include "IniFile.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace zetan {
@@ -67,7 +68,7 @@ void ReadSettings() {
     s.missionText = readBool(ini, kPlanning, QStringLiteral("Texte mission"), true);
     s.exportFolder = ini.contains(kForms, QStringLiteral("Dossier"))
                          ? ini.value(kForms, QStringLiteral("Dossier"))
-                         : G_Code::applicationFolder() + "/Documents";
+                         : QDir::cleanPath(G_Code::DocumentsFolder);
 }
 
 void WriteSettings() {

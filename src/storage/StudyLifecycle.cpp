@@ -65,8 +65,8 @@ QString withStudyExtension(const QString& path) {
 }
 
 bool OpenParameterFile() {
-    const QString path = G_Code::applicationFolder() + "/Datas/Parametres.abs";
-    G_Code::ParameterFilePath = path;
+    G_Code::applicationFolder(); // portable by default: Datas/Parametres.abs beside the program
+    const QString path = G_Code::ParameterFilePath;
     if (!QFileInfo::exists(path)) {
         prompts().message(
             QStringLiteral("Le fichier %1 est manquant, l'application va se terminer !")

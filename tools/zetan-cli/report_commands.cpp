@@ -74,9 +74,7 @@ int reportCommand(const QStringList& arguments) {
     // A folder of its own: several commands may run at once beside one program.
     QTemporaryDir work;
     request.workFolder = work.path();
-    request.templatePath =
-        QDir(G_Code::applicationFolder())
-            .filePath(QStringLiteral("Datas/") + reportTemplateName(request.kind));
+    request.templatePath = QDir(G_Code::dataFolder()).filePath(reportTemplateName(request.kind));
     int status = 0;
     std::optional<qint64> table = 0;
     if (request.kind == ReportKind::Av)
