@@ -1,5 +1,6 @@
 // zetan-cli: headless commands on the same libraries as the program.
 #include "AppPaths.h"
+#include "AppPaths.h"
 #include "CliCommands.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zetan"));
     // The same layout as the program: installed, the shipped data and the user's folders.
     AppPaths::useLayoutOf(QCoreApplication::applicationDirPath());
+    // The same layout as the program: installed, the shipped data and the user's folders.
+    zetan::AppPaths::useLayoutOf(QCoreApplication::applicationDirPath());
 
     QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty())
