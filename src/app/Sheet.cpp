@@ -1,5 +1,6 @@
 #include "Sheet.h"
 
+#include "Dataset.h"
 #include "FailureScope.h"
 #include "G_Code.h"
 #include "Prompts.h"
@@ -33,7 +34,10 @@ void setSheetHost(SheetHost* host) {
     currentHost = host;
 }
 
-Sheet::Sheet(QWidget* parent) : QWidget(parent) {}
+Sheet::Sheet(QWidget* parent) : QWidget(parent) {
+    // Changes typed in the sheet's widgets are the sheet's: its "Annuler" drops those only.
+    Dataset::markOwner(this);
+}
 
 void Sheet::closeSheet() {
     if (closing)

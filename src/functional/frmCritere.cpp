@@ -127,16 +127,16 @@ void TfrmCritere::btnAjouterClick() {
         return;
     }
     Dataset& criteria = d.tblCritere;
-    if (!criteria.append() ||
+    if (!criteria.append(this) ||
         !criteria.setValue(QStringLiteral("CR_FONCTION"),
-                           d.tblFonction.value(QStringLiteral("FE_COMPTEUR"))) ||
+                           d.tblFonction.value(QStringLiteral("FE_COMPTEUR")), this) ||
         !criteria.post()) {
         if (criteria.state() == Dataset::State::Insert)
             criteria.cancel();
         return;
     }
     // Stored at once, then open for typing in the grid.
-    if (!criteria.edit())
+    if (!criteria.edit(this))
         return;
     dbgCritere->setFocus();
     dbgCritere->edit(dbgCritere->model()->index(criteria.currentIndex(), 0));
@@ -173,7 +173,7 @@ void TfrmCritere::btnValiderClick() {
 }
 
 void TfrmCritere::btnAnnulerClick() {
-    dmdDatas().tblCritere.cancel();
+    dmdDatas().tblCritere.cancel(this);
     closeSheet();
 }
 

@@ -305,8 +305,8 @@ void TfrmFamilleCritere::btnValiderClick() {
 }
 
 void TfrmFamilleCritere::btnAnnulerClick() {
-    dmdDatas().tblFamilleCritere.cancel();
-    dmdDatas().tblFamille.cancel();
+    dmdDatas().tblFamilleCritere.cancel(this);
+    dmdDatas().tblFamille.cancel(this);
     closeSheet();
 }
 

@@ -68,6 +68,8 @@ bool TfrmListeArbre::ouvreEditeur(bool nouveau) {
 
 void TfrmListeArbre::btnAjouterClick() {
     Dataset& arbre = dmdDatas().tblArbre;
+    // Appended for no sheet in particular: the new row is the editor's, whose "Annuler"
+    // drops it.
     if (!arbre.append())
         return;
     // Without an editor the new row would stay pending in the shared table.

@@ -440,8 +440,9 @@ void TfrmListeFonction::btnValiderClick() {
 }
 
 void TfrmListeFonction::btnAnnulerClick() {
-    // A wording not yet saved is dropped rather than left pending in the shared table.
-    dmdDatas().tblFonction.cancel();
+    // A wording not yet saved is dropped rather than left pending in the shared table;
+    // another open sheet's changes stay.
+    dmdDatas().tblFonction.cancel(this);
     closeSheet();
 }
 

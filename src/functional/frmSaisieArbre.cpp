@@ -15,6 +15,7 @@
 #include "TitleBand.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -35,6 +36,8 @@ namespace zetan {
 namespace {
 const QString arNom = QStringLiteral("AR_NOM");
 const QString arDessin = QStringLiteral("AR_DESSIN");
+const QString arCompteur = QStringLiteral("AR_COMPTEUR");
+const QString arDescriptif = QStringLiteral("AR_DESCRIPTIF");
 const QString feNumero = QStringLiteral("FE_NUMERO");
 const QString feNom = QStringLiteral("FE_NOM");
 
@@ -59,7 +62,8 @@ QString nomFichier(const QString& nom) {
 }
 } // namespace
 
-TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent) : Sheet(parent), nouveau(nouveau) {
+TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
+    : Sheet(parent), nouveau(nouveau), jamaisEnregistre(nouveau) {
     setObjectName(QStringLiteral("frmSaisieArbre"));
     setWindowTitle(QStringLiteral("Saisie arbre"));
     TdmdDatas& d = dmdDatas();
@@ -149,7 +153,7 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent) : Sheet(parent),
     // Room for the four format buttons beside it; the canvas takes the rest.
     edtDescription->setFixedHeight(100);
     lblDescription->setBuddy(edtDescription);
-    bindRichTextEdit(edtDescription, &d.tblArbre, QStringLiteral("AR_DESCRIPTIF"));
+    bindRichTextEdit(edtDescription, &d.tblArbre, arDescriptif);
     cmdTexte = new TextFormatCommands(this);
     cmdTexte->setEditor(edtDescription);
     // A text-only tool button drops the ellipsis unless the icon text keeps it.
@@ -185,9 +189,9 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent) : Sheet(parent),
     bouton(colonneBoutons, QStringLiteral("Valider"),
            QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"), "btnValider",
            [this] { btnValiderClick(); });
-    bouton(colonneBoutons, QStringLiteral("Annuler"),
-           QStringLiteral("Annule les modifications et ferme la fenêtre"), "btnAnnuler",
-           [this] { btnAnnulerClick(); });
+    btnAnnuler = bouton(colonneBoutons, QStringLiteral("Annuler"),
+                        QStringLiteral("Annule les modifications et ferme la fenêtre"),
+                        "btnAnnuler", [this] { btnAnnulerClick(); });
     colonneBoutons->addStretch();
 
     // The functions to place and the drawing's outputs.
@@ -216,6 +220,27 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent) : Sheet(parent),
 
     listeFonctions();
     ouvreDessin();
+    if (!nouveau)
+        retientLigne();
+}
+
+void TfrmSaisieArbre::retientLigne() {
+    const Dataset& arbre = dmdDatas().tblArbre;
+    cleLigne = arbre.value(arCompteur);
+    nomEnregistre = arbre.value(arNom);
+    descriptifEnregistre = arbre.value(arDescriptif);
+    stockeEnPassant = false;
+}
+
+bool TfrmSaisieArbre::versAnnuler() const {
+    // The widget taking the focus is already the application's focus widget when the
+    // one losing it hears of it.
+    return btnAnnuler && QApplication::focusWidget() == btnAnnuler;
+}
+
+void TfrmSaisieArbre::noteStockeEnPassant() {
+    stockeEnPassant = true;
+    cleLigne = dmdDatas().tblArbre.value(arCompteur);
 }
 
 void TfrmSaisieArbre::listeFonctions() {
@@ -286,15 +311,19 @@ void TfrmSaisieArbre::showEvent(QShowEvent* event) {
 }
 
 bool TfrmSaisieArbre::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtDesignation && event->type() == QEvent::FocusOut && !isClosing())
+    if (watched == edtDesignation && event->type() == QEvent::FocusOut && !isClosing() &&
+        !versAnnuler())
         edtDesignationExit();
     return Sheet::eventFilter(watched, event);
 }
 
 void TfrmSaisieArbre::edtDesignationExit() {
     Dataset& arbre = dmdDatas().tblArbre;
+    const bool enAttente = arbre.isEditing();
     if (!G_Code::PostIfEditing(arbre))
         return;
+    if (enAttente)
+        noteStockeEnPassant();
     const QString nom = arbre.value(arNom).toString();
     if (const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine))
         cadDessin->document()->setText(racine->id, nom);
@@ -303,7 +332,7 @@ void TfrmSaisieArbre::edtDesignationExit() {
 }
 
 void TfrmSaisieArbre::cadDessinExit() {
-    if (isClosing())
+    if (isClosing() || versAnnuler())
         return;
     const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine);
     if (!racine)
@@ -313,8 +342,8 @@ void TfrmSaisieArbre::cadDessinExit() {
     if (arbre.value(arNom).toString() == nom && !arbre.isEditing())
         return;
     // A refusal is shown and the name stays typed, to be stored by the next save.
-    if (arbre.setValue(arNom, nom))
-        (void)arbre.post();
+    if (arbre.setValue(arNom, nom, this) && arbre.post())
+        noteStockeEnPassant();
 }
 
 void TfrmSaisieArbre::btnAjouterFonctionClick() {
@@ -421,8 +450,10 @@ bool TfrmSaisieArbre::saveChanges() {
         return false;
     }
     // The name and the description go with the drawing; a refused row stays typed.
-    if (!arbre.setValue(arDessin, cadDessin->document()->saveText()) || !arbre.post())
+    if (!arbre.setValue(arDessin, cadDessin->document()->saveText(), this) || !arbre.post())
         return false;
+    jamaisEnregistre = false;
+    retientLigne();
     dessinIllisible = false;
     miseEnPlace = false;
     cadDessin->document()->undoStack()->setClean();
@@ -466,7 +497,17 @@ void TfrmSaisieArbre::btnValiderClick() {
 void TfrmSaisieArbre::btnAnnulerClick() {
     // A name or description not yet saved is dropped rather than left pending in the shared
     // table (a new tree whose name was never left goes with it).
-    dmdDatas().tblArbre.cancel();
+    Dataset& arbre = dmdDatas().tblArbre;
+    arbre.cancel(this);
+    // What leaving a field stored since the last save goes too: a new tree never saved
+    // is removed, a tree opened gets back its saved name and description.
+    if (stockeEnPassant && !cleLigne.isNull() && arbre.locate(arCompteur, cleLigne)) {
+        if (jamaisEnregistre)
+            (void)arbre.remove(); // a refusal is reported and the row stays
+        else if (!(arbre.setValue(arNom, nomEnregistre, this) &&
+                   arbre.setValue(arDescriptif, descriptifEnregistre, this) && arbre.post()))
+            arbre.cancel(this);
+    }
     closeSheet();
 }
 

@@ -3,6 +3,7 @@
 #include "Sheet.h"
 
 #include <QSize>
+#include <QVariant>
 
 #include <functional>
 
@@ -86,7 +87,23 @@ private:
     void alignerTexte(const std::function<void(DiagramControl&)>& aligne);
     int insereBloc(const DiagramControl& bloc);
 
+    // Whether the focus is going to the sheet's "Annuler": a click there is no leaving of
+    // a field to go on typing, and stores nothing.
+    bool versAnnuler() const;
+    // Leaving a field stored the row: "Annuler" takes that back.
+    void noteStockeEnPassant();
+    // The name and description as the user last saved them (or found them).
+    void retientLigne();
+
     bool nouveau;
+    // A new tree no save has stored yet.
+    bool jamaisEnregistre;
+    QPushButton* btnAnnuler = nullptr;
+    // Since the last save, leaving a field stored the row with this AR_COMPTEUR.
+    bool stockeEnPassant = false;
+    QVariant cleLigne;
+    QVariant nomEnregistre;
+    QVariant descriptifEnregistre;
     DiagramEditor* cadDessin = nullptr;
     DiagramToolbar* barreDessin = nullptr;
     TextFormatCommands* cmdTexte = nullptr;

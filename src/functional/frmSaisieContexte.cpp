@@ -23,7 +23,7 @@ TfrmSaisieContexte::TfrmSaisieContexte(QWidget* parent) : Sheet(parent) {
     TdmdDatas& d = dmdDatas();
 
     // The object's single row exists from the moment the sheet opens.
-    if (d.tblObjet.isEmpty() && !d.tblObjet.append())
+    if (d.tblObjet.isEmpty() && !d.tblObjet.append(this))
         return;
     TdmdDatas::setIndexName(d.tblMilieu, QStringLiteral("IDX_NOM"));
     d.tblMilieu.first();
@@ -68,7 +68,7 @@ TfrmSaisieContexte::TfrmSaisieContexte(QWidget* parent) : Sheet(parent) {
 
 void TfrmSaisieContexte::btnAjouterClick() {
     Dataset& milieu = dmdDatas().tblMilieu;
-    if (!milieu.append())
+    if (!milieu.append(this))
         return;
     dbgMilieu->setFocus();
     dbgMilieu->edit(dbgMilieu->model()->index(milieu.currentIndex(), 0));
@@ -105,9 +105,10 @@ void TfrmSaisieContexte::btnValiderClick() {
 }
 
 void TfrmSaisieContexte::btnAnnulerClick() {
-    // Edits not yet saved are dropped rather than left pending in the shared tables.
-    dmdDatas().tblMilieu.cancel();
-    dmdDatas().tblObjet.cancel();
+    // The sheet's edits not yet saved are dropped rather than left pending in the shared
+    // tables; another open sheet's stay.
+    dmdDatas().tblMilieu.cancel(this);
+    dmdDatas().tblObjet.cancel(this);
     closeSheet();
 }
 

@@ -177,7 +177,10 @@ void PreliminarySheet::openDrawing() {
         if (!m_form.items.isEmpty())
             buildDefaultDrawing();
     } else {
-        table.first();
+        // The table's single row; moving to it would store what another open sheet has
+        // pending in it.
+        if (!table.isEditing())
+            table.first();
         const QString texte = table.value(m_form.drawingColumn).toString();
         if (!texte.isEmpty()) {
             try {
@@ -221,19 +224,21 @@ bool PreliminarySheet::hasUnsavedChanges() const {
 
 bool PreliminarySheet::fillRow() {
     Dataset& table = *m_form.table;
-    if (!table.isEditing() && !(table.isEmpty() ? table.append() : table.first() && table.edit()))
+    if (!(table.isEditing() ? table.edit(this)
+          : table.isEmpty() ? table.append(this)
+                            : table.first() && table.edit(this)))
         return false;
     const DiagramModel& model = cadDessin->model();
-    if (!table.setValue(m_form.drawingColumn, cadDessin->document()->saveText()))
+    if (!table.setValue(m_form.drawingColumn, cadDessin->document()->saveText(), this))
         return false;
     // A method box the user deleted leaves its column as it was.
     for (const MethodItem& item : m_form.items) {
         if (const DiagramControl* box = model.findBlock(item.key))
-            if (!table.setValue(item.column, box->text.text))
+            if (!table.setValue(item.column, box->text.text, this))
                 return false;
     }
     if (!m_form.allBoxesColumn.isEmpty() &&
-        !table.setValue(m_form.allBoxesColumn, allBoxesText(model)))
+        !table.setValue(m_form.allBoxesColumn, allBoxesText(model), this))
         return false;
     return true;
 }
@@ -250,8 +255,9 @@ bool PreliminarySheet::saveChanges() {
     // The drawing and its texts go in one post: a refusal leaves the row as it was.
     Dataset& table = *m_form.table;
     if (!fillRow() || !table.post()) {
-        // The drawing stays on screen, unsaved, for another try.
-        table.cancel();
+        // The drawing stays on screen, unsaved, for another try; another sheet's changes
+        // in the row stay pending.
+        table.cancel(this);
         return false;
     }
     dessinIllisible = false;
@@ -270,9 +276,9 @@ void PreliminarySheet::btnValiderClick() {
 
 void PreliminarySheet::btnAnnulerClick() {
     cadDessin->cancelTextEdit();
-    // Nothing of the sheet stays pending in the shared table.
-    if (m_form.table->isEditing())
-        m_form.table->cancel();
+    // Nothing of the sheet stays pending in the shared table; what another open sheet
+    // changed in it stays.
+    m_form.table->cancel(this);
     closeSheet();
 }
 

@@ -35,7 +35,7 @@ PreliminaryForm TfrmSaisieObjet::description() {
 TfrmSaisieObjet::TfrmSaisieObjet(QWidget* parent) : PreliminarySheet(description(), parent) {
     Dataset& objet = dmdDatas().tblObjet;
     // The name is typed into the row itself: a new study gets one, posted by the first save.
-    if (objet.isEmpty() && !objet.append())
+    if (objet.isEmpty() && !objet.append(this))
         return;
 
     auto* libelle = new QLabel(QStringLiteral("Objet de l'étude :"), this);
@@ -64,9 +64,12 @@ bool TfrmSaisieObjet::saveChanges() {
     const bool nomSaisi = objet.isEditing();
     const QVariant nom = objet.value(obTexte);
     if (!PreliminarySheet::saveChanges()) {
-        // The refused row was dropped: the typed name goes back in for another try.
-        if (nomSaisi && (objet.isEmpty() ? objet.append() : objet.first() && objet.edit()))
-            objet.setValue(obTexte, nom);
+        // The sheet's refused changes were dropped: the typed name goes back in for another
+        // try (into the row still pending when another sheet holds changes in it).
+        if (nomSaisi &&
+            (objet.isEditing() ||
+             (objet.isEmpty() ? objet.append(this) : objet.first() && objet.edit(this))))
+            objet.setValue(obTexte, nom, this);
         return false;
     }
     // The function sheet, when open, shows the new name on its central block.

@@ -57,7 +57,7 @@ void DataGrid::focusOutEvent(QFocusEvent* event) {
 void DataGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && dataset()->isEditing() &&
         state() != QAbstractItemView::EditingState) {
-        dataset()->cancel();
+        dataset()->cancel(Dataset::ownerOf(this));
         return;
     }
     QTableView::keyPressEvent(event);

@@ -407,20 +407,60 @@ int Dataset::columnIndex(const QString& field) const {
     return -1;
 }
 
-bool Dataset::edit() {
+bool Dataset::edit(QObject* owner) {
     if (!isActive())
         return false;
-    if (isEditing())
+    if (isEditing()) {
+        addOwner(owner);
         return true;
+    }
     if (rows.isEmpty())
-        return append(); // editing an empty table starts a new row
+        return append(owner); // editing an empty table starts a new row
     buffer = rows[current];
     modified = QVector<bool>(columns.size(), false);
+    startTracking(owner);
     setState(State::Edit);
     return true;
 }
 
-bool Dataset::beginNewRow(int position) {
+void Dataset::startTracking(QObject* owner) {
+    startBuffer = buffer;
+    startModified = modified;
+    fieldOwners = QVector<QPointer<QObject>>(columns.size());
+    owners.clear();
+    addOwner(owner);
+}
+
+void Dataset::addOwner(QObject* owner) {
+    if (owner && !owners.contains(owner))
+        owners << owner;
+}
+
+bool Dataset::hasChangesOf(const QObject* owner) const {
+    if (!isEditing() || !owner)
+        return false;
+    for (const QPointer<QObject>& o : owners)
+        if (o == owner)
+            return true;
+    return false;
+}
+
+namespace {
+const char* const ownerProperty = "zetanChangeOwner";
+}
+
+void Dataset::markOwner(QObject* object) {
+    object->setProperty(ownerProperty, true);
+}
+
+QObject* Dataset::ownerOf(const QObject* object) {
+    for (const QObject* o = object; o; o = o->parent())
+        if (o->property(ownerProperty).toBool())
+            return const_cast<QObject*>(o);
+    return nullptr;
+}
+
+bool Dataset::beginNewRow(int position, QObject* owner) {
     if (!isActive() || !leaveEditing())
         return false;
     buffer = QVector<QVariant>(columns.size());
@@ -432,6 +472,7 @@ bool Dataset::beginNewRow(int position) {
             modified[detail] = true;
         }
     }
+    startTracking(owner);
     insertedAt = std::clamp(position, 0, recordCount());
     rows.insert(insertedAt, buffer);
     rowIds.insert(insertedAt, 0);
@@ -443,11 +484,11 @@ bool Dataset::beginNewRow(int position) {
     return true;
 }
 
-bool Dataset::insert() {
-    return beginNewRow(current < 0 ? 0 : current);
+bool Dataset::insert(QObject* owner) {
+    return beginNewRow(current < 0 ? 0 : current, owner);
 }
-bool Dataset::append() {
-    return beginNewRow(recordCount());
+bool Dataset::append(QObject* owner) {
+    return beginNewRow(recordCount(), owner);
 }
 
 bool Dataset::post() {
@@ -538,9 +579,37 @@ bool Dataset::post() {
     return true;
 }
 
-void Dataset::cancel() {
+void Dataset::dropChangesOf(QObject* owner) {
+    owners.removeAll(owner);
+    QStringList reverted;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (modified[i] != startModified[i] || buffer[i] != startBuffer[i]) {
+            if (fieldOwners[i] && fieldOwners[i] != owner)
+                continue;
+            buffer[i] = startBuffer[i];
+            modified[i] = startModified[i];
+            fieldOwners[i] = nullptr;
+            reverted << columns[i];
+        }
+    }
+    if (currentState == State::Insert)
+        rows[insertedAt] = buffer;
+    for (const QString& c : reverted)
+        emit fieldChanged(c);
+}
+
+void Dataset::cancel(QObject* owner) {
     if (!isEditing())
         return;
+    if (owner) {
+        // Another sheet's changes stay pending, and so does the row they are in.
+        for (const QPointer<QObject>& o : owners) {
+            if (o && o != owner) {
+                dropChangesOf(owner);
+                return;
+            }
+        }
+    }
     const bool wasInsert = currentState == State::Insert;
     buffer.clear();
     currentState = State::Browse;
@@ -596,18 +665,20 @@ QVariant Dataset::value(const QString& field) const {
     return valueAt(current, field);
 }
 
-bool Dataset::setValue(const QString& field, const QVariant& newValue) {
+bool Dataset::setValue(const QString& field, const QVariant& newValue, QObject* owner) {
     const int c = columnIndex(field);
     if (c < 0) {
         error = QStringLiteral("Le champ %1 n'existe pas dans la table %2.").arg(field, table);
         return false;
     }
-    if (!isEditing() && !edit())
+    if (!isEditing() && !edit(owner))
         return false;
     // An empty text is stored as null, so that "is not null" finds the named rows only.
     const bool emptyText = newValue.typeId() == QMetaType::QString && newValue.toString().isEmpty();
     buffer[c] = emptyText ? QVariant() : newValue;
     modified[c] = true;
+    fieldOwners[c] = owner;
+    addOwner(owner);
     if (currentState == State::Insert)
         rows[insertedAt] = buffer;
     emit fieldChanged(columns[c]);

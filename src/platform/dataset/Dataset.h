@@ -77,18 +77,31 @@ public:
     bool locate(const QString& field, const QVariant& value);
 
     // Editing.
+    // Pending changes belong to whoever made them (`owner`, a sheet), since several sheets
+    // hold the same row open: one sheet's cancel drops only what that sheet changed. A null
+    // owner is nobody in particular, and anyone's cancel drops its changes.
     // These fail on a database error (reported, and the state kept): callers check them.
-    [[nodiscard]] bool edit();
-    bool insert();               // new row before the current one
-    [[nodiscard]] bool append(); // new row at the end
+    [[nodiscard]] bool edit(QObject* owner = nullptr);
+    bool insert(QObject* owner = nullptr);               // new row before the current one
+    [[nodiscard]] bool append(QObject* owner = nullptr); // new row at the end
     [[nodiscard]] bool post();
-    void cancel();
+    // Without an owner, drops every pending change. With one, drops that owner's changes
+    // and nobody's; the row stays in edit (a new row stays new) while another owner has
+    // changes pending in it.
+    void cancel(QObject* owner = nullptr);
     [[nodiscard]] bool remove();
+    // Whether `owner` has changes pending in the row being edited.
+    bool hasChangesOf(const QObject* owner) const;
+
+    // Marks `object` (a sheet) as the owner of the changes made through its widgets.
+    static void markOwner(QObject* object);
+    // The nearest marked object among `object` and its parents, or null.
+    static QObject* ownerOf(const QObject* object);
 
     // Fields of the current row (the edit buffer while editing). Setting a field in
     // browse state starts editing the current row; an empty text is stored as null.
     QVariant value(const QString& field) const;
-    bool setValue(const QString& field, const QVariant& value);
+    bool setValue(const QString& field, const QVariant& value, QObject* owner = nullptr);
     QVariant valueAt(int index, const QString& field) const;
     // The rowid of the current row (0 for a row being inserted).
     qint64 currentRowId() const;
@@ -142,7 +155,11 @@ private:
     void setState(State s);
     void setCurrent(int index);
     bool leaveEditing();
-    bool beginNewRow(int position);
+    bool beginNewRow(int position, QObject* owner);
+    // Remembers the buffer as editing starts, for a cancel by one owner.
+    void startTracking(QObject* owner);
+    void addOwner(QObject* owner);
+    void dropChangesOf(QObject* owner);
     QVariant masterValue() const;
     void masterMoved();
     bool fail(const QString& message);
@@ -163,6 +180,10 @@ private:
     QList<qint64> rowIds;          // rowid of each cached row
     QVector<QVariant> buffer;      // edit / insert buffer
     QVector<bool> modified;        // fields set in the buffer
+    QVector<QVariant> startBuffer; // the buffer when editing started
+    QVector<bool> startModified;
+    QVector<QPointer<QObject>> fieldOwners; // who set each field of the buffer
+    QList<QPointer<QObject>> owners;        // owners with changes pending
     int current = -1;
     int insertedAt = -1; // position of the row being inserted
     bool atBof = true;

@@ -64,7 +64,7 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
         return false;
     if (data_->valueAt(index.row(), fieldAt(index.column())) == value)
         return true;
-    return data_->setValue(fieldAt(index.column()), value);
+    return data_->setValue(fieldAt(index.column()), value, Dataset::ownerOf(this));
 }
 
 QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -35,7 +35,8 @@ void FieldLink::write(const QVariant& value) {
     if (dataset->value(fieldName) == value)
         return;
     showing = true; // the field change must not rewrite the widget being typed in
-    dataset->setValue(fieldName, value);
+    // The change belongs to the sheet the widget is on.
+    dataset->setValue(fieldName, value, Dataset::ownerOf(parent()));
     showing = false;
 }
 

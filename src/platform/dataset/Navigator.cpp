@@ -78,7 +78,7 @@ void Navigator::click(Button which) {
         dataset->last();
         break;
     case Insert:
-        dataset->insert();
+        dataset->insert(Dataset::ownerOf(this));
         break;
     case Delete:
         if (dataset->isEmpty())
@@ -89,13 +89,13 @@ void Navigator::click(Button which) {
         break;
     // Failures are reported by the dataset itself; the buttons follow its state.
     case Edit:
-        (void)dataset->edit();
+        (void)dataset->edit(Dataset::ownerOf(this));
         break;
     case Post:
         (void)dataset->post();
         break;
     case Cancel:
-        dataset->cancel();
+        dataset->cancel(Dataset::ownerOf(this));
         break;
     case Refresh:
         dataset->refresh();

@@ -10,9 +10,10 @@ FieldLink* bindRichTextEdit(RichTextEdit* edit, Dataset* dataset, const QString&
             return;
         edit->setRtf(rtf);
     });
-    QObject::connect(edit, &RichTextEdit::editingStarted, link, [dataset] {
+    QObject::connect(edit, &RichTextEdit::editingStarted, link, [dataset, edit] {
         if (dataset->isActive() && dataset->currentIndex() >= 0 && !dataset->isEditing())
-            (void)dataset->edit(); // a refusal is reported; the text stays in the edit
+            // A refusal is reported; the text stays in the edit.
+            (void)dataset->edit(Dataset::ownerOf(edit));
     });
     // Serialising on every key would be wasteful: the text is written once, when posting.
     QObject::connect(dataset, &Dataset::beforePost, link, [edit, link] {

@@ -5,6 +5,7 @@
 #include "DiagramEditor.h"
 #include "FileLock.h"
 #include "GridModel.h"
+#include "MouseClick.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
@@ -194,16 +195,53 @@ private slots:
         QCOMPARE(prompts->notices(), QStringList());
     }
 
-    void annulerDropsANewTree() {
+    // "Annuler" clicked with the mouse: the click takes the focus from the field being
+    // typed in, whose leaving stores the row, before the command runs. `stored`: a tree
+    // "Arbre" saved before opening it with "Modifier"; `typed`: a new name; `left`: the
+    // name left for the description first (which stores it); `expected`: the trees after.
+    void annulerClickedTakesBackTheTree_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("new tree, untouched") << false << "" << false << QStringList{};
+        QTest::newRow("new tree, name typed")
+            << false << "Arbre du moulin" << false << QStringList{};
+        QTest::newRow("new tree, name typed and left")
+            << false << "Arbre du moulin" << true << QStringList{};
+        QTest::newRow("tree renamed") << true << "Arbre du moulin" << false << QStringList{"Arbre"};
+        QTest::newRow("tree renamed and left")
+            << true << "Arbre du moulin" << true << QStringList{"Arbre"};
+    }
+    void annulerClickedTakesBackTheTree() {
+        QFETCH(bool, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, left);
+        QFETCH(QStringList, expected);
+        if (stored)
+            storeTree("Arbre");
         TfrmListeArbre* list = openList();
-        TfrmSaisieArbre* editor = openEditor(list, "Ajouter");
+        TfrmSaisieArbre* editor = openEditor(list, stored ? "Modifier" : "Ajouter");
         QVERIFY(editor);
+        QVERIFY(focus(editor->edtDesignation));
+        if (!typed.isEmpty()) {
+            editor->edtDesignation->selectAll();
+            typeText(editor->edtDesignation, typed);
+        }
+        if (left) {
+            QVERIFY(focus(editor->edtDescription));
+            QCOMPARE(rows("SELECT AR_NOM FROM Arbre"), (QList<QVariantList>{{typed}}));
+        }
         // The canvas's undo button is also called "Annuler": the sheet's is the push button.
-        editor->findChild<QPushButton*>("btnAnnuler")->click();
+        clickWithMouse(editor->findChild<QPushButton*>("btnAnnuler"));
         processDeferredDeletes();
         QVERIFY(list->isEnabled());
         QVERIFY(!d().tblArbre.isEditing());
-        QCOMPARE(rows("SELECT COUNT(*) FROM Arbre")[0][0].toInt(), 0);
+        QStringList names;
+        for (const QVariantList& row : rows("SELECT IFNULL(AR_NOM, '(sans nom)') FROM Arbre"))
+            names << row[0].toString();
+        QCOMPARE(names, expected);
+        QCOMPARE(prompts->notices(), QStringList());
     }
 
     void wordingsWrittenBackIntoTheFunctions_data() {
