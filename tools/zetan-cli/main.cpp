@@ -1,6 +1,5 @@
 // zetan-cli: headless commands on the same libraries as the program.
 #include "AppPaths.h"
-#include "AppPaths.h"
 #include "CliCommands.h"
 
 #include <QApplication>
@@ -41,8 +40,6 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zetan"));
-    // The same layout as the program: installed, the shipped data and the user's folders.
-    AppPaths::useLayoutOf(QCoreApplication::applicationDirPath());
     // The same layout as the program: installed, the shipped data and the user's folders.
     zetan::AppPaths::useLayoutOf(QCoreApplication::applicationDirPath());
 
