@@ -1,11 +1,13 @@
 #include "WordDocument.h"
 
 #include "RtfReader.h"
+#include "SafeWrite.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMap>
 #include <QSet>
 #include <QTextBlock>
@@ -13,6 +15,7 @@
 #include <QTextFragment>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <zip.h>
@@ -41,25 +44,121 @@ constexpr qint64 kDefaultTextHeightTwips = 16838 - 2 * 1417;
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
-QByteArray readEntry(zip_t* archive, const char* name, bool* found) {
-    *found = false;
-    // Far beyond any report; a larger size is damage, not a document to load.
-    constexpr zip_uint64_t kMaxPartSize = 256 * 1024 * 1024;
+// A template's XML parts are read whole and parsed; a part larger than this once
+// unpacked is no report template (a real one is well under 1 MB), and refusing it from
+// the zip's declared size costs nothing, where parsing it would take minutes and
+// gigabytes.
+constexpr zip_uint64_t kMaxPartSize = 20 * 1024 * 1024;
+// The template is kept in memory until the document is saved.
+constexpr qint64 kMaxTemplateSize = 100 * 1024 * 1024;
+
+enum class EntryRead { Read, Missing, TooLarge };
+
+EntryRead readEntry(zip_t* archive, const char* name, QByteArray* data) {
     zip_stat_t st;
-    if (zip_stat(archive, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-        st.size > kMaxPartSize)
-        return {};
+    if (zip_stat(archive, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return EntryRead::Missing;
+    if (st.size > kMaxPartSize)
+        return EntryRead::TooLarge;
     zip_file_t* file = zip_fopen(archive, name, 0);
     if (!file)
-        return {};
-    QByteArray data;
-    data.resize(qsizetype(st.size));
-    const zip_int64_t read = zip_fread(file, data.data(), st.size);
+        return EntryRead::Missing;
+    data->resize(qsizetype(st.size));
+    const zip_int64_t read = zip_fread(file, data->data(), st.size);
     zip_fclose(file);
     if (read != zip_int64_t(st.size))
+        return EntryRead::Missing;
+    return EntryRead::Read;
+}
+
+// A picture's size in pixels and its resolution in dots per metre (0 when unstated).
+struct PictureGeometry {
+    qint64 width = 0, height = 0;
+    qint64 dotsPerMeterX = 0, dotsPerMeterY = 0;
+};
+
+quint32 bigEndian32(const char* p) {
+    const auto* u = reinterpret_cast<const uchar*>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+bool isPng(const QByteArray& bytes) {
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+// The size of a PNG from its header and its resolution from its pHYs chunk, without
+// decoding the pixels: a large grid's picture is far beyond what a decoder accepts. The
+// chunks are walked up to IEND, so that a cut file is told from a whole one.
+std::optional<PictureGeometry> pngGeometry(const QByteArray& bytes) {
+    constexpr qsizetype kSignature = 8;
+    PictureGeometry geometry;
+    bool header = false, data = false;
+    qsizetype at = kSignature;
+    while (at + 12 <= bytes.size()) {
+        const quint32 length = bigEndian32(bytes.constData() + at);
+        const QByteArrayView type(bytes.constData() + at + 4, 4);
+        if (length > quint32(bytes.size() - at - 12))
+            return std::nullopt;
+        const char* content = bytes.constData() + at + 8;
+        if (!header) {
+            if (type != "IHDR" || length != 13)
+                return std::nullopt;
+            geometry.width = bigEndian32(content);
+            geometry.height = bigEndian32(content + 4);
+            if (geometry.width == 0 || geometry.height == 0 || geometry.width > 0x7FFFFFFF ||
+                geometry.height > 0x7FFFFFFF)
+                return std::nullopt;
+            header = true;
+        } else if (type == "pHYs" && length == 9 && !data) {
+            if (uchar(content[8]) == 1) { // the unit is the metre
+                geometry.dotsPerMeterX = bigEndian32(content);
+                geometry.dotsPerMeterY = bigEndian32(content + 4);
+            }
+        } else if (type == "IDAT") {
+            data = true;
+        } else if (type == "IEND") {
+            return data ? std::optional(geometry) : std::nullopt;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return std::nullopt;
+}
+
+// Why `bytes` cannot go in a document as a picture, or an empty text with its geometry
+// and PNG bytes: a PNG goes in as it is, other pictures (BMP, JPEG) are converted.
+QString readPicture(const QByteArray& bytes, PictureGeometry* geometry, QByteArray* png) {
+    if (bytes.isEmpty())
+        return QStringLiteral("l'image est vide");
+    if (isPng(bytes)) {
+        const std::optional<PictureGeometry> read = pngGeometry(bytes);
+        if (!read)
+            return QStringLiteral("l'image PNG est incomplète ou abîmée");
+        *geometry = *read;
+        *png = bytes;
         return {};
-    *found = true;
-    return data;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return QStringLiteral("ce n'est pas une image lisible (PNG, BMP ou JPEG)");
+    const QSize size = reader.size();
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (size.isValid() && qint64(size.width()) * size.height() * 4 >
+                                  qint64(QImageReader::allocationLimit()) * 1024 * 1024)
+            return QStringLiteral("l'image est trop grande pour être convertie (%1 × %2 points)")
+                .arg(size.width())
+                .arg(size.height());
+        return QStringLiteral("l'image est incomplète ou abîmée");
+    }
+    QBuffer out(png);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "PNG"))
+        return QStringLiteral("l'image ne peut pas être convertie en PNG");
+    *geometry = {image.width(), image.height(), image.dotsPerMeterX(), image.dotsPerMeterY()};
+    return {};
 }
 
 bool parseXml(pugi::xml_document& doc, const QByteArray& data) {
@@ -110,11 +209,14 @@ QString hexColour(const QColor& colour) {
 struct WordDocument::Private {
     QString templateName;
     QString workPath;
+    // The template as read: the package saved is built from it, in memory.
+    QByteArray templateBytes;
     bool open = false;
     pugi::xml_document document;
     pugi::xml_document rels;
     pugi::xml_document types;
     QSet<QString> entries;
+    // Pictures added since the template was opened; every save writes them all.
     QMap<QString, QByteArray> newMedia;
     // Bookmark whose range the next insertion replaces; empty once replaced.
     QString pendingBookmark;
@@ -470,18 +572,18 @@ struct WordDocument::Private {
             root.append_attribute(prefix) = uri;
     }
 
-    bool addPicture(const QImage& image, const QByteArray& png) {
+    bool addPicture(const PictureGeometry& picture, const QByteArray& png) {
         pugi::xml_node caretNode = insertionPoint();
         if (!caretNode)
             return false;
         // The picture's own size at its resolution (96 dpi when it states none); the
         // resolution is stored in dots per metre (3780 is 96 dpi, rounded back).
-        auto dpi = [](int dotsPerMeter) {
-            const int rounded = qRound(dotsPerMeter * 0.0254);
+        auto dpi = [](qint64 dotsPerMeter) {
+            const qint64 rounded = qRound64(double(dotsPerMeter) * 0.0254);
             return rounded > 0 ? rounded : 96;
         };
-        qint64 cx = qint64(image.width()) * kEmuPerInch / dpi(image.dotsPerMeterX());
-        qint64 cy = qint64(image.height()) * kEmuPerInch / dpi(image.dotsPerMeterY());
+        qint64 cx = picture.width * kEmuPerInch / dpi(picture.dotsPerMeterX);
+        qint64 cy = picture.height * kEmuPerInch / dpi(picture.dotsPerMeterY);
         // Narrowed to the text width, then to the text height, keeping proportions.
         const auto [maxWidth, maxHeight] = textAreaEmu();
         if (cx > maxWidth) {
@@ -543,45 +645,70 @@ WordDocument::WordDocument() : d(std::make_unique<Private>()) {}
 
 WordDocument::~WordDocument() = default;
 
-bool WordDocument::open(const QString& templatePath, const QString& workCopyPath) {
+bool WordDocument::open(const QString& templatePath, const QString& outputPath) {
     d = std::make_unique<Private>();
     d->templateName = QFileInfo(templatePath).fileName();
-    d->workPath = workCopyPath;
+    d->workPath = outputPath;
     if (!QFileInfo(templatePath).isFile())
         return d->fail(QStringLiteral("Le fichier %1 est absent, impossible d'éditer le document !")
                            .arg(templatePath));
-    if (QFileInfo(templatePath).canonicalFilePath() == QFileInfo(workCopyPath).canonicalFilePath())
+    if (QFileInfo(templatePath).canonicalFilePath() == QFileInfo(outputPath).canonicalFilePath())
         return d->fail(QStringLiteral("Le document ne peut pas être enregistré sur son propre "
                                       "modèle \"%1\".")
                            .arg(d->templateName));
-    if (QFileInfo::exists(workCopyPath) && !QFile::remove(workCopyPath))
-        return d->fail(QStringLiteral("Le fichier \"%1\" ne peut pas être remplacé : il est "
-                                      "peut-être ouvert dans une autre application.")
-                           .arg(workCopyPath));
-    if (!QFile::copy(templatePath, workCopyPath))
-        return d->fail(QStringLiteral("Impossible de copier le modèle \"%1\" vers \"%2\".")
-                           .arg(d->templateName, workCopyPath));
-    QFile::setPermissions(workCopyPath, QFile::permissions(workCopyPath) | QFileDevice::WriteOwner);
+    if (QString refused; !SafeWrite::checkOutputTarget(outputPath, &refused))
+        return d->fail(refused);
 
     const QString unreadable =
         QStringLiteral("Le modèle \"%1\" n'est pas un document Word lisible.").arg(d->templateName);
-    int zipError = 0;
-    zip_t* archive = zip_open(QFile::encodeName(workCopyPath).constData(), ZIP_RDONLY, &zipError);
-    if (!archive)
+    QFile file(templatePath);
+    if (file.size() > kMaxTemplateSize)
+        return d->fail(QStringLiteral("Le modèle « %1 » est refusé : il pèse %2 Mo, plus que les "
+                                      "%3 Mo qu'un modèle de document peut peser.")
+                           .arg(d->templateName)
+                           .arg(file.size() / (1024 * 1024))
+                           .arg(kMaxTemplateSize / (1024 * 1024)));
+    if (!file.open(QIODevice::ReadOnly))
+        return d->fail(
+            QStringLiteral("Le modèle « %1 » ne peut pas être lu.").arg(d->templateName));
+    d->templateBytes = file.read(kMaxTemplateSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return d->fail(
+            QStringLiteral("Le modèle « %1 » ne peut pas être lu.").arg(d->templateName));
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(
+        d->templateBytes.constData(), zip_uint64_t(d->templateBytes.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
         return d->fail(unreadable);
+    }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
         if (const char* name = zip_get_name(archive, zip_uint64_t(i), 0))
             d->entries.insert(QString::fromUtf8(name));
-    bool hasDocument = false, hasRels = false, hasTypes = false;
-    const QByteArray document = readEntry(archive, kDocumentPart, &hasDocument);
-    const QByteArray rels = readEntry(archive, kRelsPart, &hasRels);
-    const QByteArray types = readEntry(archive, kTypesPart, &hasTypes);
-    zip_discard(archive);
-    if (!hasDocument || !hasTypes || !parseXml(d->document, document) ||
-        !parseXml(d->types, types) || !d->body())
+    QByteArray document, rels, types;
+    const EntryRead documentRead = readEntry(archive, kDocumentPart, &document);
+    const EntryRead relsRead = readEntry(archive, kRelsPart, &rels);
+    const EntryRead typesRead = readEntry(archive, kTypesPart, &types);
+    zip_discard(archive); // frees the source too
+    for (const auto& [read, part] :
+         {std::pair{documentRead, kDocumentPart}, std::pair{relsRead, kRelsPart},
+          std::pair{typesRead, kTypesPart}})
+        if (read == EntryRead::TooLarge)
+            return d->fail(QStringLiteral("Le modèle « %1 » est refusé : sa partie « %2 » dépasse "
+                                          "%3 Mo une fois décompressée, bien plus qu'un modèle de "
+                                          "document n'en contient.")
+                               .arg(d->templateName, QString::fromLatin1(part))
+                               .arg(kMaxPartSize / (1024 * 1024)));
+    if (documentRead != EntryRead::Read || typesRead != EntryRead::Read ||
+        !parseXml(d->document, document) || !parseXml(d->types, types) || !d->body())
         return d->fail(unreadable);
-    if (!hasRels || !parseXml(d->rels, rels)) {
+    if (relsRead != EntryRead::Read || !parseXml(d->rels, rels)) {
         // A document without pictures nor links may come without relationships.
         d->rels.reset();
         pugi::xml_node root = d->rels.append_child("Relationships");
@@ -596,7 +723,7 @@ bool WordDocument::isOpen() const {
     return d->open;
 }
 
-QString WordDocument::workCopyPath() const {
+QString WordDocument::outputPath() const {
     return d->workPath;
 }
 
@@ -648,22 +775,35 @@ bool WordDocument::setBookmarkText(const QString& name, const QString& text) {
     return cleared;
 }
 
-bool WordDocument::insertPicture(const QString& picturePath) {
+QString WordDocument::pictureProblem(const QByteArray& bytes) {
+    PictureGeometry geometry;
+    QByteArray png;
+    return readPicture(bytes, &geometry, &png);
+}
+
+bool WordDocument::insertPicture(const QString& picturePath, const QString& what) {
     if (!d->requireOpen())
         return false;
+    const QString named =
+        what.isEmpty() ? QStringLiteral("l'image « %1 »").arg(QFileInfo(picturePath).fileName())
+                       : what;
+    auto cannot = [&](const QString& cause) {
+        return d->fail(
+            QStringLiteral("Impossible d'insérer %1 dans le document : %2.").arg(named, cause));
+    };
     QFile file(picturePath);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    QImage image;
-    image.loadFromData(bytes);
-    if (image.isNull())
-        return d->fail(QStringLiteral("L'image \"%1\" est absente ou illisible.")
-                           .arg(QFileInfo(picturePath).fileName()));
-    // A PNG goes in as it is; other pictures are converted.
-    if (!bytes.startsWith("\x89PNG"))
-        return insertPicture(image);
-    return d->addPicture(image, bytes);
+    if (!QFileInfo(picturePath).isFile())
+        return cannot(QStringLiteral("le fichier de l'image est absent"));
+    if (!file.open(QIODevice::ReadOnly))
+        return cannot(QStringLiteral("le fichier de l'image ne peut pas être lu"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return cannot(QStringLiteral("le fichier de l'image ne peut pas être lu"));
+    PictureGeometry geometry;
+    QByteArray png;
+    if (const QString problem = readPicture(bytes, &geometry, &png); !problem.isEmpty())
+        return cannot(problem);
+    return d->addPicture(geometry, png);
 }
 
 bool WordDocument::insertPicture(const QImage& picture) {
@@ -676,7 +816,8 @@ bool WordDocument::insertPicture(const QImage& picture) {
     buffer.open(QIODevice::WriteOnly);
     if (!picture.save(&buffer, "PNG"))
         return d->fail(QStringLiteral("L'image à insérer ne peut pas être convertie en PNG."));
-    return d->addPicture(picture, png);
+    return d->addPicture(
+        {picture.width(), picture.height(), picture.dotsPerMeterX(), picture.dotsPerMeterY()}, png);
 }
 
 bool WordDocument::typeText(const QString& text) {
@@ -795,38 +936,65 @@ bool WordDocument::save() {
             caretParent.append_copy(caretCopy.first_child());
     }
 
-    const QString failed = QStringLiteral("Le document \"%1\" ne peut pas être enregistré : %2")
+    // The package is built in memory from the template and written in one go: a failure
+    // on the way leaves whatever file is at the path as it was.
+    const QString failed = QStringLiteral("Le document « %1 » ne peut pas être préparé : %2")
                                .arg(QFileInfo(d->workPath).fileName());
-    int zipError = 0;
-    zip_t* archive = zip_open(QFile::encodeName(d->workPath).constData(), 0, &zipError);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(
+        d->templateBytes.constData(), zip_uint64_t(d->templateBytes.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, 0, &error) : nullptr;
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, zipError);
         const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
         zip_error_fini(&error);
+        if (source)
+            zip_source_free(source);
         return d->fail(failed.arg(reason));
     }
+    zip_error_fini(&error);
+    zip_source_keep(source); // the written package is read back from it after closing
+    auto abandon = [&](const QString& reason) {
+        zip_discard(archive);
+        zip_source_free(source);
+        return d->fail(failed.arg(reason));
+    };
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         // The buffers live in `parts` until the archive is closed.
-        zip_source_t* source =
+        zip_source_t* part =
             zip_source_buffer(archive, it.value().constData(), zip_uint64_t(it.value().size()), 0);
-        if (!source || zip_file_add(archive, it.key().toUtf8().constData(), source,
-                                    ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = part ? zip_file_add(archive, it.key().toUtf8().constData(), part,
+                                                      ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                       : -1;
+        if (index < 0) {
             const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
-            if (source)
-                zip_source_free(source);
-            zip_discard(archive);
-            return d->fail(failed.arg(reason));
+            if (part)
+                zip_source_free(part);
+            return abandon(reason);
         }
+        // A PNG is compressed already: deflating a large grid's picture again costs
+        // seconds for nothing.
+        if (d->newMedia.contains(it.key()))
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
-    if (zip_close(archive) != 0) {
-        const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
-        zip_discard(archive);
-        return d->fail(failed.arg(reason));
+    if (zip_close(archive) != 0)
+        return abandon(QString::fromLocal8Bit(zip_strerror(archive)));
+    QByteArray package;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool read = zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+                zip_source_open(source) == 0;
+    if (read) {
+        package.resize(qsizetype(st.size));
+        read = zip_source_read(source, package.data(), st.size) == zip_int64_t(st.size);
+        zip_source_close(source);
     }
-    for (auto it = d->newMedia.cbegin(); it != d->newMedia.cend(); ++it)
-        d->entries.insert(it.key());
-    d->newMedia.clear();
+    zip_source_free(source);
+    if (!read)
+        return d->fail(failed.arg(QStringLiteral("le paquet produit ne peut pas être relu")));
+    QString writeError;
+    if (!SafeWrite::writeFile(d->workPath, package, &writeError))
+        return d->fail(writeError);
     return true;
 }
 

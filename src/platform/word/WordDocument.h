@@ -8,11 +8,12 @@ class QImage;
 
 namespace zetan {
 
-// A copy of a .docx template filled the way the reports drive a word processor: select a
-// bookmark, then insert pictures, typed text or a rich-text file at the selection, or set
-// a bookmark's text directly; save writes the copy. Each operation returns false and
-// leaves a French message in lastError() when it cannot be done; nothing reaches the
-// file before save(), so a failed build leaves the copy as the template was.
+// A .docx template filled the way the reports drive a word processor: select a bookmark,
+// then insert pictures, typed text or a rich-text file at the selection, or set a
+// bookmark's text directly; save writes the document. Each operation returns false and
+// leaves a French message in lastError() when it cannot be done. The document is built
+// in memory and reaches its path only through save(), in one safe write: a failed build
+// leaves whatever file was at that path byte-identical.
 class WordDocument {
 public:
     WordDocument();
@@ -20,10 +21,12 @@ public:
     WordDocument(const WordDocument&) = delete;
     WordDocument& operator=(const WordDocument&) = delete;
 
-    // Copies the template onto workCopyPath (replacing any file there) and opens the copy.
-    bool open(const QString& templatePath, const QString& workCopyPath);
+    // Reads the template; the document will be saved at outputPath (which is checked
+    // now, and refused when it is a protected file, a database or a folder). A template
+    // whose parts are far larger than any report's is refused before being unpacked.
+    bool open(const QString& templatePath, const QString& outputPath);
     bool isOpen() const;
-    QString workCopyPath() const;
+    QString outputPath() const;
 
     // Bookmark names in document order (hidden ones, starting with "_", left out).
     QStringList bookmarkNames() const;
@@ -36,16 +39,23 @@ public:
     // unless it is on this bookmark: then it follows the new text.
     bool setBookmarkText(const QString& name, const QString& text);
 
-    // Embeds a picture at the selection, at its own size or narrowed to the text area.
-    bool insertPicture(const QString& picturePath);
+    // Embeds a picture at the selection, at its own size or narrowed to the text area. A
+    // PNG goes in as it is, never decoded (its size is in its header); BMP and JPEG are
+    // converted. `what` names the picture in the failure message ("la grille « … »").
+    bool insertPicture(const QString& picturePath, const QString& what = {});
     bool insertPicture(const QImage& picture);
     // Types text at the selection; CR LF (or a lone CR or LF) starts a new paragraph.
     bool typeText(const QString& text);
     // Inserts the paragraphs of an RTF file at the selection, with their formats.
     bool insertRtf(const QString& rtfPath);
 
-    // Writes the filled document into the copy.
+    // Writes the filled document at the output path; may be called again after more
+    // filling.
     bool save();
+
+    // Why these bytes cannot be inserted as a picture ("l'image PNG est incomplète ou
+    // abîmée"), or an empty text when they can.
+    static QString pictureProblem(const QByteArray& bytes);
 
     QString lastError() const;
 

@@ -3,9 +3,12 @@
 #include "WordDocument.h"
 #include "WordTestUtil.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace zetan;
@@ -26,6 +29,54 @@ qint64 emuAt96Dpi(int pixels) {
     return qint64(pixels) * 914400 / 96;
 }
 
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value) {
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray typed = QByteArray(type) + data;
+    return bigEndian(quint32(data.size())) + typed + bigEndian(crc32(typed));
+}
+
+// A PNG put together chunk by chunk: `idat` is the compressed pixel data as given, so
+// that a picture far larger than any decoder accepts costs nothing to make.
+QByteArray craftedPng(quint32 width, quint32 height, char bitDepth, char colourType,
+                      const QByteArray& idat, bool withResolution = false) {
+    QByteArray header = bigEndian(width) + bigEndian(height);
+    header += bitDepth;
+    header += colourType;
+    header += QByteArray(3, '\0');
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    if (withResolution) // 600 dpi: 23622 dots per metre
+        png += pngChunk("pHYs", bigEndian(23622) + bigEndian(23622) + QByteArray(1, '\1'));
+    return png + pngChunk("IDAT", idat) + pngChunk("IEND", {});
+}
+
+// Rows of grey pixels at 8 bits, each with its filter byte, compressed as zlib data.
+QByteArray greyPixels(int width, int height) {
+    return qCompress(QByteArray(qsizetype(width + 1) * height, '\0')).mid(4);
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 } // namespace
 
 class TestWordDocument : public QObject {
@@ -39,8 +90,14 @@ private slots:
     void settingTheSelectedBookmarkKeepsWhatFollows();
     void picturesAreEmbeddedWithUniqueIds();
     void rtfKeepsItsFormats();
-    void missingBookmarkLeavesTheCopyAsItWas();
+    void missingBookmarkLeavesThePreviousDocument();
     void missingOrDamagedTemplate();
+    void pictureSizeFromItsHeader_data();
+    void pictureSizeFromItsHeader();
+    void savingAgainKeepsEveryPicture();
+    void unwritableOutputIsNamedForWhatItIs_data();
+    void unwritableOutputIsNamedForWhatItIs();
+    void templateTooLargeIsRefusedBeforeUnpacking();
     void damagedBookmarksStopTheFilling();
     void secondBuildStartsFromAFreshTemplate();
 
@@ -286,7 +343,13 @@ void TestWordDocument::rtfKeepsItsFormats() {
              qPrintable(lines.join('|')));
 }
 
-void TestWordDocument::missingBookmarkLeavesTheCopyAsItWas() {
+void TestWordDocument::missingBookmarkLeavesThePreviousDocument() {
+    // A document made before stands at the path.
+    QFile previous(output);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("le document de la semaine dernière");
+    previous.close();
+
     WordDocument doc;
     QVERIFY(openCopy(doc));
     QVERIFY(doc.setBookmarkText("DECOUPE", "déjà fait"));
@@ -304,10 +367,11 @@ void TestWordDocument::missingBookmarkLeavesTheCopyAsItWas() {
     QVERIFY(!fresh.typeText("x"));
     QCOMPARE(fresh.lastError(), "Aucun signet n'est sélectionné.");
 
-    // The build stops there: the copy is the template, byte for byte.
-    QFile copy(output), original(templatePath);
-    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), original.readAll());
+    // The build stops there, unsaved: the previous document is untouched and no file was
+    // made for the other one.
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("le document de la semaine dernière"));
+    QVERIFY(!QFile::exists(dir.filePath("Autre.docx")));
 }
 
 void TestWordDocument::missingOrDamagedTemplate() {
@@ -333,7 +397,8 @@ void TestWordDocument::missingOrDamagedTemplate() {
     QVERIFY(openCopy(pictureless));
     QVERIFY(pictureless.selectBookmark("VIDE"));
     QVERIFY(!pictureless.insertPicture(dir.filePath("Histogramme.bmp")));
-    QCOMPARE(pictureless.lastError(), "L'image \"Histogramme.bmp\" est absente ou illisible.");
+    QCOMPARE(pictureless.lastError(), "Impossible d'insérer l'image « Histogramme.bmp » dans le "
+                                      "document : le fichier de l'image est absent.");
     QVERIFY(!pictureless.insertRtf(dir.filePath("Absent.rtf")));
     QCOMPARE(pictureless.lastError(), "Le fichier \"Absent.rtf\" ne peut pas être lu.");
 }
@@ -392,6 +457,184 @@ void TestWordDocument::secondBuildStartsFromAFreshTemplate() {
     for (const QString& part : partNames(output))
         media += part.startsWith("word/media/");
     QCOMPARE(media, 1);
+}
+
+void TestWordDocument::pictureSizeFromItsHeader_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("cx"); // the extent in the document, when it goes in
+    QTest::addColumn<qint64>("cy");
+    QTest::addColumn<QString>("problem"); // why it does not, else empty
+
+    const qint64 textWidth = 9072 * 635;
+    QImage fine(300, 150, QImage::Format_RGB32);
+    fine.fill(Qt::blue);
+    fine.setDotsPerMeterX(11811); // 300 dpi
+    fine.setDotsPerMeterY(11811);
+    const QByteArray png = encoded(fine, "PNG");
+    QTest::newRow("PNG at 300 dpi") << png << qint64(914400) << qint64(457200) << QString();
+    QTest::newRow("PNG stating no resolution") << craftedPng(200, 100, 8, 0, greyPixels(200, 100))
+                                               << emuAt96Dpi(200) << emuAt96Dpi(100) << QString();
+    QTest::newRow("PNG at 600 dpi in its pHYs chunk")
+        << craftedPng(1200, 600, 8, 0, greyPixels(1200, 600), true) << qint64(1828800)
+        << qint64(914400) << QString();
+    // 20000 x 10000 in colour is 800 MB once decoded, beyond what Qt's reader accepts.
+    QTest::newRow("PNG beyond the decoder's limit")
+        << craftedPng(20000, 10000, 8, 6, greyPixels(16, 16)) << textWidth << textWidth / 2
+        << QString();
+    QImage drawing(96, 48, QImage::Format_RGB32);
+    drawing.fill(Qt::green);
+    drawing.setDotsPerMeterX(3780);
+    drawing.setDotsPerMeterY(3780);
+    QTest::newRow("BMP converted")
+        << encoded(drawing, "BMP") << emuAt96Dpi(96) << emuAt96Dpi(48) << QString();
+    QTest::newRow("PNG cut short") << png.left(png.size() / 2) << qint64(0) << qint64(0)
+                                   << "l'image PNG est incomplète ou abîmée";
+    QTest::newRow("PNG without its header")
+        << QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IEND", {}) << qint64(0) << qint64(0)
+        << "l'image PNG est incomplète ou abîmée";
+    QTest::newRow("PNG without pixel data")
+        << QByteArray("\x89PNG\r\n\x1a\n", 8) +
+               pngChunk("IHDR", bigEndian(10) + bigEndian(10) + QByteArray("\x08\x00\0\0\0", 5)) +
+               pngChunk("IEND", {})
+        << qint64(0) << qint64(0) << "l'image PNG est incomplète ou abîmée";
+    QTest::newRow("not a picture")
+        << QByteArray("Caractérisation du distributeur") << qint64(0) << qint64(0)
+        << "ce n'est pas une image lisible (PNG, BMP ou JPEG)";
+    QTest::newRow("empty file") << QByteArray() << qint64(0) << qint64(0) << "l'image est vide";
+}
+
+void TestWordDocument::pictureSizeFromItsHeader() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, cx);
+    QFETCH(qint64, cy);
+    QFETCH(QString, problem);
+    const QString path = dir.filePath("Caracterisation_001.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    if (QByteArray(QTest::currentDataTag()) == "PNG beyond the decoder's limit") {
+        QImageReader reader(path);
+        QCOMPARE(reader.size(), QSize(20000, 10000));
+        QVERIFY(reader.read().isNull());
+    }
+
+    QCOMPARE(WordDocument::pictureProblem(bytes), problem);
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("VIDE"));
+    const bool inserted =
+        doc.insertPicture(path, QStringLiteral("la grille « Caractérisation du distributeur »"));
+    if (!problem.isEmpty()) {
+        QVERIFY(!inserted);
+        // Named as the user knows it, never by its work file.
+        QCOMPARE(doc.lastError(), "Impossible d'insérer la grille « Caractérisation du "
+                                  "distributeur » dans le document : " +
+                                      problem + ".");
+        return;
+    }
+    QVERIFY2(inserted, qPrintable(doc.lastError()));
+    QVERIFY2(doc.save(), qPrintable(doc.lastError()));
+    pugi::xml_document xml;
+    QVERIFY(parsePart(xml, output, "word/document.xml"));
+    const pugi::xml_node extent = xml.select_node("//wp:inline/wp:extent").node();
+    QCOMPARE(extent.attribute("cx").as_llong(), cx);
+    QCOMPARE(extent.attribute("cy").as_llong(), cy);
+    // A PNG goes in byte for byte; others become PNG.
+    const QString embed = xml.select_node("//a:blip").node().attribute("r:embed").value();
+    pugi::xml_document rels;
+    QVERIFY(parsePart(rels, output, "word/_rels/document.xml.rels"));
+    const QString target =
+        rels.select_node(QString("//Relationship[@Id='%1']").arg(embed).toUtf8().constData())
+            .node()
+            .attribute("Target")
+            .value();
+    const QByteArray media = readPart(output, "word/" + target);
+    QVERIFY(media.startsWith("\x89PNG"));
+    if (bytes.startsWith("\x89PNG"))
+        QCOMPARE(media, bytes);
+}
+
+void TestWordDocument::savingAgainKeepsEveryPicture() {
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("VIDE"));
+    QVERIFY(doc.insertPicture(picture(50, 50, Qt::red)));
+    QVERIFY(doc.save());
+    QVERIFY(doc.insertPicture(picture(60, 50, Qt::blue)));
+    QVERIFY(doc.setBookmarkText("CORPS", "Après la première sauvegarde"));
+    QVERIFY(doc.save());
+
+    QCOMPARE(bookmarkContent(output, "VIDE"), "[image][image]");
+    QCOMPARE(bookmarkContent(output, "CORPS"), "Après la première sauvegarde");
+    QStringList media;
+    for (const QString& part : partNames(output))
+        if (part.startsWith("word/media/"))
+            media << part;
+    QCOMPARE(media.size(), 2);
+    for (const QString& part : media)
+        QVERIFY(readPart(output, part).startsWith("\x89PNG"));
+    QVERIFY(convertWithLibreOffice({output}, "pdf", dir.path()));
+}
+
+void TestWordDocument::unwritableOutputIsNamedForWhatItIs_data() {
+    QTest::addColumn<QString>("target"); // relative to the test folder
+    QTest::addColumn<bool>("opens");     // refused when opening, or when saving
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a folder") << "Dossier" << false
+                              << "« %1 » est un dossier : donnez un nom de fichier.";
+    QTest::newRow("in a folder that does not exist")
+        << "Absent/Rapport.docx" << true << "Le dossier « %2 » n'existe pas";
+}
+
+void TestWordDocument::unwritableOutputIsNamedForWhatItIs() {
+    QFETCH(QString, target);
+    QFETCH(bool, opens);
+    QFETCH(QString, message);
+    QVERIFY(QDir(dir.path()).mkpath("Dossier"));
+    const QString path = dir.filePath(target);
+    const QString expected =
+        QString(message)
+            .replace("%1", QDir::toNativeSeparators(path))
+            .replace("%2", QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    WordDocument doc;
+    QCOMPARE(doc.open(templatePath, path), opens);
+    if (opens) {
+        QVERIFY(doc.setBookmarkText("VIDE", "rempli"));
+        QVERIFY(!doc.save());
+    }
+    QVERIFY2(doc.lastError().startsWith(expected), qPrintable(doc.lastError()));
+    // Only a file in use would be "peut-être ouvert dans une autre application".
+    QVERIFY(!doc.lastError().contains("ouvert"));
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestWordDocument::templateTooLargeIsRefusedBeforeUnpacking() {
+    // 21 MB of paragraphs, a few hundred KB once zipped.
+    QFile source(ZETAN_TEST_DATA "/word/document.xml");
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray xml = source.readAll();
+    const QByteArray paragraph = "<w:p><w:r><w:t>Texte de remplissage</w:t></w:r></w:p>";
+    const qsizetype at = xml.indexOf("</w:body>");
+    QVERIFY(at > 0);
+    xml.insert(at, paragraph.repeated(21 * 1024 * 1024 / paragraph.size() + 1));
+    const QString bigXml = dir.filePath("enorme.xml");
+    QFile big(bigXml);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(xml);
+    big.close();
+    const QString bigTemplate = dir.filePath("Modele_Enorme.docx");
+    QVERIFY(zipTemplate(bigTemplate, bigXml));
+    QVERIFY(QFileInfo(bigTemplate).size() < 1024 * 1024);
+
+    const QString document = dir.filePath("Enorme.docx");
+    WordDocument doc;
+    QVERIFY(!doc.open(bigTemplate, document));
+    QCOMPARE(doc.lastError(), "Le modèle « Modele_Enorme.docx » est refusé : sa partie "
+                              "« word/document.xml » dépasse 20 Mo une fois décompressée, bien "
+                              "plus qu'un modèle de document n'en contient.");
+    QVERIFY(!doc.isOpen());
+    QVERIFY(!QFile::exists(document));
 }
 
 QTEST_GUILESS_MAIN(TestWordDocument)
