@@ -6,6 +6,7 @@
 #include "GridModel.h"
 #include "MissionForm.h"
 #include "Prompts.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -121,9 +121,8 @@ void TfrmExportMasque::btnExporterClick() {
         MissionForm::missionsFrom(grille, grille.currentRow(), grille.currentColumn());
     for (int k = 1; k <= missions.size(); ++k) {
         const QString fichier = MissionForm::fileName(dossier, k);
-        QSaveFile sortie(fichier);
-        if (!sortie.open(QIODevice::WriteOnly) ||
-            sortie.write(MissionForm::rtf(objet, missions[k - 1])) < 0 || !sortie.commit()) {
+        QString erreur;
+        if (!SafeWrite::writeFile(fichier, MissionForm::rtf(objet, missions[k - 1]), &erreur)) {
             QGuiApplication::restoreOverrideCursor();
             // The forms already written stay; the log says which.
             prompts().error(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2")

@@ -1,4 +1,7 @@
 #include "BarChart.h"
+#include "SafeWrite.h"
+
+#include <QFileInfo>
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -11,7 +14,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -300,11 +302,17 @@ QByteArray barChartBytes(const QList<Bar>& bars, const BarChartStyle& style, con
 }
 
 bool saveBarChart(const QString& fileName, const QList<Bar>& bars, const BarChartStyle& style,
-                  const QSize& size, const char* format) {
+                  const QSize& size, const char* format, QString* error) {
+    if (!SafeWrite::checkOutputTarget(fileName, error))
+        return false;
     const QByteArray bytes = barChartBytes(bars, style, size, format);
-    QSaveFile file(fileName);
-    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) &&
-           file.write(bytes) == bytes.size() && file.commit();
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Impossible de dessiner le graphique « %1 ».")
+                         .arg(QFileInfo(fileName).fileName());
+        return false;
+    }
+    return SafeWrite::writeFile(fileName, bytes, error);
 }
 
 QList<ShownLabel> shownLabels(const QChart& chart) {

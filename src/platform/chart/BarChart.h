@@ -47,9 +47,10 @@ QImage renderBarChart(QChart& chart, const QSize& size);
 QImage barChartImage(const QList<Bar>& bars, const BarChartStyle& style, const QSize& size);
 QByteArray barChartBytes(const QList<Bar>& bars, const BarChartStyle& style, const QSize& size,
                          const char* format);
-// Writes the picture; false when the file cannot be written.
+// Writes the picture; false, with a French message in *error, when the file cannot be
+// written (the previous file is then left as it was).
 bool saveBarChart(const QString& fileName, const QList<Bar>& bars, const BarChartStyle& style,
-                  const QSize& size, const char* format);
+                  const QSize& size, const char* format, QString* error = nullptr);
 
 // The category labels the chart shows now (for tests and reports): texts and where
 // they are drawn, in chart coordinates.

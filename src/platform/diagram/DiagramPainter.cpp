@@ -1,12 +1,13 @@
 #include "DiagramPainter.h"
 
+#include "SafeWrite.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextOption>
 #include <cmath>
 
@@ -379,10 +380,13 @@ QPageLayout a4PageLayout() {
 }
 
 void writePdf(const DiagramModel& model, const QString& path, const QString& title) {
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QPdfWriter pdf(&file);
+    SafeWrite::OutputFile file(path);
+    QString error;
+    if (!file.open(&error))
+        throw DiagramError(error);
+    bool written = false;
+    {
+        QPdfWriter pdf(file.device());
         pdf.setCreator(QStringLiteral("Zetan"));
         pdf.setTitle(title);
         pdf.setPageLayout(a4PageLayout());
@@ -395,16 +399,24 @@ void writePdf(const DiagramModel& model, const QString& path, const QString& tit
             written = p.end();
         }
     }
-    if (!written || !file.commit())
-        throw DiagramError(QStringLiteral("Impossible d'enregistrer le document « %1 ».")
-                               .arg(QFileInfo(path).fileName()));
+    if (!written)
+        throw DiagramError(
+            file.failure(QStringLiteral("Impossible d'enregistrer le document « %1 ».")
+                             .arg(QFileInfo(path).fileName())));
+    if (!file.commit(&error))
+        throw DiagramError(error);
 }
 
 void savePicture(const QImage& image, const QString& path, const char* format) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit())
-        throw DiagramError(QStringLiteral("Impossible d'enregistrer l'image « %1 ».")
-                               .arg(QFileInfo(path).fileName()));
+    SafeWrite::OutputFile file(path);
+    QString error;
+    if (!file.open(&error))
+        throw DiagramError(error);
+    if (!image.save(file.device(), format))
+        throw DiagramError(file.failure(QStringLiteral("Impossible d'enregistrer l'image « %1 ».")
+                                            .arg(QFileInfo(path).fileName())));
+    if (!file.commit(&error))
+        throw DiagramError(error);
 }
 
 } // namespace zetan::diagram

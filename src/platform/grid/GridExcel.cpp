@@ -4,12 +4,13 @@
 #include "GridModel.h"
 #include "Prompts.h"
 
+#include "SafeWrite.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <xlsxwriter.h>
@@ -149,15 +150,15 @@ bool writeGridWorkbook(const GridModel& grid, const QString& fileName, QString* 
         return fail(QStringLiteral("La grille est trop grande pour un classeur Excel."));
 
     // The workbook is written beside the target and takes its place once complete.
-    const QFileInfo target(fileName);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.zetan-XXXXXX.xlsx"));
-    if (!temporary.open())
-        return fail(failure);
-    const QString workPath = temporary.fileName();
-    temporary.close();
+    QString message;
+    const QString workPath = SafeWrite::temporaryPathFor(fileName, &message);
+    if (workPath.isEmpty())
+    }
+        return fail(message);
 
     lxw_workbook* book = workbook_new(QFile::encodeName(workPath).constData());
-    if (!book)
+    if (!book) {
+        SafeWrite::discardTemporary(workPath);
         return fail(failure);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Grille");
     Formats formats(book);
@@ -170,14 +171,20 @@ bool writeGridWorkbook(const GridModel& grid, const QString& fileName, QString* 
         for (int col = 1; col < grid.columnCount(); ++col)
             writeCell(sheet, formats, grid, col, row, resultFormat);
     }
-    if (workbook_close(book) != LXW_NO_ERROR)
-        return fail(failure);
-
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        return fail(failure);
-    if (!QFile::rename(workPath, fileName))
-        return fail(failure);
-    temporary.setAutoRemove(false);
+    errno = 0;
+    if (workbook_close(book) != LXW_NO_ERROR) {
+        // libxlsxwriter gives no cause; a full disk is still told as such.
+        const QString cause = SafeWrite::diskFullMessage(errno, fileName);
+        SafeWrite::discardTemporary(workPath);
+        return fail(cause.isEmpty() ? failure : cause);
+    }
+    QString refusal;
+    if (!SafeWrite::checkOutputTarget(fileName, &refusal)) {
+        prompts().error(refusal);
+        return false;
+    }
+    if (!SafeWrite::commitTemporary(workPath, fileName, &message))
+        return fail(message);
     return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include "GridModel.h"
 
+#include "SafeWrite.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace zetan {
@@ -71,13 +73,17 @@ void drawCell(QPainter& p, const SnapshotFonts& fonts, const QRect& rect, const 
     p.drawText(inside, align | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), text);
 }
 
-bool writePng(const QImage& image, const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+bool writePng(const QImage& image, const QString& fileName, QString* error) {
+    SafeWrite::OutputFile file(fileName);
+    if (!file.open(error))
         return false;
-    if (!image.save(&file, "PNG"))
-        return false;
-    return file.commit();
+    if (!image.save(file.device(), "PNG")) {
+        if (error)
+            *error = file.failure(QStringLiteral("Impossible d'enregistrer l'image « %1 ».")
+                                      .arg(QDir::toNativeSeparators(fileName)));
+        return false; // the temporary goes with `file`
+    }
+    return file.commit(error);
 }
 
 } // namespace
@@ -109,8 +115,9 @@ QImage spreadGridImage(const GridModel& grid, double scale) {
     return image;
 }
 
-bool SpreadGridSnapshot(const QString& fileName, const GridModel& grid, double scale) {
-    return writePng(spreadGridImage(grid, scale), fileName);
+bool SpreadGridSnapshot(const QString& fileName, const GridModel& grid, double scale,
+                        QString* error) {
+    return writePng(spreadGridImage(grid, scale), fileName, error);
 }
 
 QImage plainGridImage(const GridModel& grid, double scale) {
@@ -139,8 +146,8 @@ QImage plainGridImage(const GridModel& grid, double scale) {
     return image;
 }
 
-bool GridSnapshot(const QString& fileName, const GridModel& grid, double scale) {
-    return writePng(plainGridImage(grid, scale), fileName);
+bool GridSnapshot(const QString& fileName, const GridModel& grid, double scale, QString* error) {
+    return writePng(plainGridImage(grid, scale), fileName, error);
 }
 
 } // namespace zetan

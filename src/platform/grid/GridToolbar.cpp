@@ -276,11 +276,12 @@ void GridToolbar::exportPicture() {
         prompts().saveFileName(QStringLiteral("Exporter au format png"), *proposed, PngFilter);
     if (!file)
         return;
-    const bool written = m_options.picture == Picture::Spread ? SpreadGridSnapshot(*file, *g, 1)
-                                                              : GridSnapshot(*file, *g, 1);
+    QString error;
+    const bool written = m_options.picture == Picture::Spread
+                             ? SpreadGridSnapshot(*file, *g, 1, &error)
+                             : GridSnapshot(*file, *g, 1, &error);
     if (!written)
-        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».")
-                            .arg(QDir::toNativeSeparators(*file)));
+        prompts().error(error);
 }
 
 void GridToolbar::exportWorkbook() {

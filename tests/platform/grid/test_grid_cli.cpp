@@ -103,7 +103,7 @@ void TestGridCli::refuses_data() {
                                   << "Impossible de lire le fichier /nonexistent/grille.csv.";
     QTest::newRow("unwritable workbook")
         << QStringList{"xlsx", fixture("taf.csv"), "/nonexistent/taf.xlsx"} << 1
-        << "Impossible d'écrire le fichier /nonexistent/taf.xlsx.";
+        << "Le dossier « /nonexistent » n'existe pas";
     QTest::newRow("no verb") << QStringList{} << 2 << "Usage :";
     QTest::newRow("unknown verb") << QStringList{"sum", "a.csv"} << 2 << "Usage :";
     QTest::newRow("missing output") << QStringList{"xlsx", fixture("taf.csv")} << 2 << "Usage :";

@@ -2,6 +2,7 @@
 // XML, and the replace question.
 #include "GridExcel.h"
 #include "GridTestUtil.h"
+#include "SafeWrite.h"
 #include "ScriptedPrompts.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <zip.h>
 
 using namespace zetan;
@@ -83,6 +85,9 @@ private slots:
     void asksBeforeReplacing();
     void opensAfterWhenAsked();
     void unwritableFolder();
+    void newWorkbookHasTheUmasksPermissions();
+    void guardedTargetsAreRefused_data();
+    void guardedTargetsAreRefused();
 };
 
 void TestGridExcel::workbookShowsTheComputedValues() {
@@ -192,9 +197,74 @@ void TestGridExcel::unwritableFolder() {
     RecordingDesktop desktop;
     QVERIFY(!exportGridToExcel(grid, dir.filePath("missing/Taf.xlsx"), true));
     QCOMPARE(prompts.lastNotice(),
-             QStringLiteral("Impossible d'écrire le fichier %1.")
-                 .arg(QDir::toNativeSeparators(dir.filePath("missing/Taf.xlsx"))));
+             QStringLiteral("Le dossier « %1 » n'existe pas : le fichier « Taf.xlsx » n'a pas pu "
+                            "être écrit.")
+                 .arg(QDir::toNativeSeparators(dir.filePath("missing"))));
     QVERIFY(desktop.opened.isEmpty());
+}
+
+// Workbooks were made rw------- by their temporary file; they get what the umask gives.
+void TestGridExcel::newWorkbookHasTheUmasksPermissions() {
+    QTemporaryDir dir;
+    const mode_t saved = ::umask(022);
+    GridModel grid;
+    put(grid, "A1", "1");
+    QString error;
+    const bool written = writeGridWorkbook(grid, dir.filePath("Taf.xlsx"), &error);
+    ::umask(saved);
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(QFile::permissions(dir.filePath("Taf.xlsx")),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+// A database or a guarded file chosen in the save dialog: refused before the replace
+// question, with the reason, the file left as it was.
+void TestGridExcel::guardedTargetsAreRefused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("guarded");
+    QTest::addColumn<QString>("message");
+    // What the check reads of a database: SQLite's header.
+    QTest::newRow("study") << QByteArray("SQLite format 3\0\x10\0", 19) + QByteArray(100, 0)
+                           << false << "est une étude ou une base de données";
+    QTest::newRow("guarded template") << QByteArray("PK\3\4 modèle") << true << "modèle";
+    QTest::newRow("folder") << QByteArray() << false << "est un dossier";
+}
+
+void TestGridExcel::guardedTargetsAreRefused() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, guarded);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Cible.xlsx");
+    if (content.isEmpty()) {
+        QVERIFY(QDir(dir.path()).mkdir("Cible.xlsx"));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    if (guarded)
+        SafeWrite::protectPath(path, QStringLiteral("un modèle de document"));
+    GridModel grid;
+    put(grid, "A1", "nouveau");
+    ScriptedPrompts prompts;
+    RecordingDesktop desktop;
+    prompts.yes();
+    const bool exported = exportGridToExcel(grid, path, true);
+    SafeWrite::unprotectPath(path);
+    QVERIFY(!exported);
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.shown[0].kind, "error");
+    QVERIFY2(prompts.shown[0].text.contains(message), qPrintable(prompts.shown[0].text));
+    if (!content.isEmpty()) {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+    }
+    QVERIFY(desktop.opened.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".zetan"),
+             QStringList());
 }
 
 QTEST_MAIN(TestGridExcel)
