@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "Datas_dmd.h"
 #include "FieldBindings.h"
+#include "FileNames.h"
 #include "G_Code.h"
 #include "GridExcel.h"
 #include "GridModel.h"
@@ -118,6 +119,31 @@ void GridSheet::ouvreGrille() {
     grilleModifiee = built || cfg.table->isEditing();
 }
 
+bool gridNameAccepted(Dataset& table, const QString& keyField, const QString& nameField,
+                      const QString& emptyMessage, QWidget* nameEdit) {
+    const QString nom = table.value(nameField).toString().trimmed();
+    QString refus;
+    if (nom.isEmpty()) {
+        refus = emptyMessage;
+    } else {
+        const bool stored = table.state() != Dataset::State::Insert;
+        const std::optional<bool> pris = StudyQueries::gridNameTaken(
+            table.tableName(), keyField, nameField, nom,
+            stored ? std::optional<qint64>(table.value(keyField).toLongLong()) : std::nullopt);
+        if (!pris)
+            return false; // the failed read was reported
+        if (*pris)
+            refus = QStringLiteral("Le nom « %1 » est déjà pris : veuillez en choisir un autre.")
+                        .arg(nom);
+    }
+    if (refus.isEmpty())
+        return true;
+    prompts().message(refus);
+    if (nameEdit)
+        nameEdit->setFocus();
+    return false;
+}
+
 void GridSheet::construitGrilleBase() {
     const qint64 compteur =
         Caracterisation::buildBaseGrid(*mdlGrille, StudyQueries::functionsByNumber(),
@@ -150,7 +176,7 @@ std::optional<QString> GridSheet::fichierImage() {
         edtNom->setFocus();
         return std::nullopt;
     }
-    return QDir(G_Code::DocumentsFolder).filePath(nom + QStringLiteral(".png"));
+    return QDir(G_Code::DocumentsFolder).filePath(safeFileName(nom) + QStringLiteral(".png"));
 }
 
 void GridSheet::btnExporterClick() {
@@ -163,6 +189,12 @@ void GridSheet::btnExporterClick() {
 
 bool GridSheet::saveChanges() {
     Dataset& table = *cfg.table;
+    const QString keyField =
+        cfg.nameField.section(QLatin1Char('_'), 0, 0) + QStringLiteral("_COMPTEUR");
+    if (table.isActive() && !table.isEmpty() &&
+        !gridNameAccepted(table, keyField, cfg.nameField,
+                          QStringLiteral("Veuillez saisir le nom de la grille !"), edtNom))
+        return false;
     mdlGrille->expandAll();
     // Grid and counter in one post: neither is stored without the other.
     if (!table.isActive() || (table.isEmpty() && !table.append()) ||

@@ -19,6 +19,12 @@ class GridToolbar;
 class GridView;
 class SheetButtons;
 
+// Before a grid table's row is stored: its name is required and unique among the grids
+// of its kind (the rows of `table`). A refusal shows `emptyMessage`, or says the name is
+// taken, and puts the focus in `nameEdit`; false then.
+bool gridNameAccepted(Dataset& table, const QString& keyField, const QString& nameField,
+                      const QString& emptyMessage, QWidget* nameEdit);
+
 // A grid sheet on the current row of its table: the name edit, the grid with its toolbar
 // and pop-up menu, "Exporter la grille" and the save buttons. The grid is stored whole in
 // the table's grid field, with in its count field the function counter the grid has

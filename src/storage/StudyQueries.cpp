@@ -275,4 +275,22 @@ std::optional<StoredGridRow> storedGridRow(const QString& table, const QString& 
     return StoredGridRow{q->value(0), q->value(1)};
 }
 
+std::optional<bool> gridNameTaken(const QString& table, const QString& keyField,
+                                  const QString& nameField, const QString& name,
+                                  std::optional<qint64> key) {
+    auto q = run(dmdDatas().projectDb(), table,
+                 QStringLiteral("Select %1, %2\nFrom %3").arg(keyField, nameField, table));
+    if (!q)
+        return std::nullopt;
+    // Compared here: SQLite's lower() and trim() know only ASCII.
+    const QString wanted = name.trimmed();
+    while (q->next()) {
+        if (key && q->value(0).toLongLong() == *key)
+            continue;
+        if (q->value(1).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace zetan::StudyQueries

@@ -132,6 +132,12 @@ std::optional<StoredGridRow> storedGridRow(const QString& table, const QString& 
                                            const QString& nameField, const QString& gridField,
                                            qint64 key);
 
+// Whether another row of a grid table than `key` (none for a row not stored yet) has
+// this name, compared trimmed and without regard to case; nullopt when the read failed.
+std::optional<bool> gridNameTaken(const QString& table, const QString& keyField,
+                                  const QString& nameField, const QString& name,
+                                  std::optional<qint64> key);
+
 } // namespace StudyQueries
 
 } // namespace zetan

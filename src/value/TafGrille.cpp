@@ -4,6 +4,7 @@
 #include "Formula.h"
 #include "G_Code.h"
 #include "GridModel.h"
+#include "NumberFormat.h"
 
 namespace zetan::Taf {
 
@@ -64,7 +65,7 @@ int appendHeader(GridModel& grid, bool withModel, const QString& header) {
     for (int col = 0; col < grid.columnCount(); ++col)
         grid.setBackground(col, row, Grey);
     grid.setText(LabelColumn, row, header);
-    grid.setText(CostColumn, row, QStringLiteral("Coût previsionnel"));
+    grid.setText(CostColumn, row, QStringLiteral("Coût prévisionnel"));
     grid.setText(TotalColumn, row, QStringLiteral("Total"));
     for (int col : {LabelColumn, CostColumn, TotalColumn})
         boldCentred(grid, col, row);
@@ -147,6 +148,102 @@ QList<int> generate(GridModel& grid, bool withModel, int functionCount,
     appendTotal(grid, costRows);
     finish(grid, withModel);
     return costRows;
+}
+
+namespace {
+
+const QString PercentageLabel = QStringLiteral("  Pourcentage");
+const QString CostLabel = QStringLiteral("  Coût");
+const QString TargetLabel = QStringLiteral("Coût objectif");
+const QString PercentTotalLabel = QStringLiteral("Total pourcentages");
+
+// A total of 100 as the cells show it (two decimals); 99.999 typed by hand is not.
+bool isHundred(double total) {
+    return fr::round(total, 9) == 100;
+}
+
+// "F1" from "F1 : Préparer le café"; the label whole when it has no colon.
+QString functionCode(const QString& label) {
+    const QString code = label.section(QLatin1Char(':'), 0, 0).trimmed();
+    return code.isEmpty() ? label.trimmed() : code;
+}
+
+} // namespace
+
+InputKind inputKind(const GridModel& grid, int col, int row) {
+    if (row < grid.fixedRowCount() || col < grid.fixedColumnCount())
+        return InputKind::Free;
+    const QString label = grid.text(LabelColumn, row);
+    if (label == PercentageLabel && col >= FirstFunctionColumn)
+        return InputKind::Percent;
+    if ((label == CostLabel || label == TargetLabel) && col == CostColumn)
+        return InputKind::Amount;
+    return InputKind::Free;
+}
+
+std::optional<QString> checkInput(const GridModel& grid, int col, int row, const QString& typed,
+                                  QString* message) {
+    const InputKind kind = inputKind(grid, col, row);
+    const QString t = typed.trimmed();
+    if (kind == InputKind::Free || t.isEmpty() || t.startsWith(QLatin1Char('=')))
+        return typed;
+    if (kind == InputKind::Percent) {
+        if (const std::optional<double> v = fr::parsePercent(t))
+            return fr::exact(*v);
+        if (message)
+            *message = QStringLiteral("« %1 » n'est pas un pourcentage : tapez un nombre, par "
+                                      "exemple 50, 12,5 ou 50 %.")
+                           .arg(t);
+        return std::nullopt;
+    }
+    if (const std::optional<double> v = fr::parseMoney(t))
+        return fr::exact(*v, 2);
+    if (message)
+        *message =
+            QStringLiteral("« %1 » n'est pas un montant : tapez un nombre, par exemple 1234,50.")
+                .arg(t);
+    return std::nullopt;
+}
+
+QString percentRemark(const GridModel& grid, int col, int row) {
+    const QString label = grid.text(LabelColumn, row);
+    QString name;
+    if (col == TotalColumn && label == PercentageLabel) {
+        const int node = grid.parentNode(row);
+        name = grid.text(LabelColumn, node >= 0 ? node : row - 1).trimmed();
+    } else if (col >= FirstFunctionColumn && label == PercentTotalLabel) {
+        const QPoint header =
+            grid.findText(QStringLiteral("CCO"), SearchIn::Column, LabelColumn, true);
+        name = functionCode(grid.text(col, header.y() >= 0 ? header.y() : 1));
+    } else {
+        return {};
+    }
+    if (!grid.isFormula(col, row) || grid.hasError(col, row))
+        return {};
+    const double total = grid.number(col, row).value_or(0);
+    if (isHundred(total))
+        return {};
+    return QStringLiteral("Les pourcentages de « %1 » font %2.")
+        .arg(name, fr::percent(fr::round(total, 2)));
+}
+
+QStringList percentRemarks(const GridModel& grid) {
+    QStringList remarks;
+    for (int row = grid.fixedRowCount(); row < grid.rowCount(); ++row) {
+        const QString label = grid.text(LabelColumn, row);
+        if (label == PercentageLabel) {
+            const QString r = percentRemark(grid, TotalColumn, row);
+            if (!r.isEmpty())
+                remarks << r;
+        } else if (label == PercentTotalLabel) {
+            for (int col = FirstFunctionColumn; col < grid.columnCount(); ++col) {
+                const QString r = percentRemark(grid, col, row);
+                if (!r.isEmpty())
+                    remarks << r;
+            }
+        }
+    }
+    return remarks;
 }
 
 QList<chart::Bar> costBars(const GridModel& grid) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace zetan {
 
@@ -19,7 +20,7 @@ struct Bar;
 // from the grid. The cost-target tables are the same sheets over other names, hence the
 // names in one place.
 //
-//   row 1 (model rows above it when a model was used): "TAF" | "Coût previsionnel" | ... |
+//   row 1 (model rows above it when a model was used): "TAF" | "Coût prévisionnel" | ... |
 //     "Total" | the function headers
 //   per sub-assembly: the sub-assembly (yellow, a node), "  Pourcentage" (typed from G on),
 //     "  Coût" (its cost spread by the percentages)
@@ -100,6 +101,24 @@ void finish(GridModel& grid, bool withModel);
 // loaded, or NewGrid::startWithoutModel). Returns the cost rows as numbered before `finish`.
 QList<int> generate(GridModel& grid, bool withModel, int functionCount,
                     const QList<SubAssembly>& subAssemblies, const QString& header);
+
+// Typing in a cost table. The percentage cells of the sub-assembly rows (from G on) take
+// a number, "50 %" or "50%"; the cost and target amounts (column B of the "  Coût" and
+// "Coût objectif" rows) take a number, "," or "." for the decimals; a formula and an
+// emptied cell go through; any other cell is free text.
+enum class InputKind { Free, Percent, Amount };
+InputKind inputKind(const GridModel& grid, int col, int row);
+// The text to store for what was typed ("50 %" stores "50"), or nullopt and a French
+// message saying what the cell takes.
+std::optional<QString> checkInput(const GridModel& grid, int col, int row, const QString& typed,
+                                  QString* message);
+
+// A row of percentages meant to total 100 that does not: the "Total" cell of a TAF
+// sub-assembly, a function's cell of the CCO "Total pourcentages" row. The remark names
+// it ("Les pourcentages de « Moteur » font 110 %."); empty for any other cell.
+QString percentRemark(const GridModel& grid, int col, int row);
+// Every such remark of the grid, top to bottom.
+QStringList percentRemarks(const GridModel& grid);
 
 // The analysis tab.
 // One bar per function column ("F1"...), the last row's value rounded to a whole number.

@@ -86,12 +86,16 @@ void TfrmListeTaf::btnDupliquerClick() {
         return;
     const std::optional<StudyQueries::StoredGridRow> source = StudyQueries::storedGridRow(
         c.table, c.keyField, c.nameField, c.gridField, table.value(c.keyField).toLongLong());
+    // The grid's function count goes with it, or the copy's first opening would give the
+    // newest function a second column.
+    const QVariant functionCount = table.value(c.countField);
     if (!source || !table.append())
         return;
-    // Name and grid only: the text, the pictures and the cost rows stay with the source.
+    // Name, grid and count only: the text, the pictures and the cost rows stay with the source.
     const bool copied =
         table.setValue(c.nameField, source->name.toString() + QStringLiteral(" (Copie)")) &&
-        table.setValue(c.gridField, source->grid) && table.post();
+        table.setValue(c.gridField, source->grid) && table.setValue(c.countField, functionCount) &&
+        table.post();
     if (!copied)
         table.cancel();
 }

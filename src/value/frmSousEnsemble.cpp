@@ -6,6 +6,7 @@
 #include "FieldBindings.h"
 #include "G_Code.h"
 #include "Navigator.h"
+#include "NumberFormat.h"
 #include "PictureView.h"
 #include "Prompts.h"
 #include "SheetButtons.h"
@@ -66,18 +67,16 @@ void bindCostEdit(QLineEdit* edit, Dataset* dataset, const QString& field) {
         QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), edit));
     auto* link = new FieldLink(dataset, field, edit, [edit](const QVariant& v) {
         // What is being typed ("12." or "-") stays while it means the field's value.
-        bool ok = false;
-        const double typed =
-            QString(edit->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (v.isNull() ? !ok : ok && typed == v.toDouble())
+        const std::optional<double> typed = fr::parseNumber(edit->text());
+        const std::optional<double> value =
+            v.isNull() ? std::nullopt : fr::parseNumber(fr::exact(v.toDouble()));
+        if (v.isNull() ? !typed : typed && typed == value)
             return;
-        edit->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15));
+        edit->setText(v.isNull() ? QString() : fr::exact(v.toDouble(), 0, fr::Grouping::None));
     });
     QObject::connect(edit, &QLineEdit::textEdited, link, [link](const QString& text) {
-        bool ok = false;
-        const double value =
-            QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        link->write(ok ? QVariant(value) : QVariant()); // "-" or "" alone: no value yet
+        const std::optional<double> value = fr::parseNumber(text);
+        link->write(value ? QVariant(*value) : QVariant()); // "-" or "" alone: no value yet
     });
     edit->installEventFilter(new ZeroWhenLeft(edit));
 }
@@ -91,8 +90,10 @@ const SubAssemblySheetConfig& valueSubAssemblySheet() {
         .product = &TdmdDatas::tblProduit,
         .subAssemblies = &TdmdDatas::tblSousEnsemble,
         .columns = {{QStringLiteral("SE_NOM"), QStringLiteral("Désignation")},
-                    {QStringLiteral("SE_COUT_PROTO"), QStringLiteral("Coût prototype")},
-                    {QStringLiteral("SE_COUT"), QStringLiteral("Coût industriel")}},
+                    {QStringLiteral("SE_COUT_PROTO"), QStringLiteral("Coût prototype"), false,
+                     DatasetTableModel::Kind::Money},
+                    {QStringLiteral("SE_COUT"), QStringLiteral("Coût industriel"), false,
+                     DatasetTableModel::Kind::Money}},
         .zeroOnAdd = {QStringLiteral("SE_COUT"), QStringLiteral("SE_COUT_PROTO")},
         .targetCostField = {},
     };
@@ -191,6 +192,15 @@ TfrmSousEnsemble::TfrmSousEnsemble(const SubAssemblySheetConfig& config, QWidget
     dbgSousEnsemble->tableModel()->setColumns(config.columns);
     dbgSousEnsemble->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     basLayout->addWidget(dbgSousEnsemble, 1);
+    lblMessage = new QLabel(bas);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setAccessibleName(QStringLiteral("Message de saisie"));
+    lblMessage->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    connect(dbgSousEnsemble->tableModel(), &DatasetTableModel::inputRefused, lblMessage,
+            &QLabel::setText);
+    connect(dbgSousEnsemble->tableModel(), &QAbstractItemModel::dataChanged, lblMessage,
+            &QLabel::clear);
+    basLayout->addWidget(lblMessage);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
@@ -55,6 +56,8 @@ public:
     QTabWidget* tabImages = nullptr;
     PictureView* imgProduit[2] = {nullptr, nullptr};
     DataGrid* dbgSousEnsemble = nullptr;
+    // Under the list: why the last amount typed was refused.
+    QLabel* lblMessage = nullptr;
     Navigator* navSousEnsemble = nullptr;
 
     bool hasUnsavedChanges() const override;

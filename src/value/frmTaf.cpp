@@ -6,14 +6,17 @@
 #include "Datas_dmd.h"
 #include "FailureScope.h"
 #include "FieldBindings.h"
+#include "FileNames.h"
 #include "G_Code.h"
 #include "GridModel.h"
+#include "GridSheet.h"
 #include "GridSnapshot.h"
 #include "GridToolbar.h"
 #include "GridView.h"
 #include "Prompts.h"
 #include "RichTextBinding.h"
 #include "RichTextEdit.h"
+#include "SafeWrite.h"
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TextFormatCommands.h"
@@ -133,6 +136,11 @@ QWidget* TfrmTaf::ongletTaf() {
     grdTaf->setObjectName(QStringLiteral("grdTaf"));
     grdTaf->setAccessibleName(c.gridTitle);
     grdTaf->setModel(mdlTaf);
+    grdTaf->setInputCheck([this](int col, int row, const QString& typed, QString* message) {
+        return Taf::checkInput(*mdlTaf, col, row, typed, message);
+    });
+    grdTaf->setCellRemark(
+        [this](int col, int row) { return Taf::percentRemark(*mdlTaf, col, row); });
     // First in the pop-up menu; the toolbar adds the freeze items after them.
     actAjouterDetail = new QAction(QStringLiteral("Ajouter détail mission"), grdTaf);
     connect(actAjouterDetail, &QAction::triggered, this, [this] { actAjouterDetailExecute(); });
@@ -155,6 +163,13 @@ QWidget* TfrmTaf::ongletTaf() {
     connect(barGrille, &GridToolbar::gridChanged, this, [this] { grilleModifiee = true; });
     layout->addWidget(barGrille);
     layout->addWidget(grdTaf, 1);
+    lblMessage = new QLabel(page);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setAccessibleName(QStringLiteral("Message de saisie"));
+    lblMessage->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    connect(grdTaf, &GridView::inputRefused, lblMessage, &QLabel::setText);
+    connect(grdTaf, &GridView::cellEdited, lblMessage, &QLabel::clear);
+    layout->addWidget(lblMessage);
     return page;
 }
 
@@ -174,6 +189,8 @@ QWidget* TfrmTaf::ongletAnalyse() {
     grdAnalyse->setObjectName(QStringLiteral("grdAnalyse"));
     grdAnalyse->setAccessibleName(QStringLiteral("Analyse des coûts"));
     grdAnalyse->setModel(mdlAnalyse);
+    grdAnalyse->setCellRemark(
+        [this](int col, int row) { return Taf::percentRemark(*mdlAnalyse, col, row); });
     makeReadOnly(grdAnalyse);
     // Only the freeze pairs of the pop-up menu: the toolbar itself is not shown.
     GridToolbar::Options gel;
@@ -347,7 +364,7 @@ std::optional<QString> TfrmTaf::fichierImage() {
         edtNom->setFocus();
         return std::nullopt;
     }
-    return QDir(G_Code::DocumentsFolder).filePath(nom + QStringLiteral(".png"));
+    return QDir(G_Code::DocumentsFolder).filePath(safeFileName(nom) + QStringLiteral(".png"));
 }
 
 bool TfrmTaf::saveChanges() {
@@ -355,6 +372,11 @@ bool TfrmTaf::saveChanges() {
     Dataset& table = donnees.table;
     if (!table.isActive() || table.isEmpty())
         return true; // no table to store into
+    if (!gridNameAccepted(table, c.keyField, c.nameField,
+                          QStringLiteral("Veuillez saisir la désignation !"), edtNom)) {
+        pgcTaf->setCurrentIndex(0);
+        return false;
+    }
     mdlTaf->expandAll();
     if (!table.setValue(c.gridField, mdlTaf->save()) || !table.post())
         return false;
@@ -431,6 +453,13 @@ QWidget* TfrmTaf::panneauValeur(QWidget* parent) {
     vueValeur->setObjectName(QStringLiteral("vueValeur"));
     vueValeur->setAccessibleName(QStringLiteral("Graphique de valeur"));
     layout->addWidget(vueValeur, 3);
+    lblPourcentages = new QLabel(panneau);
+    lblPourcentages->setObjectName(QStringLiteral("lblPourcentages"));
+    lblPourcentages->setAccessibleName(QStringLiteral("Pourcentages incomplets"));
+    lblPourcentages->setWordWrap(true);
+    lblPourcentages->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    lblPourcentages->hide();
+    layout->addWidget(lblPourcentages);
     auto* explication = new QLabel(
         QStringLiteral("Indice de valeur = importance % ÷ part du coût %. La bande autour de la "
                        "diagonale (indice 1) va de 0,7 à 1,3 (±30 %) ; en rouge, les fonctions "
@@ -472,6 +501,10 @@ void TfrmTaf::afficheValeur() {
     const QList<ValueChart::ValuePoint> points =
         ValueChart::points(*mdlTaf, ValueChart::weightsOf(*mdlTriCroise));
     vueValeur->setPoints(points);
+    // The costs a sub-assembly does not spread whole are missing from the chart.
+    const QStringList remarques = Taf::percentRemarks(*mdlTaf);
+    lblPourcentages->setText(remarques.join(QLatin1Char('\n')));
+    lblPourcentages->setVisible(!remarques.isEmpty());
     const QList<ValueChart::ValuePoint> tries = ValueChart::sortedByIndex(points);
     tblIndices->setRowCount(int(tries.size()));
     for (int row = 0; row < tries.size(); ++row) {

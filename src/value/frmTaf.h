@@ -6,6 +6,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -55,6 +56,8 @@ public:
     QLineEdit* edtNom = nullptr;
     QTabWidget* pgcTaf = nullptr;
     GridView* grdTaf = nullptr;
+    // Under the grid: why the last text typed in a cell was refused.
+    QLabel* lblMessage = nullptr;
     GridToolbar* barGrille = nullptr;
     GridView* grdTriCroise = nullptr;
     GridView* grdAnalyse = nullptr;
@@ -67,6 +70,8 @@ public:
     QAction* actSupprimerDetail = nullptr;
     // The value chart, on the analysis tab of a function-cost table only.
     ValueChartView* vueValeur = nullptr;
+    // Under the value chart: the sub-assemblies whose percentages do not total 100.
+    QLabel* lblPourcentages = nullptr;
     QTableWidget* tblIndices = nullptr;
     QPushButton* btnExporterValeur = nullptr;
 

@@ -5,7 +5,9 @@
 #include "GridModel.h"
 #include "GridToolbar.h"
 #include "GridView.h"
+#include "MouseClick.h"
 #include "NewGridBuilder.h"
+#include "NumberFormat.h"
 #include "PictureView.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
@@ -23,11 +25,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -305,7 +309,7 @@ private slots:
         QCOMPARE(stored->text(1, 2), QStringLiteral("Moteur"));
         QCOMPARE(stored->text(1, 5), QStringLiteral("Carter"));
         QCOMPARE(stored->text(2, 8), QStringLiteral("=B4+B7"));
-        QCOMPARE(stored->displayText(2, 8), QStringLiteral("1500.00"));
+        QCOMPARE(stored->displayText(2, 8), QStringLiteral("1\u00A0500,00"));
         QCOMPARE(stored->text(9, 1), QStringLiteral("F3 : Résister aux chocs"));
 
         screenshot(list, "liste-taf");
@@ -333,7 +337,7 @@ private slots:
         grid->setText(8, 3, "30");
         grid->setText(9, 3, "20");
         grid->setText(7, 6, "100");
-        QCOMPARE(grid->displayText(7, 8), QStringLiteral("1000.00"));
+        QCOMPARE(grid->displayText(7, 8), QStringLiteral("1\u00A0000,00"));
         QVERIFY(sheet->hasUnsavedChanges());
         screenshot(sheet, "taf");
 
@@ -359,7 +363,7 @@ private slots:
         QCOMPARE(sheet->chtCouts->bars()[0].value, 1000.0);
         QCOMPARE(sheet->chtCouts->bars()[1].value, 300.0);
         QCOMPARE(sheet->analyse()->text(1, 1), QStringLiteral("TAF"));
-        QCOMPARE(sheet->analyse()->displayText(7, 8), QStringLiteral("1000.00"));
+        QCOMPARE(sheet->analyse()->displayText(7, 8), QStringLiteral("1\u00A0000,00"));
         sheet->edtAnalyse->setPlainText("Le moteur coûte cher.");
         screenshot(sheet, "taf-analyse");
 
@@ -522,7 +526,7 @@ private slots:
         QVERIFY(desktop.opened.isEmpty());
         const QStringList rows = workbookAsCsv(xlsx, fixture->folder.path());
         QVERIFY(rows.size() >= 8);
-        QVERIFY2(rows[0].startsWith("TAF,Coût previsionnel,,,,Total,F1 : Préparer le café"),
+        QVERIFY2(rows[0].startsWith("TAF,Coût prévisionnel,,,,Total,F1 : Préparer le café"),
                  qPrintable(rows[0]));
         QVERIFY2(rows[3].startsWith("  Coût,1000.00,,,,400.00,400.00"), qPrintable(rows[3]));
         QVERIFY2(rows[7].startsWith("Total des coûts,1500.00,,,,400.00,400.00"),
@@ -562,7 +566,7 @@ private slots:
         QCOMPARE(grid.rowCount(), 9);
         QCOMPARE(grid.columnCount(), 10);
         QCOMPARE(grid.text(1, 1), QStringLiteral("TAF"));
-        QCOMPARE(grid.text(2, 1), QStringLiteral("Coût previsionnel"));
+        QCOMPARE(grid.text(2, 1), QStringLiteral("Coût prévisionnel"));
         QCOMPARE(grid.text(6, 1), QStringLiteral("Total"));
         QCOMPARE(grid.text(7, 1), QStringLiteral("F1 : Fonction 1"));
         QCOMPARE(grid.text(1, 2), QStringLiteral("Moteur"));
@@ -577,7 +581,7 @@ private slots:
         QCOMPARE(grid.text(2, 8), QStringLiteral("=B4+B7"));
         QCOMPARE(grid.text(6, 8), QStringLiteral("=F4+F7"));
         QCOMPARE(grid.text(9, 8), QStringLiteral("=I4+I7"));
-        QCOMPARE(grid.displayText(2, 8), QStringLiteral("1500.00"));
+        QCOMPARE(grid.displayText(2, 8), QStringLiteral("1\u00A0500,00"));
         QVERIFY(grid.isNode(2));
         QCOMPARE(grid.nodeSpan(2), 3);
         QVERIFY(grid.isNode(5));
@@ -599,13 +603,13 @@ private slots:
         grid.setText(7, 3, QStringLiteral("50"));
         grid.setText(8, 3, QStringLiteral("30"));
         grid.setText(9, 3, QStringLiteral("20"));
-        QCOMPARE(grid.displayText(6, 3), QStringLiteral("100.00"));
-        QCOMPARE(grid.displayText(6, 4), QStringLiteral("1000.00"));
-        QCOMPARE(grid.displayText(6, 2), QStringLiteral("1000.00"));
-        QCOMPARE(grid.displayText(7, 4), QStringLiteral("500.00"));
+        QCOMPARE(grid.displayText(6, 3), QStringLiteral("100,00"));
+        QCOMPARE(grid.displayText(6, 4), QStringLiteral("1\u00A0000,00"));
+        QCOMPARE(grid.displayText(6, 2), QStringLiteral("1\u00A0000,00"));
+        QCOMPARE(grid.displayText(7, 4), QStringLiteral("500,00"));
         grid.setText(7, 6, QStringLiteral("100"));
-        QCOMPARE(grid.displayText(7, 7), QStringLiteral("500.00"));
-        QCOMPARE(grid.displayText(7, 8), QStringLiteral("1000.00"));
+        QCOMPARE(grid.displayText(7, 7), QStringLiteral("500,00"));
+        QCOMPARE(grid.displayText(7, 8), QStringLiteral("1\u00A0000,00"));
 
         // What the cost chart shows: the total row, one bar per function.
         const QList<chart::Bar> bars = Taf::costBars(grid);
@@ -620,7 +624,7 @@ private slots:
         GridModel back;
         QVERIFY(back.load(grid.save()));
         QCOMPARE(back.text(7, 4), QStringLiteral("=B4*(G3/100)"));
-        QCOMPARE(back.displayText(7, 8), QStringLiteral("1000.00"));
+        QCOMPARE(back.displayText(7, 8), QStringLiteral("1\u00A0000,00"));
         QVERIFY(back.isNode(5));
         QCOMPARE(back.background(9, 4), Taf::LightOrange);
     }
@@ -690,7 +694,7 @@ private slots:
         QCOMPARE(grid.text(7, 9), QStringLiteral("=B9*(G8/100)"));
         QCOMPARE(grid.text(2, 10), QStringLiteral("=B9"));
         grid.setText(8, 8, QStringLiteral("25"));
-        QCOMPARE(grid.displayText(8, 10), QStringLiteral("20.00"));
+        QCOMPARE(grid.displayText(8, 10), QStringLiteral("20,00"));
 
         // The analysis copy starts at the separator, the header under it.
         grid.setCollapsed(7, true);
@@ -702,7 +706,7 @@ private slots:
         QCOMPARE(copy.text(1, 1), QStringLiteral("TAF"));
         QCOMPARE(copy.text(1, 2), QStringLiteral("Roue"));
         QCOMPARE(copy.text(7, 4), QStringLiteral("=B4*(G3/100)"));
-        QCOMPARE(copy.displayText(8, 5), QStringLiteral("20.00"));
+        QCOMPARE(copy.displayText(8, 5), QStringLiteral("20,00"));
         QCOMPARE(copy.text(2, 5), QStringLiteral("=B4"));
 
         // A table made without model is copied whole.
@@ -731,6 +735,229 @@ private slots:
         QCOMPARE(bars[1].value, 0.0);
         QCOMPARE(bars[2].value, 0.0);
         QCOMPARE(bars[0].colour, QColor(130, 155, 254));
+    }
+
+    // --- numbers typed are numbers kept ---
+
+    // A cost typed in the sub-assembly list, on a new row ("Ajouter") or on a stored one,
+    // under the C and the French locale, is stored as the number it states.
+    void typedCosts_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("expected"); // the previous cost when refused
+        for (const char* locale : {"C", "fr_FR"}) {
+            for (bool stored : {false, true}) {
+                const QVariant before = stored ? QVariant(10.0) : QVariant(0.0);
+                const QString row = QStringLiteral("%1 %2 ").arg(
+                    locale, stored ? QStringLiteral("stored") : QStringLiteral("new"));
+                QTest::newRow(qPrintable(row + "point"))
+                    << locale << stored << "1234567.89" << QVariant(1234567.89);
+                QTest::newRow(qPrintable(row + "comma"))
+                    << locale << stored << "1234567,89" << QVariant(1234567.89);
+                QTest::newRow(qPrintable(row + "negative"))
+                    << locale << stored << "-12.5" << QVariant(-12.5);
+                QTest::newRow(qPrintable(row + "cents"))
+                    << locale << stored << "89.15" << QVariant(89.15);
+                QTest::newRow(qPrintable(row + "French cents"))
+                    << locale << stored << "77,25" << QVariant(77.25);
+                QTest::newRow(qPrintable(row + "grouped"))
+                    << locale << stored << "12 345,5 €" << QVariant(12345.5);
+                QTest::newRow(qPrintable(row + "refused")) << locale << stored << "douze" << before;
+            }
+        }
+    }
+    void typedCosts() {
+        QFETCH(QString, locale);
+        QFETCH(bool, stored);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, expected);
+        QLocale::setDefault(QLocale(locale));
+        struct Restore {
+            ~Restore() { QLocale::setDefault(QLocale::c()); }
+        } restore;
+        if (stored) {
+            exec("Insert into SousEnsemble (SE_NUMERO, SE_NOM, SE_COUT, SE_COUT_PROTO) values "
+                 "(1, 'Moteur', 10, 10)");
+            refresh();
+        }
+        auto* sheet = open<TfrmSousEnsemble>("frmSousEnsemble");
+        Dataset& se = d().tblSousEnsemble;
+        if (!stored) {
+            clickWithMouse(sheet, "Ajouter");
+            QVERIFY(se.setValue("SE_NOM", "Moteur"));
+        }
+        DataGrid* grid = sheet->dbgSousEnsemble;
+        for (int column : {1, 2}) {
+            const QModelIndex cell = grid->model()->index(se.currentIndex(), column);
+            grid->setFocus();
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            // A text editor, whatever the stored value: no spin box drops the decimals.
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+            QVERIFY(editor);
+            editor->selectAll();
+            typeText(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        clickWithMouse(sheet, "Enregistrer");
+        QCOMPARE(
+            inFile("Select SE_COUT, SE_COUT_PROTO, typeof(SE_COUT) From SousEnsemble"),
+            (QList<QVariantList>{{expected, expected, typed == "douze" ? "integer" : "real"}}));
+        QCOMPARE(sheet->lblMessage->text().isEmpty(), typed != "douze");
+        if (typed == "douze")
+            QCOMPARE(sheet->lblMessage->text(),
+                     QStringLiteral("« douze » n'est pas un montant : tapez un nombre, par "
+                                    "exemple 1234,50 ou 1234.50."));
+        // Shown as an amount.
+        const QModelIndex cost = grid->model()->index(se.currentIndex(), 2);
+        QCOMPARE(cost.data().toString(), fr::money(expected.toDouble()));
+    }
+
+    // Percentages typed in a TAF: "50 %" and "50%" are 50; another text is refused with a
+    // message; a row that does not total 100 is pointed out in the grid and under the
+    // value chart.
+    void typedPercentagesAndIncompleteRows() {
+        fillStudy();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Base");
+        clickWithMouse(list, "Modifier");
+        TfrmTaf* sheet = tableSheet();
+        QVERIFY(sheet);
+        GridModel* grid = sheet->grille();
+        // Moteur (number 1) first: row 2 is the sub-assembly, row 3 its percentages.
+        QCOMPARE(grid->text(1, 2), QStringLiteral("Moteur"));
+        QCOMPARE(grid->text(1, 3), QStringLiteral("  Pourcentage"));
+        auto typeIn = [&](int col, int row, const QString& text) {
+            grid->setCurrentCell(col, row);
+            sheet->grdTaf->setFocus();
+            sheet->grdTaf->editCurrentCell();
+            auto* editor = sheet->grdTaf->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        typeIn(7, 3, "50 %");
+        typeIn(8, 3, "50%");
+        typeIn(9, 3, "12.5");
+        QCOMPARE(grid->text(7, 3), QStringLiteral("50"));
+        QCOMPARE(grid->text(8, 3), QStringLiteral("50"));
+        QCOMPARE(grid->text(9, 3), QStringLiteral("12,5"));
+        QVERIFY(sheet->lblMessage->text().isEmpty());
+        QCOMPARE(grid->displayText(6, 3), QStringLiteral("112,50"));
+        QCOMPARE(sheet->grdTaf->cellRemark(6, 3),
+                 "Les pourcentages de « Moteur » font " + fr::percent(112.5) + ".");
+
+        // A text that is no percentage is refused and the cell keeps its number.
+        typeIn(9, 3, "beaucoup");
+        QCOMPARE(grid->text(9, 3), QStringLiteral("12,5"));
+        QVERIFY(sheet->grdTaf->isEditing());
+        QCOMPARE(sheet->lblMessage->text(),
+                 QStringLiteral("« beaucoup » n'est pas un pourcentage : tapez un nombre, par "
+                                "exemple 50, 12,5 ou 50 %."));
+        QTest::keyClick(sheet->grdTaf->findChild<QLineEdit*>(), Qt::Key_Escape);
+        typeIn(9, 3, "");
+        QVERIFY(sheet->lblMessage->text().isEmpty());
+        // 100 % makes the row right; Carter, untouched, is still pointed out.
+        QVERIFY(sheet->grdTaf->cellRemark(6, 3).isEmpty());
+        QVERIFY(!sheet->grdTaf->cellRemark(6, 6).isEmpty());
+        typeIn(7, 6, "110");
+        QCOMPARE(Taf::percentRemarks(*grid),
+                 QStringList{QStringLiteral("Les pourcentages de « Carter » font 110") + fr::Space +
+                             QStringLiteral("%.")});
+
+        // The value chart says so under the picture.
+        sheet->pgcTaf->setCurrentIndex(1);
+        QVERIFY(sheet->lblPourcentages->isVisibleTo(sheet));
+        QCOMPARE(sheet->lblPourcentages->text(), Taf::percentRemarks(*grid).join('\n'));
+        clickWithMouse(sheet, "Annuler");
+        QTRY_VERIFY(!tableSheet());
+    }
+
+    // The generator copies each cost whole; the shown text is rounded, the value is not.
+    void generatorKeepsFullCosts() {
+        exec("Insert into Fonction (FE_NUMERO, FE_NOM) values (1, 'Chauffer')");
+        exec("Insert into SousEnsemble (SE_NUMERO, SE_NOM, SE_COUT) values "
+             "(1, 'Vis', 12.345), (2, 'Bloc', 1234567.891)");
+        refresh();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Précis");
+        const auto grid = storedTable("Précis");
+        // Rows: header 1, Vis 2 to 4, Bloc 5 to 7, total 8.
+        QCOMPARE(grid->text(1, 4), QStringLiteral("  Coût"));
+        QCOMPARE(grid->number(2, 4), 12.345);
+        QCOMPARE(grid->number(2, 7), 1234567.891);
+        QCOMPARE(grid->displayText(2, 2), QStringLiteral("12,35")); // =B4, halves away from 0
+        QCOMPARE(grid->number(2, 8), 1234567.891 + 12.345);
+        QCOMPARE(grid->displayText(2, 8), fr::number(1234580.236, 2));
+    }
+
+    // "Dupliquer" copies the function count with the grid: the copy opens with the
+    // source's columns.
+    void duplicateThenOpenAddsNoColumn() {
+        fillStudy();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Base");
+        findButton(list, "Dupliquer")->click();
+        QCOMPARE(inFile("Select TA_NB_FONCTION From Taf Where TA_NOM = 'Base (Copie)'"),
+                 (QList<QVariantList>{{3}}));
+        QVERIFY(d().tblTaf.locate("TA_NOM", "Base (Copie)"));
+        clickWithMouse(list, "Modifier");
+        QVERIFY(tableSheet());
+        QCOMPARE(tableSheet()->grille()->columnCount(), storedTable("Base")->columnCount());
+        clickWithMouse(tableSheet(), "Annuler");
+        QTRY_VERIFY(!tableSheet());
+    }
+
+    // "Valider" wants a name, and one no other table has.
+    void tableNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::newRow("empty") << ""
+                               << "Veuillez saisir la désignation !";
+        QTest::newRow("spaces only") << "   "
+                                     << "Veuillez saisir la désignation !";
+        QTest::newRow("taken") << "Autre"
+                               << "Le nom « Autre » est déjà pris : veuillez en choisir un autre.";
+        QTest::newRow("taken, other case and spaces")
+            << " autre "
+            << "Le nom « autre » est déjà pris : veuillez en choisir un autre.";
+        QTest::newRow("its own name") << "Base"
+                                      << "";
+        QTest::newRow("new name") << "Variante"
+                                  << "";
+    }
+    void tableNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        fillStudy();
+        auto* list = open<TfrmListeTaf>("frmListeTaf");
+        addTable(list, "Autre");
+        addTable(list, "Base");
+        clickWithMouse(list, "Modifier");
+        TfrmTaf* sheet = tableSheet();
+        QVERIFY(sheet);
+        sheet->edtNom->setFocus();
+        sheet->edtNom->selectAll();
+        QTest::keyClick(sheet->edtNom, Qt::Key_Backspace);
+        typeText(sheet->edtNom, name);
+        clickWithMouse(sheet, "Valider");
+        if (message.isEmpty()) {
+            QTRY_VERIFY(!tableSheet());
+            QCOMPARE(inFile("Select TA_NOM From Taf Order by TA_COMPTEUR"),
+                     (QList<QVariantList>{{"Autre"}, {name}}));
+            return;
+        }
+        QVERIFY2(prompts->notices().contains(message), qPrintable(prompts->notices().join('|')));
+        QVERIFY(tableSheet());
+        QCOMPARE(inFile("Select TA_NOM From Taf Order by TA_COMPTEUR"),
+                 (QList<QVariantList>{{"Autre"}, {"Base"}}));
+        QCOMPARE(QApplication::focusWidget(), sheet->edtNom);
+        clickWithMouse(sheet, "Annuler");
+        QTRY_VERIFY(!tableSheet());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "DatasetTableModel.h"
 
+#include "NumberFormat.h"
+
 namespace zetan {
 
 DatasetTableModel::DatasetTableModel(Dataset* dataset, QObject* parent)
@@ -52,6 +54,24 @@ int DatasetTableModel::columnCount(const QModelIndex& parent) const {
 QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !data_)
         return {};
+    const QList<Column> shown = effectiveColumns();
+    const bool money = index.column() < shown.size() && shown[index.column()].kind == Kind::Money;
+    if (money && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        const QVariant v = data_->valueAt(index.row(), fieldAt(index.column()));
+        if (v.isNull())
+            return QString();
+        // A text stored by an older version ("77,25") reads as the number it states.
+        const std::optional<double> amount = v.typeId() == QMetaType::QString
+                                                 ? fr::parseMoney(v.toString())
+                                                 : std::optional<double>(v.toDouble());
+        if (!amount)
+            return v.toString();
+        // Edited as text, so that no spin box drops the decimals or reads the locale.
+        return role == Qt::DisplayRole ? fr::money(*amount)
+                                       : fr::exact(*amount, 0, fr::Grouping::None);
+    }
+    if (money && role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return data_->valueAt(index.row(), fieldAt(index.column()));
     return {};
@@ -60,11 +80,25 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
 bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !data_)
         return false;
+    QVariant stored = value;
+    const QList<Column> shown = effectiveColumns();
+    if (index.column() < shown.size() && shown[index.column()].kind == Kind::Money &&
+        value.typeId() == QMetaType::QString) {
+        const QString typed = value.toString().trimmed();
+        const std::optional<double> amount = fr::parseMoney(typed);
+        if (!typed.isEmpty() && !amount) {
+            emit inputRefused(QStringLiteral("« %1 » n'est pas un montant : tapez un nombre, "
+                                             "par exemple 1234,50 ou 1234.50.")
+                                  .arg(typed));
+            return false;
+        }
+        stored = amount ? QVariant(*amount) : QVariant();
+    }
     if (data_->currentIndex() != index.row() && !data_->moveTo(index.row()))
         return false;
-    if (data_->valueAt(index.row(), fieldAt(index.column())) == value)
+    if (data_->valueAt(index.row(), fieldAt(index.column())) == stored)
         return true;
-    return data_->setValue(fieldAt(index.column()), value, Dataset::ownerOf(this));
+    return data_->setValue(fieldAt(index.column()), stored);
 }
 
 QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -12,10 +12,18 @@ namespace zetan {
 class DatasetTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // How a column's values are shown and typed.
+    enum class Kind {
+        Plain,
+        // An amount: shown "1 234,50 €", typed with "," or "." ("1234,5", "-12.5"), stored
+        // as a number whatever the locale; other text is refused (inputRefused).
+        Money,
+    };
     struct Column {
         QString field;
         QString title;
         bool readOnly = false;
+        Kind kind = Kind::Plain;
     };
 
     explicit DatasetTableModel(Dataset* dataset, QObject* parent = nullptr);
@@ -32,6 +40,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // A typed text the column does not take; nothing was written.
+    void inputRefused(const QString& message);
 
 private:
     QList<Column> effectiveColumns() const;
