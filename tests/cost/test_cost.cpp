@@ -194,24 +194,24 @@ private slots:
             {6, 1, "Total", "Total"},
             {7, 1, "F1 : Fonction 1", "F1 : Fonction 1"},
             {1, 2, "Pourcentage par fonction", "Pourcentage par fonction"},
-            {2, 2, "100.00", "100.00"},
+            {2, 2, "100,00", "100,00"},
             {7, 2, "60", "60"},
             {8, 2, "40", "40"},
             {1, 3, "Coût objectif", "Coût objectif"},
-            {2, 3, "10000.00", "10000.00"},
-            {7, 3, "=B3*(G2/100)", "6000.00"},
-            {8, 3, "=B3*(H2/100)", "4000.00"},
+            {2, 3, "10\u00A0000,00", "10\u00A0000,00"},
+            {7, 3, "=B3*(G2/100)", "6\u00A0000,00"},
+            {8, 3, "=B3*(H2/100)", "4\u00A0000,00"},
             {1, 4, "", ""},
             {1, 5, "Moteur", "Moteur"},
-            {6, 5, "=F7", "0.00"},
+            {6, 5, "=F7", "0,00"},
             {1, 6, "  Pourcentage", "  Pourcentage"},
             {6, 6, "", ""},
             {1, 7, "  Coût", "  Coût"},
-            {6, 7, "=SUM(G7:H7)", "0.00"},
-            {7, 7, "=G3*(G6/100)", "0.00"},
+            {6, 7, "=SUM(G7:H7)", "0,00"},
+            {7, 7, "=G3*(G6/100)", "0,00"},
             {1, 8, "Total pourcentages", "Total pourcentages"},
-            {7, 8, "=G6", "0.00"},
-            {8, 8, "=H6", "0.00"},
+            {7, 8, "=G6", "0,00"},
+            {8, 8, "=H6", "0,00"},
         };
         for (const Cell& c : cells) {
             QCOMPARE(grid.text(c.col, c.row), c.text);
@@ -235,12 +235,12 @@ private slots:
 
         grid.setText(7, 6, "50");
         grid.setText(8, 6, "25");
-        for (const Cell& c : QList<Cell>{{7, 7, {}, "3000.00"},
-                                         {8, 7, {}, "1000.00"},
-                                         {6, 7, {}, "4000.00"},
-                                         {6, 5, {}, "4000.00"},
-                                         {7, 8, {}, "50.00"},
-                                         {8, 8, {}, "25.00"}})
+        for (const Cell& c : QList<Cell>{{7, 7, {}, "3\u00A0000,00"},
+                                         {8, 7, {}, "1\u00A0000,00"},
+                                         {6, 7, {}, "4\u00A0000,00"},
+                                         {6, 5, {}, "4\u00A0000,00"},
+                                         {7, 8, {}, "50,00"},
+                                         {8, 8, {}, "25,00"}})
             QCOMPARE(grid.displayText(c.col, c.row), c.shown);
 
         // The analysis: the target row's bars and the one sub-assembly's cost.
@@ -275,11 +275,11 @@ private slots:
         QVERIFY(grid.text(8, 2).isEmpty());
         grid.setText(7, 6, "50");
         for (int row : {3, 7, 10})
-            QCOMPARE(grid.displayText(7, row), QStringLiteral("0.00"));
-        QCOMPARE(grid.displayText(6, 5), QStringLiteral("0.00"));
+            QCOMPARE(grid.displayText(7, row), QStringLiteral("0,00"));
+        QCOMPARE(grid.displayText(6, 5), QStringLiteral("0,00"));
         // Two groups: the total sums both percentage rows.
         QCOMPARE(grid.text(7, 11), QStringLiteral("=G6+G9"));
-        QCOMPARE(grid.displayText(7, 11), QStringLiteral("50.00"));
+        QCOMPARE(grid.displayText(7, 11), QStringLiteral("50,00"));
         QVERIFY(!grid.hasError(7, 3));
     }
 
@@ -304,12 +304,12 @@ private slots:
             Cco::generate(grid, true, 1, *crossSortResult({"100"}), 500, {"Moteur"});
         QCOMPARE(percentageRows, QList<int>{10});
         QCOMPARE(grid.text(1, 2), QStringLiteral("Famille"));
-        QCOMPARE(grid.displayText(7, 3), QStringLiteral("5.00"));
+        QCOMPARE(grid.displayText(7, 3), QStringLiteral("5,00"));
         QVERIFY(grid.text(1, 4).isEmpty()); // separator
         QCOMPARE(grid.text(1, 5), QStringLiteral("CCO"));
         QCOMPARE(grid.text(7, 5), QStringLiteral("F1 : Chauffer"));
         QCOMPARE(grid.text(7, 6), QStringLiteral("100"));
-        QCOMPARE(grid.displayText(7, 7), QStringLiteral("500.00"));
+        QCOMPARE(grid.displayText(7, 7), QStringLiteral("500,00"));
         QCOMPARE(grid.text(6, 11), QStringLiteral("=SUM(G11:G11)"));
         QCOMPARE(grid.text(7, 12), QStringLiteral("=G10"));
     }
@@ -368,7 +368,7 @@ private slots:
                  (QList<QVariantList>{{rows[0][0], 8}, {rows[0][0], 11}}));
         const auto grid = storedTable("Objectif");
         QCOMPARE(grid->text(7, 2), QStringLiteral("60"));
-        QCOMPARE(grid->displayText(8, 3), QStringLiteral("4000.00"));
+        QCOMPARE(grid->displayText(8, 3), QStringLiteral("4\u00A0000,00"));
         // This stage's sub-assemblies, in number order; the value analysis one stays out.
         QCOMPARE(grid->text(1, 5), QStringLiteral("Moteur"));
         QCOMPARE(grid->text(1, 8), QStringLiteral("Carter"));
@@ -385,8 +385,8 @@ private slots:
         const auto grid = storedTable("Vide");
         QCOMPARE(grid->text(1, 1), QStringLiteral("CCO"));
         QVERIFY(grid->text(7, 2).isEmpty());
-        QCOMPARE(grid->displayText(2, 3), QStringLiteral("0.00"));
-        QCOMPARE(grid->displayText(7, 3), QStringLiteral("0.00"));
+        QCOMPARE(grid->displayText(2, 3), QStringLiteral("0,00"));
+        QCOMPARE(grid->displayText(7, 3), QStringLiteral("0,00"));
     }
 
     // --- the sheets ---
@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(grid->columnCount(), 9);
         grid->setText(7, 6, "50");
         grid->setText(8, 6, "25");
-        QCOMPARE(grid->displayText(6, 5), QStringLiteral("4000.00"));
+        QCOMPARE(grid->displayText(6, 5), QStringLiteral("4\u00A0000,00"));
         screenshot(sheet, "cco");
 
         // The analysis: the targets per function, the copy from the header, and the
