@@ -6,11 +6,13 @@
 #include "Main_frm.h"
 #include "Prompts.h"
 #include "QtPrompts.h"
+#include "SafeWrite.h"
 #include "SheetAreas.h"
 #include "SingleInstance.h"
 #include "StudyLifecycle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -59,5 +61,9 @@ int main(int argc, char* argv[]) {
             window.showStudy();
     window.show();
     // Closing the window stores its size and writes the settings file.
+    // Exports never replace the program's own files; what a killed run left goes.
+    SafeWrite::protectProgramFiles(G_Code::ParameterFilePath, G_Code::dataFolder());
+    SafeWrite::removeStaleFiles({G_Code::TempFolder, G_Code::DocumentsFolder, QDir::tempPath()},
+                                SafeWrite::StaleAgeSeconds);
     return app.exec();
 }

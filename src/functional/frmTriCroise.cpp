@@ -11,6 +11,7 @@
 #include "GridView.h"
 #include "Prompts.h"
 #include "RichTextEdit.h"
+#include "SafeWrite.h"
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TitleBand.h"
@@ -471,8 +472,13 @@ void TfrmTriCroise::actExporterHistoExecute() {
         PngFilter);
     if (!file)
         return;
-    if (!chartPicture().save(*file, "PNG"))
-        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*file));
+    SafeWrite::OutputFile out(*file);
+    QString error;
+    if (!out.open(&error) || !chartPicture().save(out.device(), "PNG") || !out.commit(&error))
+        prompts().error(
+            error.isEmpty()
+                ? out.failure(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*file))
+                : error);
 }
 
 void TfrmTriCroise::formClose() {

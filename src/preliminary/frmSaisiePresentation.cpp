@@ -6,6 +6,7 @@
 #include "RichTextBinding.h"
 #include "RichTextEdit.h"
 #include "RtfReader.h"
+#include "SafeWrite.h"
 #include "SheetButtons.h"
 #include "TitleBand.h"
 #include "Windows1252.h"
@@ -89,12 +90,25 @@ bool printChapter(QPagedPaintDevice& device, const QTextDocument& chapter) {
     return painter.end();
 }
 
-bool writeChapterPdf(const QTextDocument& chapter, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setCreator(G_Code::AppName);
-    writer.setResolution(300);
-    setChapterPage(writer);
-    return printChapter(writer, chapter);
+bool writeChapterPdf(const QTextDocument& chapter, const QString& path, QString* error) {
+    SafeWrite::OutputFile out(path);
+    if (!out.open(error))
+        return false;
+    bool printed = false;
+    {
+        QPdfWriter writer(out.device());
+        writer.setCreator(G_Code::AppName);
+        writer.setResolution(300);
+        setChapterPage(writer);
+        printed = printChapter(writer, chapter);
+    }
+    if (!printed) {
+        if (error)
+            *error = out.failure(QStringLiteral("Le fichier « %1 » ne peut pas être écrit.")
+                                     .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return out.commit(error);
 }
 
 TfrmSaisiePresentation::TfrmSaisiePresentation(QWidget* parent) : Sheet(parent) {
@@ -184,9 +198,9 @@ void TfrmSaisiePresentation::btnImprimerClick() {
                 QStringLiteral("Exporter en PDF"),
                 QDir(G_Code::DocumentsFolder).filePath(titre + QStringLiteral(".pdf")),
                 QStringLiteral("Documents PDF (*.pdf)"));
-            if (path && !writeChapterPdf(*edit->document(), *path))
-                prompts().error(
-                    QStringLiteral("Le fichier « %1 » ne peut pas être écrit.").arg(*path));
+            QString error;
+            if (path && !writeChapterPdf(*edit->document(), *path, &error))
+                prompts().error(error);
         });
     }
     dialog.exec();

@@ -18,7 +18,7 @@ class RichTextEdit;
 bool printChapter(QPagedPaintDevice& device, const QTextDocument& chapter);
 // The chapter on A4 portrait pages with 15 mm margins on every side, written to a PDF
 // file; false when the file cannot be written.
-bool writeChapterPdf(const QTextDocument& chapter, const QString& path);
+bool writeChapterPdf(const QTextDocument& chapter, const QString& path, QString* error = nullptr);
 
 // "Présentation": the three chapters presenting the software, from the parameter file's
 // single `Presentation` row. Opened from "Accueil" to read (no import) and from

@@ -3,6 +3,7 @@
 #include "Datas_dmd.h"
 #include "G_Code.h"
 #include "Prompts.h"
+#include "SafeWrite.h"
 #include "Settings.h"
 #include "StudyUpgrade.h"
 
@@ -224,6 +225,7 @@ bool NewStudyCommand(bool otherTabsOpen) {
         return false;
     const QString path = withStudyExtension(*chosen);
     if (isParameterFile(path))
+    SafeWrite::setOpenStudy(path);
         return NewStudy(path); // refuses it with its own message, before any question
     if (QFileInfo::exists(path) &&
         !prompts().question(QStringLiteral("Le fichier %1 existe déjà.\nVoulez-vous le remplacer ?")

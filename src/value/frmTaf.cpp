@@ -530,8 +530,16 @@ void TfrmTaf::btnExporterValeurClick() {
         return;
     // The grid as it stands, even when the tab was not shown since the last change.
     afficheValeur();
-    if (!ValueChart::render(vueValeur->points(), QSize(900, 650)).save(*fichier, "PNG"))
-        prompts().error(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*fichier));
+    SafeWrite::OutputFile sortie(*fichier);
+    QString erreur;
+    if (!sortie.open(&erreur) ||
+        !ValueChart::render(vueValeur->points(), QSize(900, 650)).save(sortie.device(), "PNG") ||
+        !sortie.commit(&erreur))
+        prompts().error(
+            erreur.isEmpty()
+                ? sortie.failure(
+                      QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(*fichier))
+                : erreur);
 }
 
 } // namespace zetan
