@@ -7,6 +7,8 @@
 #include "GridModel.h"
 #include "GridSnapshot.h"
 #include "ReportSources.h"
+#include "RtfReader.h"
+#include "SafeWrite.h"
 #include "StudyQueries.h"
 #include "ValueChart.h"
 #include "WordDocument.h"
@@ -19,7 +21,6 @@
 #include <QHash>
 #include <QImage>
 #include <QLocale>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace zetan {
@@ -55,9 +56,11 @@ QString currency(const QVariant& value) {
 // What a picture bookmark becomes when its drawing was never saved.
 enum class WhenNeverSaved { Clear, KeepTemplate };
 
-// A stored grid as a PNG picture, or why it could not be read.
+// A stored grid as a PNG picture; `damaged` when the stored grid cannot be read back,
+// else `problem` says why no picture could be made.
 struct GridPicture {
     QByteArray png;
+    bool damaged = false;
     QString problem;
 };
 
@@ -65,15 +68,78 @@ struct GridPicture {
 GridPicture drawGrid(const QByteArray& stored, bool spread) {
     GridPicture picture;
     GridModel grid;
-    if (!grid.load(stored, &picture.problem))
+    if (!grid.load(stored, &picture.problem)) {
+        picture.damaged = true;
         return picture;
+    }
     grid.recalculate();
     const QImage image = spread ? spreadGridImage(grid, 1.0) : plainGridImage(grid, 1.0);
     QBuffer buffer(&picture.png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        picture.problem = QStringLiteral("l'image ne peut pas être codée en PNG.");
+    if (image.isNull())
+        picture.problem = QStringLiteral("la grille est trop grande pour être dessinée");
+    else if (!image.save(&buffer, "PNG"))
+        picture.problem = QStringLiteral("l'image ne peut pas être codée en PNG");
     return picture;
+}
+
+// A part of the study as the user knows it: "arbre « Arbre 1 »" in a note, "l'arbre
+// « Arbre 1 »" in a sentence.
+struct Part {
+    QString noun;
+    QString the;
+};
+
+// "de la grille « … »", "du diagramme des interactions", "de l'arbre « … »".
+QString ofPart(const Part& part) {
+    if (part.the.startsWith(QLatin1String("le ")))
+        return QStringLiteral("du ") + part.the.mid(3);
+    return QStringLiteral("de ") + part.the;
+}
+
+// A part named in a sentence ("l'idée de départ"), and without its article in a note.
+Part described(const QString& the) {
+    for (const char* article : {"l'", "le ", "la "})
+        if (the.startsWith(QLatin1String(article)))
+            return {the.mid(qsizetype(qstrlen(article))), the};
+    return {the, the};
+}
+
+Part named(const QString& noun, const QString& article, const QString& name) {
+    const QString withName = QStringLiteral("%1 « %2 »").arg(noun, name);
+    return {withName, article + withName};
+}
+Part tree(const QString& name) {
+    return named(QStringLiteral("arbre"), QStringLiteral("l'"), name);
+}
+Part treeText(const QString& name) {
+    return {QStringLiteral("description de l'arbre « %1 »").arg(name),
+            QStringLiteral("la description de l'arbre « %1 »").arg(name)};
+}
+Part storedGrid(const QString& name) {
+    return named(QStringLiteral("grille"), QStringLiteral("la "), name);
+}
+
+// A stored text that is no RTF and holds control bytes is no text at all (a picture or
+// other bytes stored in its place); an RTF, even cut, is read as far as it goes.
+bool unreadableText(const QByteArray& bytes) {
+    if (RtfReader::isRtf(bytes))
+        return false;
+    for (const char c : bytes) {
+        const auto u = uchar(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f')
+            return true;
+    }
+    return false;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, format))
+        return {};
+    return bytes;
 }
 
 struct Step {
@@ -111,6 +177,14 @@ QString reportProposedName(ReportKind kind) {
     return {};
 }
 
+bool checkReportOutput(const QString& outputPath, const QString& templateFolder, QString* error) {
+    // A report over a template would break every later report of its kind.
+    for (ReportKind kind : {ReportKind::Objet, ReportKind::Cdfc, ReportKind::Av, ReportKind::Cco})
+        SafeWrite::protectPath(QDir(templateFolder).filePath(reportTemplateName(kind)),
+                               QStringLiteral("un modèle de document"));
+    return SafeWrite::checkOutputTarget(outputPath, error);
+}
+
 struct ReportBuilder::Private {
     ReportRequest request;
     WordDocument document;
@@ -119,6 +193,9 @@ struct ReportBuilder::Private {
     QHash<int, QFuture<GridPicture>> preparedGrids;
     int nextGridId = 0;
 
+    // What could not be read and went in as a note ("Dessin illisible : arbre « … »").
+    QStringList damaged;
+
     bool fail(const QString& message) {
         error = message;
         return false;
@@ -126,12 +203,25 @@ struct ReportBuilder::Private {
     bool word(bool ok) { return ok || fail(document.lastError()); }
     QString workFile(const QString& name) const { return QDir(request.workFolder).filePath(name); }
 
-    bool writeWorkFile(const QString& name, const QByteArray& bytes) {
-        QSaveFile file(workFile(name));
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    bool writeWorkFile(const QString& name, const QByteArray& bytes, const Part& part) {
+        QString problem;
+        if (SafeWrite::writeFile(workFile(name), bytes, &problem))
             return true;
-        return fail(QStringLiteral("Le fichier de travail %1 ne peut pas être écrit : %2")
-                        .arg(workFile(name), file.errorString()));
+        return fail(QStringLiteral("L'image %1 ne peut pas être préparée dans le dossier de "
+                                   "travail : %2")
+                        .arg(ofPart(part), problem));
+    }
+
+    // A part that cannot be read goes in as a visible note at the selection, so that the
+    // rest of the document is still made; the end message lists it.
+    bool note(const QString& kind, const Part& part) {
+        const QString text = QStringLiteral("%1 illisible : %2").arg(kind, part.noun);
+        damaged << text;
+        return word(document.typeText(QLatin1Char('[') + text + QLatin1Char(']')));
+    }
+
+    bool insertPictureFile(const QString& name, const Part& part) {
+        return word(document.insertPicture(workFile(name), part.the));
     }
 
     // --- the bookmark operations ---
@@ -143,29 +233,37 @@ struct ReportBuilder::Private {
     bool clear(const QString& bookmark) { return setText(bookmark, QString()); }
 
     // Pictures a stored drawing at the selection; false with the message on failure.
-    // `pictured` tells whether the drawing had a block to picture.
-    bool insertDrawing(const QString& stored, const QString& fileName, bool* pictured) {
+    // `pictured` tells whether something went in (the picture, or the note of a damaged
+    // drawing).
+    bool insertDrawing(const QString& stored, const QString& fileName, const Part& part,
+                       bool* pictured) {
         *pictured = false;
         DiagramModel model;
         try {
             model.reset(diagramFromText(stored));
-            if (model.blockCount() == 0)
-                return true;
+        } catch (const DiagramError&) {
+            *pictured = true;
+            return note(QStringLiteral("Dessin"), part);
+        }
+        if (model.blockCount() == 0)
+            return true;
+        try {
             const double scale = diagram::fitScale(model, CanvasSize, 2);
             diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
                                  workFile(fileName), "BMP");
         } catch (const DiagramError& e) {
-            return fail(QStringLiteral("Le dessin %1 ne peut pas être repris : %2")
-                            .arg(fileName, e.message()));
+            return fail(QStringLiteral("L'image %1 ne peut pas être préparée dans le dossier "
+                                       "de travail : %2")
+                            .arg(ofPart(part), e.message()));
         }
         *pictured = true;
-        return word(document.insertPicture(workFile(fileName)));
+        return insertPictureFile(fileName, part);
     }
 
     // A drawing bookmark: cleared without graphics, without a block, or (by the rule
     // given) when the drawing was never saved.
     bool drawingBookmark(const QString& bookmark, const QVariant& stored, const QString& fileName,
-                         WhenNeverSaved neverSaved) {
+                         const Part& part, WhenNeverSaved neverSaved) {
         if (!select(bookmark))
             return false;
         if (!request.withGraphics)
@@ -173,31 +271,33 @@ struct ReportBuilder::Private {
         if (stored.toString().isEmpty())
             return neverSaved == WhenNeverSaved::KeepTemplate || clear(bookmark);
         bool pictured = false;
-        if (!insertDrawing(stored.toString(), fileName, &pictured))
+        if (!insertDrawing(stored.toString(), fileName, part, &pictured))
             return false;
         return pictured || clear(bookmark);
     }
 
     // A stored grid pictured at the selection: plain for the cross-sort, spread (titles
     // from row 1) for the other tables. An empty grid gives no picture.
-    bool insertGrid(const QByteArray& stored, const QString& fileName, bool spread) {
+    bool insertGrid(const QByteArray& stored, const QString& fileName, bool spread,
+                    const Part& part) {
         if (stored.isEmpty())
             return true;
-        return insertGridPicture(drawGrid(stored, spread), fileName);
+        return insertGridPicture(drawGrid(stored, spread), fileName, part);
     }
 
     // The picture drawn on a worker thread since the plan was made (see prepareGrid).
-    bool insertPreparedGrid(int id, const QString& fileName) {
-        return insertGridPicture(preparedGrids.take(id).result(), fileName);
+    bool insertPreparedGrid(int id, const QString& fileName, const Part& part) {
+        return insertGridPicture(preparedGrids.take(id).result(), fileName, part);
     }
 
-    bool insertGridPicture(const GridPicture& picture, const QString& fileName) {
+    bool insertGridPicture(const GridPicture& picture, const QString& fileName, const Part& part) {
+        if (picture.damaged)
+            return note(QStringLiteral("Grille"), part);
         if (!picture.problem.isEmpty())
-            return fail(QStringLiteral("La grille %1 ne peut pas être relue : %2")
-                            .arg(fileName, picture.problem));
+            return fail(QStringLiteral("L'image %1 ne peut pas être produite : %2.")
+                            .arg(ofPart(part), picture.problem));
         // Written just before it goes in: two grids may share a work file's name.
-        return writeWorkFile(fileName, picture.png) &&
-               word(document.insertPicture(workFile(fileName)));
+        return writeWorkFile(fileName, picture.png, part) && insertPictureFile(fileName, part);
     }
 
     // Large grids take most of a document's time: their pictures are drawn and encoded on
@@ -210,47 +310,60 @@ struct ReportBuilder::Private {
     }
 
     // A stored picture (chart, product picture) at the selection. An empty field, a chart
-    // never stored, is skipped rather than stopping the document.
-    bool insertStoredPicture(const QByteArray& stored, const QString& fileName,
+    // never stored, is skipped rather than stopping the document; a picture that cannot
+    // be read goes in as a note.
+    bool insertStoredPicture(const QByteArray& stored, const QString& fileName, const Part& part,
                              bool asJpeg = false) {
         if (stored.isEmpty())
             return true;
+        if (!WordDocument::pictureProblem(stored).isEmpty())
+            return note(QStringLiteral("Image"), part);
+        QByteArray bytes = stored;
         if (asJpeg) {
             QImage image;
-            if (!image.loadFromData(stored) || !image.save(workFile(fileName), "JPG"))
-                return fail(QStringLiteral("L'image %1 ne peut pas être écrite.").arg(fileName));
-        } else if (!writeWorkFile(fileName, stored)) {
-            return false;
+            if (!image.loadFromData(stored))
+                return note(QStringLiteral("Image"), part);
+            bytes = encoded(image, "JPG");
+            if (bytes.isEmpty())
+                return fail(QStringLiteral("L'image %1 ne peut pas être convertie en JPEG.")
+                                .arg(ofPart(part)));
         }
-        return word(document.insertPicture(workFile(fileName)));
+        return writeWorkFile(fileName, bytes, part) && insertPictureFile(fileName, part);
     }
 
     // The value chart of a stored TAF grid at the selection; a grid without function
-    // column has nothing to chart.
-    bool insertValueChart(const QByteArray& stored) {
+    // column has nothing to chart, and a damaged one has its note already.
+    bool insertValueChart(const QByteArray& stored, const Part& taf) {
         if (stored.isEmpty())
             return true;
         GridModel grid;
-        QString problem;
-        if (!grid.load(stored, &problem))
-            return fail(
-                QStringLiteral("La grille Valeur.png ne peut pas être relue : %1").arg(problem));
+        if (!grid.load(stored))
+            return true;
         grid.recalculate();
         const QList<ValueChart::ValuePoint> points =
             ValueChart::points(grid, StudyQueries::crossSortResult());
         if (points.isEmpty())
             return true;
-        const QString file = workFile(QStringLiteral("Valeur.png"));
-        if (!ValueChart::render(points, ValueChartSize).save(file, "PNG"))
-            return fail(
-                QStringLiteral("Le fichier de travail %1 ne peut pas être écrit.").arg(file));
-        return word(document.insertPicture(file));
+        const Part chart{QStringLiteral("graphique de valeur du ") + taf.noun,
+                         QStringLiteral("le graphique de valeur du ") + taf.noun};
+        const QString file = QStringLiteral("Valeur.png");
+        const QByteArray png = encoded(ValueChart::render(points, ValueChartSize), "PNG");
+        if (png.isEmpty())
+            return fail(QStringLiteral("L'image %1 ne peut pas être produite.").arg(ofPart(chart)));
+        return writeWorkFile(file, png, chart) && insertPictureFile(file, chart);
     }
 
-    bool insertRichText(const QByteArray& rtf, const QString& fileName) {
+    bool insertRichText(const QByteArray& rtf, const QString& fileName, const Part& part) {
         if (rtf.isEmpty())
             return true;
-        return writeWorkFile(fileName, rtf) && word(document.insertRtf(workFile(fileName)));
+        if (unreadableText(rtf))
+            return note(QStringLiteral("Texte"), part);
+        QString problem;
+        if (!SafeWrite::writeFile(workFile(fileName), rtf, &problem))
+            return fail(QStringLiteral("Le texte %1 ne peut pas être préparé dans le dossier "
+                                       "de travail : %2")
+                            .arg(ofPart(part), problem));
+        return word(document.insertRtf(workFile(fileName)));
     }
 
     // --- the report's parts ---
@@ -317,7 +430,8 @@ struct ReportBuilder::Private {
                         rule = WhenNeverSaved::KeepTemplate;
                     if (QLatin1String(d.picture) == QLatin1String("ACTEURS_IMG"))
                         rule = values[0].isNull() ? WhenNeverSaved::Clear : actorsNeverSaved;
-                    if (!drawingBookmark(d.picture, values[0], d.file, rule))
+                    if (!drawingBookmark(d.picture, values[0], d.file,
+                                         described(QString::fromUtf8(d.label)), rule))
                         return false;
                     // Texts of one field go as stored; several fields one per line.
                     QStringList texts;
@@ -334,7 +448,9 @@ struct ReportBuilder::Private {
                 ReportSources::singleRow(QStringLiteral("Objet"),
                                          {"OB_DESSIN", "OB_TEXTE", "OB_TEXTES"})
                     .value_or(QVariantList(3));
-            return drawingBookmark("OBJET_IMG", row[0], "Objet.bmp", WhenNeverSaved::Clear) &&
+            return drawingBookmark("OBJET_IMG", row[0], "Objet.bmp",
+                                   described(QStringLiteral("l'objet de l'étude")),
+                                   WhenNeverSaved::Clear) &&
                    setText("OBJET_TITRE", row[1].toString()) &&
                    setText("OBJET_TXT", row[2].toString());
         });
@@ -345,7 +461,9 @@ struct ReportBuilder::Private {
             const QVariantList row =
                 ReportSources::singleRow(QStringLiteral("Diagramme"), {"DI_DESSIN"})
                     .value_or(QVariantList(1));
-            return drawingBookmark("FONCTION_IMG", row[0], "Pieuvre.bmp", WhenNeverSaved::Clear);
+            return drawingBookmark("FONCTION_IMG", row[0], "Pieuvre.bmp",
+                                   described(QStringLiteral("le diagramme des interactions")),
+                                   WhenNeverSaved::Clear);
         });
         add(QStringLiteral("Insertion des fonctions et de leurs critères…"), [this] {
             const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
@@ -385,13 +503,14 @@ struct ReportBuilder::Private {
                     const QString base = QStringLiteral("Arbre_") + threeDigits(tree.key);
                     if (request.withGraphics && !tree.drawing.isEmpty()) {
                         bool pictured = false;
-                        if (!insertDrawing(tree.drawing, base + ".bmp", &pictured))
+                        if (!insertDrawing(tree.drawing, base + ".bmp", zetan::tree(tree.name),
+                                           &pictured))
                             return false;
                         if (pictured && !word(document.typeText(LineBreak)))
                             return false;
                     }
                     return word(document.typeText(tree.name + LineBreak)) &&
-                           insertRichText(tree.rtf, base + ".rtf");
+                           insertRichText(tree.rtf, base + ".rtf", treeText(tree.name));
                 });
         }
     }
@@ -408,16 +527,19 @@ struct ReportBuilder::Private {
         add(QStringLiteral("Insertion du tri croisé…"), [=, this] {
             if (!select("TRITABLEAU") ||
                 (comparisonsPicture >= 0 &&
-                 !insertPreparedGrid(comparisonsPicture, QStringLiteral("Tri_Tableau.png"))))
+                 !insertPreparedGrid(comparisonsPicture, QStringLiteral("Tri_Tableau.png"),
+                                     described(QStringLiteral("le tableau du tri croisé")))))
                 return false;
             if (!select("TRICALCUL") ||
                 (resultsPicture >= 0 &&
-                 !insertPreparedGrid(resultsPicture, QStringLiteral("Tri_Calcul.png"))))
+                 !insertPreparedGrid(resultsPicture, QStringLiteral("Tri_Calcul.png"),
+                                     described(QStringLiteral("le résultat du tri croisé")))))
                 return false;
             if (!select("TRIHISTOGRAMME"))
                 return false;
             return !request.withGraphics ||
-                   insertStoredPicture(chart, QStringLiteral("Histogramme.bmp"));
+                   insertStoredPicture(chart, QStringLiteral("Histogramme.bmp"),
+                                       described(QStringLiteral("l'histogramme du tri croisé")));
         });
     }
 
@@ -434,8 +556,8 @@ struct ReportBuilder::Private {
                         return false;
                     if (grid.grid.isEmpty())
                         return true;
-                    return insertPreparedGrid(picture,
-                                              filePrefix + threeDigits(grid.key) + ".png") &&
+                    return insertPreparedGrid(picture, filePrefix + threeDigits(grid.key) + ".png",
+                                              storedGrid(grid.name)) &&
                            word(document.typeText(LineBreak));
                 });
         }
@@ -445,12 +567,15 @@ struct ReportBuilder::Private {
         add(QStringLiteral("Insertion des photos du produit…"), [this, table] {
             const QVariantList row =
                 ReportSources::singleRow(table, {"PR_IMG1", "PR_IMG2"}).value_or(QVariantList(2));
-            if (!select("IMG1") || (request.withGraphics &&
-                                    !insertStoredPicture(row[0].toByteArray(), "Image1.jpg", true)))
+            if (!select("IMG1") ||
+                (request.withGraphics &&
+                 !insertStoredPicture(row[0].toByteArray(), "Image1.jpg",
+                                      described(QStringLiteral("la photo 1 du produit")), true)))
                 return false;
             return select("IMG2") &&
                    (!request.withGraphics ||
-                    insertStoredPicture(row[1].toByteArray(), "Image2.jpg", true));
+                    insertStoredPicture(row[1].toByteArray(), "Image2.jpg",
+                                        described(QStringLiteral("la photo 2 du produit")), true));
         });
     }
 
@@ -481,21 +606,32 @@ struct ReportBuilder::Private {
                         taf ? QStringLiteral("Le TAF choisi n'existe plus dans l'étude.")
                             : QStringLiteral("Le tableau CCO choisi n'existe plus dans l'étude."));
                 const QString name = taf ? QStringLiteral("TAF") : QStringLiteral("CCO");
+                const Part part =
+                    taf ? named(QStringLiteral("TAF"), QStringLiteral("le "), table->name)
+                        : named(QStringLiteral("tableau CCO"), QStringLiteral("le "), table->name);
                 if (!select(name) ||
-                    !insertGrid(table->grid, name == "TAF" ? "Taf.png" : "Cco.png", true))
+                    !insertGrid(table->grid, name == "TAF" ? "Taf.png" : "Cco.png", true, part))
                     return false;
                 const QStringList bookmarks{"HISTOPCT", "HISTOCOUT", "COUTCCO"};
                 const QStringList files{"HistogrammePct.bmp", "HistogrammeCout.bmp", "Cout.bmp"};
-                for (int i = 0; i < table->pictures.size(); ++i)
-                    if (!select(bookmarks[i]) || !insertStoredPicture(table->pictures[i], files[i]))
+                const QStringList charts{QStringLiteral("le graphique des pourcentages"),
+                                         QStringLiteral("le graphique des coûts"),
+                                         QStringLiteral("le tableau des coûts")};
+                for (int i = 0; i < table->pictures.size(); ++i) {
+                    const Part chart = described(charts[i] + QLatin1Char(' ') + ofPart(part));
+                    if (!select(bookmarks[i]) ||
+                        !insertStoredPicture(table->pictures[i], files[i], chart))
                         return false;
+                }
+                const Part analysis = described(QStringLiteral("l'analyse ") + ofPart(part));
                 if (!select("ANALYSE") ||
-                    !insertRichText(table->text, taf ? "Analyse_Av.rtf" : "Analyse_Cco.rtf"))
+                    !insertRichText(table->text, taf ? "Analyse_Av.rtf" : "Analyse_Cco.rtf",
+                                    analysis))
                     return false;
                 // Our own bookmark, last in the template and so filled last.
                 if (!taf || !request.withGraphics)
                     return true;
-                return select("VALEUR_IMG") && insertValueChart(table->grid);
+                return select("VALEUR_IMG") && insertValueChart(table->grid, part);
             });
     }
 
@@ -542,6 +678,10 @@ bool ReportBuilder::start() {
         return d->fail(QStringLiteral("Le fichier ") +
                        QDir::toNativeSeparators(d->request.templatePath) +
                        QStringLiteral(" est absent, impossible d'éditer le document !"));
+    if (QString refused; !checkReportOutput(
+            d->request.outputPath, QFileInfo(d->request.templatePath).absolutePath(), &refused))
+        return d->fail(refused);
+    d->damaged.clear();
     if (!QDir().mkpath(d->request.workFolder))
         return d->fail(QStringLiteral("Le dossier de travail %1 ne peut pas être créé.")
                            .arg(d->request.workFolder));
@@ -575,6 +715,10 @@ bool ReportBuilder::runStep(int index) {
 
 bool ReportBuilder::finish() {
     return d->word(d->document.save());
+}
+
+QStringList ReportBuilder::damagedParts() const {
+    return d->damaged;
 }
 
 QString ReportBuilder::lastError() const {

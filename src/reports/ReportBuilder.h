@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,7 @@ enum class ReportKind {
 struct ReportRequest {
     ReportKind kind = ReportKind::Cdfc;
     QString templatePath; // Datas/Modele_*.docx
-    QString outputPath;   // the document written (replaced when it exists)
+    QString outputPath;   // the document written (replaced when it is complete)
     QString workFolder;   // pictures and rich texts are written there before insertion
     bool withGraphics = true;
     qint64 costTableKey = 0; // the TAF or CCO of an Av or Cco report
@@ -28,11 +29,18 @@ QString reportTemplateName(ReportKind kind);
 // The name the save dialog proposes ("Cdfc.docx").
 QString reportProposedName(ReportKind kind);
 
+// Refuses, with a French message, a document path that is one of the four templates of
+// `templateFolder`, the study, the parameter file or any other database, or a folder.
+bool checkReportOutput(const QString& outputPath, const QString& templateFolder, QString* error);
+
 // Builds one report step by step, so that a window can show each step and stay
 // responsive between them; run() does it all at once. Every bookmark is filled in the
-// order the template's readers expect; the first failure (a missing bookmark, a picture
-// that cannot be written) stops the build with a French message, and the document file is
-// then left as the template's copy.
+// order the template's readers expect; the first failure (a damaged template, a missing
+// bookmark, a picture that cannot be written) stops the build with a French message. The
+// document is built in memory and written only by finish(): a failed build leaves any
+// previous document at the output path byte-identical. A drawing, grid, text or picture
+// of the study that cannot be read goes in as a visible note ("[Dessin illisible : arbre
+// « … »]") and the rest of the document is made; damagedParts() lists those.
 class ReportBuilder {
 public:
     explicit ReportBuilder(ReportRequest request);
@@ -40,7 +48,7 @@ public:
     ReportBuilder(const ReportBuilder&) = delete;
     ReportBuilder& operator=(const ReportBuilder&) = delete;
 
-    // Checks the template, copies it onto the output and plans the steps.
+    // Checks the template and the output path, reads the template and plans the steps.
     bool start();
     int stepCount() const;
     // What a step does, in words ("Insertion de l'arbre fonctionnel 3/10…").
@@ -49,6 +57,8 @@ public:
     // Saves the filled document.
     bool finish();
     QString lastError() const;
+    // The parts replaced by a note, as the notes say them ("Dessin illisible : arbre « … »").
+    QStringList damagedParts() const;
 
     // start(), every step, finish(); `progress` hears each step before it runs.
     bool run(const std::function<void(int index, int count, const QString& label)>& progress = {});

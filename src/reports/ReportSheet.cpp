@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -91,6 +92,7 @@ ReportSheet::ReportSheet(ReportKind kind, QWidget* parent) : Sheet(parent), kind
 
     lblMessage = new QLabel(QStringLiteral("-"), this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
     layout->addWidget(lblMessage);
     barProgression = new QProgressBar(this);
     barProgression->setObjectName(QStringLiteral("barProgression"));
@@ -127,13 +129,25 @@ bool& ReportSheet::graphicsSetting() const {
 }
 
 QString ReportSheet::busyMessage() const {
-    return aroundCostTable(kind) ? QStringLiteral("Création du compte rendu...")
-                                 : QStringLiteral("Création du cahier des charges...");
+    switch (kind) {
+    case ReportKind::Objet:
+        return QStringLiteral("Création du document d'analyse préliminaire...");
+    case ReportKind::Cdfc:
+        return QStringLiteral("Création du cahier des charges...");
+    default:
+        return QStringLiteral("Création du compte rendu...");
+    }
 }
 
 QString ReportSheet::doneMessage() const {
-    return aroundCostTable(kind) ? QStringLiteral("Création du compte rendu terminée !")
-                                 : QStringLiteral("Création du cahier des charges terminée !");
+    switch (kind) {
+    case ReportKind::Objet:
+        return QStringLiteral("Création du document d'analyse préliminaire terminée !");
+    case ReportKind::Cdfc:
+        return QStringLiteral("Création du cahier des charges terminée !");
+    default:
+        return QStringLiteral("Création du compte rendu terminée !");
+    }
 }
 
 void ReportSheet::showEvent(QShowEvent* event) {
@@ -186,9 +200,20 @@ void ReportSheet::btnEditerClick() {
                                QStringLiteral("Documents Word (*.docx)"));
     if (!file || file->isEmpty())
         return;
-    outputPath = file->endsWith(QLatin1String(".docx"), Qt::CaseInsensitive)
-                     ? *file
-                     : *file + QStringLiteral(".docx");
+    const QString chosen = file->endsWith(QLatin1String(".docx"), Qt::CaseInsensitive)
+                               ? *file
+                               : *file + QStringLiteral(".docx");
+    if (QString refused;
+        !checkReportOutput(chosen, QFileInfo(request.templatePath).absolutePath(), &refused)) {
+        prompts().error(refused);
+        return;
+    }
+    if (QFileInfo::exists(chosen) &&
+        !prompts().question(
+            QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?")
+                .arg(QDir::toNativeSeparators(chosen))))
+        return;
+    outputPath = chosen;
     request.outputPath = outputPath;
 
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -230,6 +255,7 @@ void ReportSheet::runNextStep() {
 
 void ReportSheet::endBuild(bool succeeded) {
     const QString error = builder->lastError();
+    const QStringList damaged = builder->damagedParts();
     builder.reset();
     QApplication::restoreOverrideCursor();
     barProgression->setVisible(false);
@@ -242,7 +268,18 @@ void ReportSheet::endBuild(bool succeeded) {
         prompts().error(error);
         return;
     }
-    lblMessage->setText(doneMessage());
+    if (damaged.isEmpty()) {
+        lblMessage->setText(doneMessage());
+    } else {
+        // The document is made; what could not be read is a note in it, and said here.
+        QString text = doneMessage() + QLatin1Char('\n') +
+                       QStringLiteral("Parties illisibles, remplacées par une note dans le "
+                                      "document :");
+        for (const QString& part : damaged)
+            text += QStringLiteral("\n- ") + part;
+        lblMessage->setText(text);
+        prompts().message(text);
+    }
     if (!desktop().openFile(outputPath))
         prompts().message(QStringLiteral("Le document %1 est créé mais aucune application ne "
                                          "l'a ouvert.")

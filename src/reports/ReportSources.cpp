@@ -56,6 +56,7 @@ std::optional<CostTable> costTable(const QString& table, const QString& prefix, 
     QStringList fields{prefix + "_TABLEAU", prefix + "_TEXTE"};
     for (int i = 1; i <= pictures; ++i)
         fields << QStringLiteral("%1_HISTO_%2").arg(prefix).arg(i);
+    fields << prefix + "_NOM";
     const QList<QVariantList> found = rows(table,
                                            QStringLiteral("Select %1 From %2 Where %3_COMPTEUR = ?")
                                                .arg(fields.join(", "), table, prefix),
@@ -67,6 +68,7 @@ std::optional<CostTable> costTable(const QString& table, const QString& prefix, 
     result.text = found[0][1].toByteArray();
     for (int i = 0; i < pictures; ++i)
         result.pictures << found[0][2 + i].toByteArray();
+    result.name = found[0][2 + pictures].toString();
     return result;
 }
 

@@ -64,6 +64,7 @@ struct NamedTable {
 QList<NamedTable> tafTables();
 QList<NamedTable> ccoTables();
 struct CostTable {
+    QString name; // TA_NOM / CC_NOM
     QByteArray grid;
     QList<QByteArray> pictures; // TA_HISTO_1, TA_HISTO_2 (CC_HISTO_1 to 3)
     QByteArray text;            // TA_TEXTE / CC_TEXTE, RTF

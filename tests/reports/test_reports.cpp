@@ -2,6 +2,7 @@
 // shipped templates; every document is read back by LibreOffice (as text) and unzipped
 // (pictures). Also the sheet driven through "Editer" with the scripted prompts.
 #include "GridModel.h"
+#include "MouseClick.h"
 #include "ReportBuilder.h"
 #include "ReportSheet.h"
 #include "ScriptedPrompts.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -175,6 +177,20 @@ class TestReports : public QObject {
         r.workFolder = G_Code::TempFolder;
         r.withGraphics = graphics;
         return r;
+    }
+
+    // The shipped template of `kind` in the program's Datas folder, as the sheets find it.
+    void installTemplate(ReportKind kind) {
+        const QString target = fixture->folder.filePath("Datas/" + reportTemplateName(kind));
+        if (!QFile::exists(target))
+            QVERIFY(QFile::copy(
+                QStringLiteral(ZETAN_BUILD_DIR "/Datas/") + reportTemplateName(kind), target));
+    }
+
+    // Files a killed or failed write would leave beside the document.
+    QStringList temporaries() const {
+        return QDir(fixture->folder.path())
+            .entryList(QStringList{".zetan-*"}, QDir::Files | QDir::Hidden);
     }
 
     Document build(const ReportRequest& r) {
@@ -374,6 +390,211 @@ private slots:
                                                "le document !"),
                  qPrintable(prompts.lastNotice()));
         QCOMPARE(cco.lblMessage->text(), QString("-"));
+    }
+
+    void failedReportKeepsThePreviousDocument_data() {
+        QTest::addColumn<QString>("templateFile"); // empty: the shipped one
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("blockedWorkFile"); // a folder in its place
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged template")
+            << "Modele_Abime.docx" << int(ReportKind::Objet) << QString()
+            << "Le modèle \"Modele_Abime.docx\" n'est pas un document Word lisible.";
+        // The preliminary template lacks the object's bookmarks.
+        QTest::newRow("missing bookmark")
+            << "Modele_Objet.docx" << int(ReportKind::Cdfc) << QString()
+            << "Le signet \"OBJET_IMG\" est introuvable dans le modèle \"Modele_Objet.docx\".";
+        QTest::newRow("picture that cannot be written")
+            << QString() << int(ReportKind::Objet) << "Idee_Depart.bmp"
+            << "L'image de l'idée de départ ne peut pas être préparée dans le dossier de travail";
+    }
+
+    void failedReportKeepsThePreviousDocument() {
+        QFETCH(QString, templateFile);
+        QFETCH(int, kind);
+        QFETCH(QString, blockedWorkFile);
+        QFETCH(QString, message);
+        // A good document made last week stands at the path.
+        const ReportRequest good = request(ReportKind::Objet, "Precedent.docx");
+        ReportBuilder first(good);
+        QVERIFY2(first.run(), qPrintable(first.lastError()));
+        const QByteArray before = fileDigest(good.outputPath);
+
+        ReportRequest r = request(ReportKind(kind), "Precedent.docx");
+        if (templateFile == "Modele_Abime.docx") {
+            r.templatePath = fixture->folder.filePath(templateFile);
+            QFile damaged(r.templatePath);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("PK\x03\x04 une archive coupée");
+        } else if (!templateFile.isEmpty()) {
+            r.templatePath = QStringLiteral(ZETAN_BUILD_DIR "/Datas/") + templateFile;
+        }
+        if (!blockedWorkFile.isEmpty()) {
+            r.workFolder = fixture->folder.filePath("TravailBloque");
+            QVERIFY(QDir(r.workFolder).mkpath(blockedWorkFile));
+        }
+        ReportBuilder builder(r);
+        QVERIFY(!builder.run());
+        QVERIFY2(builder.lastError().startsWith(message), qPrintable(builder.lastError()));
+        QCOMPARE(fileDigest(good.outputPath), before);
+        QCOMPARE(temporaries(), QStringList());
+    }
+
+    void damagedPartsBecomeNotes() {
+        const auto stored =
+            queryFile(G_Code::StudyPath,
+                      "Select (Select AR_DESSIN From Arbre Where AR_COMPTEUR = 7), "
+                      "(Select AR_DESCRIPTIF From Arbre Where AR_COMPTEUR = 1007), "
+                      "(Select CA_TABLEAU From Caracterisation), "
+                      "(Select TC_HISTO From TriCroise), (Select DI_DESSIN From Diagnostic)");
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(exec("Update Arbre set AR_DESSIN = 'pas un dessin' Where AR_COMPTEUR = 7"));
+        // A picture stored where a text should be.
+        QVERIFY(
+            exec("Update Arbre set AR_DESCRIPTIF = ? Where AR_COMPTEUR = 1007", {png(Qt::red)}));
+        QVERIFY(exec("Update Caracterisation set CA_TABLEAU = 'pas une grille'"));
+        QVERIFY(exec("Update TriCroise set TC_HISTO = 'plus une image'"));
+        QVERIFY(exec("Update Diagnostic set DI_DESSIN = '{ coupé'"));
+        auto restore = qScopeGuard([&] {
+            exec("Update Arbre set AR_DESSIN = ? Where AR_COMPTEUR = 7", {stored[0][0]});
+            exec("Update Arbre set AR_DESCRIPTIF = ? Where AR_COMPTEUR = 1007", {stored[0][1]});
+            exec("Update Caracterisation set CA_TABLEAU = ?", {stored[0][2]});
+            exec("Update TriCroise set TC_HISTO = ?", {stored[0][3]});
+            exec("Update Diagnostic set DI_DESSIN = ?", {stored[0][4]});
+        });
+
+        const QStringList damaged{"Dessin illisible : diagnostic de la situation",
+                                  "Dessin illisible : arbre « Arbre sept »",
+                                  "Texte illisible : description de l'arbre « Arbre mille sept »",
+                                  "Image illisible : histogramme du tri croisé",
+                                  "Grille illisible : grille « Grille confort »"};
+        const ReportRequest r = request(ReportKind::Cdfc, "Cdfc_abime.docx");
+        ReportBuilder builder(r);
+        QVERIFY2(builder.run(), qPrintable(builder.lastError()));
+        QCOMPARE(builder.damagedParts(), damaged);
+        const Document doc = readBack(r.outputPath, fixture->folder.path());
+        QString missing;
+        QVERIFY2(inOrder(doc.text,
+                         {"Les usagers", "[" + damaged[0] + "]", "Forces", "Processus de vente",
+                          "Distributeur de boissons", "F1\tServir une boisson chaude",
+                          "[" + damaged[1] + "]", "Arbre sept", "Description sept",
+                          "Arbre mille sept", "[" + damaged[2] + "]", "[" + damaged[3] + "]",
+                          "Grille confort", "[" + damaged[4] + "]", "Projet cafétéria"},
+                         &missing),
+                 qPrintable("missing or out of order: " + missing + "\n" + doc.text));
+        // The 11 pictures of the whole study but the four damaged ones.
+        QCOMPARE(doc.pictures, 11 - 4);
+
+        // The sheet says it at the end, under its end message.
+        installTemplate(ReportKind::Cdfc);
+        RecordingDesktop desktopDouble;
+        ScriptedPrompts prompts;
+        TfrmEditionCdfc sheet;
+        sheet.show();
+        prompts.file(fixture->folder.filePath("Documents/Cdfc_abime"));
+        clickWithMouse(&sheet, "Editer");
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.isBuilding(), 120000);
+        const QString said = "Création du cahier des charges terminée !\nParties illisibles, "
+                             "remplacées par une note dans le document :\n- " +
+                             damaged.join("\n- ");
+        QCOMPARE(sheet.lblMessage->text(), said);
+        QCOMPARE(prompts.notices(), QStringList{said});
+        QCOMPARE(desktopDouble.opened.size(), 1);
+    }
+
+    void sheetAsksBeforeReplacingADocument_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void sheetAsksBeforeReplacingADocument() {
+        QFETCH(bool, replace);
+        installTemplate(ReportKind::Objet);
+        const QString output = fixture->folder.filePath("Documents/Objet_Etude.docx");
+        QFile previous(output);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("le document de la semaine dernière");
+        previous.close();
+        const QByteArray before = fileDigest(output);
+
+        RecordingDesktop desktopDouble;
+        ScriptedPrompts prompts;
+        TfrmEditionObjet sheet;
+        sheet.show();
+        prompts.file(output);
+        if (replace)
+            prompts.yes();
+        else
+            prompts.no();
+        clickWithMouse(&sheet, "Editer");
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.isBuilding(), 60000);
+        QVERIFY(prompts.allAnswersUsed());
+        QCOMPARE(prompts.shown.size(), 2);
+        QCOMPARE(prompts.shown[1].kind, QString("question"));
+        QCOMPARE(prompts.shown[1].text,
+                 "Le fichier « " + output + " » existe déjà. Voulez-vous le remplacer ?");
+        QCOMPARE(prompts.notices(), QStringList());
+        if (replace) {
+            QCOMPARE(sheet.lblMessage->text(),
+                     QString("Création du document d'analyse préliminaire terminée !"));
+            QCOMPARE(desktopDouble.opened, QList<QUrl>{QUrl::fromLocalFile(output)});
+            QVERIFY(readBack(output, fixture->folder.path()).text.contains("Les usagers"));
+        } else {
+            QCOMPARE(sheet.lblMessage->text(), QString("-"));
+            QCOMPARE(desktopDouble.opened, QList<QUrl>());
+            QCOMPARE(fileDigest(output), before);
+        }
+    }
+
+    void sheetRefusesAGuardedTarget_data() {
+        QTest::addColumn<QString>("target"); // in the program's folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another report's template")
+            << "Datas/Modele_Cdfc.docx"
+            << "est un modèle de document : il ne peut pas être "
+               "remplacé. Choisissez un autre nom de fichier.";
+        // The dialog adds ".docx" to "etude.abs": a database under that name is refused too.
+        QTest::newRow("a database named as a document")
+            << "Piege.docx"
+            << "est une étude ou une base de données : il ne peut pas être remplacé. "
+               "Choisissez un autre nom de fichier.";
+        QTest::newRow("a folder") << "Documents"
+                                  << "est un dossier : donnez un nom de fichier.";
+    }
+
+    void sheetRefusesAGuardedTarget() {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        installTemplate(ReportKind::Objet);
+        installTemplate(ReportKind::Cdfc);
+        const QString path = fixture->folder.filePath(target);
+        if (target == "Piege.docx" && !QFile::exists(path))
+            QVERIFY(QFile::copy(G_Code::StudyPath, path));
+        const QByteArray before = fileDigest(path);
+
+        RecordingDesktop desktopDouble;
+        ScriptedPrompts prompts;
+        TfrmEditionObjet sheet;
+        sheet.show();
+        // A folder is chosen with the extension the dialog adds.
+        prompts.file(target == "Documents" ? path + ".docx" : path);
+        if (target == "Documents")
+            QVERIFY(QDir(fixture->folder.path()).mkpath("Documents.docx"));
+        clickWithMouse(&sheet, "Editer");
+        QVERIFY(!sheet.isBuilding());
+        QCOMPARE(prompts.shown.size(), 2); // the dialog and the refusal: no question
+        QCOMPARE(prompts.shown[1].kind, QString("error"));
+        QVERIFY2(prompts.shown[1].text.contains(message), qPrintable(prompts.shown[1].text));
+        QCOMPARE(sheet.lblMessage->text(), QString("-"));
+        QCOMPARE(desktopDouble.opened, QList<QUrl>());
+        QCOMPARE(fileDigest(path), before);
+        // The template still makes its report.
+        if (target.startsWith("Datas/Modele")) {
+            ReportRequest r = request(ReportKind::Cdfc, "Apres_refus.docx");
+            r.templatePath = path;
+            QVERIFY(build(r).text.contains("Projet cafétéria"));
+        }
     }
 
     void graphicsBoxIsKept() {
