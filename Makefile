@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test bench fuzz clean format
+.PHONY: setup configure build run test bench fuzz clean format package
 
 setup:
 	@bash scripts/setup.sh
@@ -23,6 +23,10 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package: $(BUILD_DIR)/zetan_<version>_<arch>.deb.
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target package
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

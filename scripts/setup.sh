@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-crosextra-carlito fonts-dejavu-core
   poppler-utils
   adwaita-icon-theme xdg-utils
+  dpkg-dev fakeroot file librsvg2-bin lintian desktop-file-utils appstream shared-mime-info
 )
 
 missing=()
