@@ -1,6 +1,7 @@
 #include "ValueChart.h"
 
 #include "GridModel.h"
+#include "NumberFormat.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -23,12 +24,7 @@ constexpr int RightMargin = 24;
 
 // "% corrigé" as shown: a whole number in automatic mode, maybe a decimal typed by hand.
 double readPercent(const QString& text) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(t, &ok);
-    if (!ok)
-        value = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? value : 0.0;
+    return fr::parsePercent(text).value_or(0.0);
 }
 
 QString codeOf(const GridModel& taf, int column) {
@@ -101,12 +97,13 @@ QList<ValuePoint> sortedByIndex(QList<ValuePoint> points) {
     return points;
 }
 
-QString percentText(double value, const QLocale& locale) {
-    return locale.toString(value, 'f', 2);
+// In French whatever the locale, as every number the program shows.
+QString percentText(double value, const QLocale&) {
+    return fr::number(value, 2);
 }
 
-QString indexText(const ValuePoint& point, const QLocale& locale) {
-    return point.index ? locale.toString(*point.index, 'f', 2) : QStringLiteral("—");
+QString indexText(const ValuePoint& point, const QLocale&) {
+    return point.index ? fr::number(*point.index, 2) : QStringLiteral("—");
 }
 
 QPointF Frame::map(double cost, double importance) const {
@@ -162,7 +159,7 @@ QImage render(const QList<ValuePoint>& points, QSize size) {
         painter.setPen(Qt::black);
         painter.drawLine(x, x + QPointF(0, 4));
         painter.drawLine(y, y - QPointF(4, 0));
-        const QString label = QString::number(v, 'f', 0);
+        const QString label = fr::number(v, 0);
         painter.drawText(QRectF(x.x() - 30, plot.bottom() + 5, 60, metrics.height()),
                          Qt::AlignHCenter | Qt::AlignTop, label);
         painter.drawText(

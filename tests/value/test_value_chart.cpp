@@ -106,6 +106,9 @@ private slots:
         QCOMPARE(points[1].inside, false);
         QCOMPARE(points[2].inside, true);
         QCOMPARE(ValueChart::percentText(points[0].cost, French), QStringLiteral("66,67"));
+        // French whatever the locale.
+        QCOMPARE(ValueChart::percentText(points[0].cost, QLocale::c()), QStringLiteral("66,67"));
+        QCOMPARE(ValueChart::indexText(points[1], QLocale::c()), QStringLiteral("2,50"));
         QCOMPARE(ValueChart::indexText(points[0], French), QStringLiteral("0,50"));
         QCOMPARE(ValueChart::indexText(points[1], French), QStringLiteral("2,50"));
 
