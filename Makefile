@@ -34,7 +34,9 @@ bench: configure
 
 # Coverage-guided fuzzing of every loader (never part of `make test`): a clang build of
 # its own, then each target for FUZZ_SECONDS. New inputs go to $(FUZZ_DIR)/corpus, crashes
-# to $(FUZZ_DIR)/artifacts; a minimised crash belongs in fuzz/regressions/<target>/.
+# to $(FUZZ_DIR)/artifacts, each run's output to $(FUZZ_DIR)/logs; a minimised crash belongs
+# in fuzz/regressions/<target>/. Every target runs even when one fails; the summary says
+# which failed and the command then fails.
 FUZZ_DIR ?= build-fuzz-clang
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = rtf_reader grid_formula grid_stream diagram_text settings_file word_document
@@ -42,22 +44,34 @@ FUZZ_SEEDS_rtf_reader = tests/fixtures/richtext
 FUZZ_SEEDS_grid_formula = tests/fixtures/grid
 FUZZ_SEEDS_diagram_text = tests/fixtures/diagram
 FUZZ_SEEDS_word_document = tests/fixtures/word
+# Longest input tried; the RTF reader explores at hundreds of inputs a second below 8 KB
+# and at a few dozen near 64 KB (longer seeds are cut to it).
+FUZZ_MAX_LEN = 65536
+FUZZ_MAX_LEN_rtf_reader = 8192
 
 fuzz: setup
 	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
 	  cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_CXX_COMPILER=clang++ -DZETAN_FUZZ=ON -DZETAN_AREAS= \
+	    -DCMAKE_CXX_COMPILER=clang++ -DZETAN_FUZZ=ON \
 	    $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); \
 	fi
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
-	@set -e; $(foreach t,$(FUZZ_TARGETS), \
+	@mkdir -p $(FUZZ_DIR)/logs; failed=""; \
+	$(foreach t,$(FUZZ_TARGETS), \
+	  log=$(FUZZ_DIR)/logs/$(t).log; \
 	  echo "== fuzz_$(t) ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$(t) $(FUZZ_DIR)/artifacts/$(t); \
-	  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-	  $(FUZZ_DIR)/fuzz/fuzz_$(t) $(FUZZ_DIR)/corpus/$(t) fuzz/corpus/$(t) fuzz/regressions/$(t) \
-	    $(FUZZ_SEEDS_$(t)) -dict=fuzz/dictionaries/$(t).dict -max_total_time=$(FUZZ_SECONDS) \
-	    -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$(t)/;)
+	  if QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+	    $(FUZZ_DIR)/fuzz/fuzz_$(t) $(FUZZ_DIR)/corpus/$(t) fuzz/corpus/$(t) fuzz/regressions/$(t) \
+	      $(FUZZ_SEEDS_$(t)) -dict=fuzz/dictionaries/$(t).dict -max_total_time=$(FUZZ_SECONDS) \
+	      -max_len=$(or $(FUZZ_MAX_LEN_$(t)),$(FUZZ_MAX_LEN)) -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+	      -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$(t)/ >$$log 2>&1; \
+	  then result=passed; else result=FAILED; failed="$$failed $(t)"; tail -n 40 $$log; fi; \
+	  runs=$$(sed -n 's/^stat::number_of_executed_units: *//p' $$log); \
+	  rate=$$(sed -n 's/^stat::average_exec_per_sec: *//p' $$log); \
+	  echo "   fuzz_$(t): $$result, $${runs:-?} inputs, $${rate:-?} per second (output: $$log)";) \
+	if [ -n "$$failed" ]; then echo "== fuzz: FAILED:$$failed"; exit 1; fi; \
+	echo "== fuzz: every target passed"
 
 format:
 	find src tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

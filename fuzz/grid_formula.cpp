@@ -1,7 +1,8 @@
 // Formulas through GridModel. The input reads like `zetan-cli grid eval`'s CSV (line k is
 // row k, field j column j, set one cell at a time with automatic recalculation), with
 // operation lines between: "!ir AT N" / "!rr AT N" insert / remove rows, "!ic" / "!rc"
-// the same for columns, "!mv FROM TO" moves a row, "!auto 0|1". At the end the values
+// the same for columns, "!mv FROM TO" moves a row, "!auto 0|1". "!auto 1" recalculates
+// next, as every sheet does: switching on alone computes nothing. At the end the values
 // computed step by step must equal a full recalculation, and a grid made afresh from the
 // resulting texts must compute the same values.
 #include "FuzzCheck.h"
@@ -38,8 +39,11 @@ void operate(zetan::GridModel& grid, const QStringList& words) {
         grid.removeColumns(arg(1), count);
     else if (op == QLatin1String("!mv"))
         grid.moveRow(arg(1), arg(2));
-    else if (op == QLatin1String("!auto"))
+    else if (op == QLatin1String("!auto")) {
         grid.setAutoRecalculate(arg(1) != 0);
+        if (grid.autoRecalculate())
+            grid.recalculate();
+    }
 }
 
 } // namespace

@@ -31,6 +31,11 @@ constexpr int kMaxDepth = 1000;
 // of cells that real documents stay far below. What lies beyond is kept as paragraphs.
 constexpr int kMaxRowCells = 63;
 constexpr qint64 kMaxTableCells = 50000;
+// Every cell a writer makes costs at least "\cell" or "\cellxN" in the file, so a text
+// never needs more cells than a fifth of its length; rows that only repeat an earlier
+// row's definition ("\row" alone) would otherwise make 63 cells of four characters.
+constexpr qint64 kCharsPerCell = 5;
+constexpr qint64 kMinTableCells = 4 * kMaxRowCells;
 // A picture may not decode to more pixels than this, unless its data is large enough
 // for them: a few kilobytes that inflate to gigabytes are damage.
 constexpr qint64 kPicturePixels = 4096 * 1024;
@@ -466,7 +471,9 @@ QString hyperlinkTarget(const QString& instruction) {
 class Parser {
 public:
     Parser(const QString& input, bool rawBytes, QTextDocument* document)
-        : in(input), raw(rawBytes), doc(document), cursor(document) {}
+        : in(input), raw(rawBytes), doc(document), cursor(document),
+          maxTableCells(
+              qBound(kMinTableCells, qint64(input.size()) / kCharsPerCell, kMaxTableCells)) {}
 
     void run();
 
@@ -539,6 +546,7 @@ private:
     int imageCount = 0;
 
     std::optional<PendingTable> table;
+    const qint64 maxTableCells;
     qint64 tableCells = 0; // cells of the tables already built
     int column = 0;
     bool cellClosed = false;
@@ -1209,7 +1217,7 @@ void Parser::startRow() {
     column = 0;
     rowClosed = false;
     cellClosed = false;
-    const qint64 budget = kMaxTableCells - tableCells;
+    const qint64 budget = maxTableCells - tableCells;
     const qint64 rows = qint64(t.rows.size()) + 1;
     t.rowInGrid = rows * qMax(1, t.columns) <= budget;
     if (t.rowInGrid) {
@@ -1236,7 +1244,7 @@ void Parser::openCell() {
     PendingTable& t = *table;
     bool inGrid = t.rowInGrid && column < kMaxRowCells;
     if (inGrid && column >= t.columns) {
-        inGrid = qint64(t.rows.size()) * (column + 1) <= kMaxTableCells - tableCells;
+        inGrid = qint64(t.rows.size()) * (column + 1) <= maxTableCells - tableCells;
         if (inGrid)
             t.columns = column + 1;
     }

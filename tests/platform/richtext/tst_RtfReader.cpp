@@ -126,6 +126,7 @@ private slots:
     void pictureInATableCell();
     void rowBeyondSixtyThreeCells();
     void tableCellsOfADocumentAreBounded();
+    void tableCellsAreBoundedByTheText();
     void pictureThatInflatesIsSkipped();
     void otherCodePages_data();
     void otherCodePages();
@@ -491,6 +492,40 @@ void TestRtfReader::tableCellsOfADocumentAreBounded() {
     const QSet<QString> kept(blocks.cbegin(), blocks.cend());
     for (int r = 0; r < 800; ++r)
         QVERIFY2(kept.contains(QStringLiteral("r%1").arg(r)), qPrintable(QString::number(r)));
+}
+
+void TestRtfReader::tableCellsAreBoundedByTheText() {
+    QString definition = "\\trowd";
+    for (int c = 1; c <= 63; ++c)
+        definition += QStringLiteral("\\cellx%1").arg(c * 100);
+
+    // Every cell written: 200 rows of 63 cells are all kept in the table.
+    QString written = definition;
+    for (int r = 0; r < 200; ++r) {
+        written += "\\intbl ";
+        for (int c = 0; c < 63; ++c)
+            written += QStringLiteral("%1\\cell ").arg(c % 10);
+        written += "\\row ";
+    }
+    const auto full = readBody(written + "\\pard fin");
+    QTextTable* table = firstTable(*full);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 200);
+    QCOMPARE(table->columns(), 63);
+
+    // One cell written a row and one definition for all: a few characters a row would make
+    // 63 cells. The table stops within the text's length; the rest stays as paragraphs.
+    QString sparse = definition;
+    for (int r = 0; r < 2000; ++r)
+        sparse += QStringLiteral("\\intbl r%1\\cell\\row ").arg(r);
+    const auto doc = readBody(sparse + "\\pard fin");
+    table = firstTable(*doc);
+    QVERIFY(table);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("r0"));
+    QVERIFY2(qint64(table->rows()) * table->columns() <= sparse.size() / 5,
+             qPrintable(QString::number(table->rows())));
+    const QString text = doc->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("r1998\nr1999\nfin")));
 }
 
 void TestRtfReader::pictureThatInflatesIsSkipped() {
