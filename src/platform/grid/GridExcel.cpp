@@ -2,9 +2,10 @@
 
 #include "DesktopServices.h"
 #include "GridModel.h"
+#include "NumberFormat.h"
 #include "Prompts.h"
-
 #include "SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,16 +46,9 @@ QString numberFormatOfText(const QString& text) {
     return decimals == 0 ? QString() : "0." + QString(decimals, '0');
 }
 
+// As the grid reads it: "1 234,50" is a number.
 std::optional<double> plainNumber(const QString& text) {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    t.replace(',', '.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return fr::parseNumber(text);
 }
 
 class Formats {
@@ -153,13 +147,13 @@ bool writeGridWorkbook(const GridModel& grid, const QString& fileName, QString* 
     QString message;
     const QString workPath = SafeWrite::temporaryPathFor(fileName, &message);
     if (workPath.isEmpty())
-    }
         return fail(message);
 
     lxw_workbook* book = workbook_new(QFile::encodeName(workPath).constData());
     if (!book) {
         SafeWrite::discardTemporary(workPath);
         return fail(failure);
+    }
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Grille");
     Formats formats(book);
     const QString resultFormat = numberFormatFor(grid.floatFormat());
@@ -178,17 +172,17 @@ bool writeGridWorkbook(const GridModel& grid, const QString& fileName, QString* 
         SafeWrite::discardTemporary(workPath);
         return fail(cause.isEmpty() ? failure : cause);
     }
-    QString refusal;
-    if (!SafeWrite::checkOutputTarget(fileName, &refusal)) {
-        prompts().error(refusal);
-        return false;
-    }
     if (!SafeWrite::commitTemporary(workPath, fileName, &message))
         return fail(message);
     return true;
 }
 
 bool exportGridToExcel(const GridModel& grid, const QString& fileName, bool openAfter) {
+    QString refusal;
+    if (!SafeWrite::checkOutputTarget(fileName, &refusal)) {
+        prompts().error(refusal);
+        return false;
+    }
     if (QFileInfo::exists(fileName) &&
         !prompts().question(QStringLiteral("Le fichier %1 existe déjà \nVoulez-vous le remplacer ?")
                                 .arg(QDir::toNativeSeparators(fileName))))
