@@ -3,6 +3,7 @@
 #include "DiagramModel.h"
 #include "DiagramPainter.h"
 #include "DiagramText.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,12 @@ int diagramCommand(const QStringList& args) {
         if (!okW || !okH || size.width() < 16 || size.height() < 16 || size.width() > 20000 ||
             size.height() > 20000)
             return usage();
+    }
+    QString refusal;
+    zetan::SafeWrite::protectPath(args[1], QStringLiteral("le fichier lu"));
+    if (!zetan::SafeWrite::checkOutputTarget(args[2], &refusal)) {
+        cliErr(refusal + '\n');
+        return 1;
     }
     QFile in(args[1]);
     if (!in.open(QIODevice::ReadOnly)) {

@@ -3,11 +3,11 @@
 
 #include "GridExcel.h"
 #include "GridModel.h"
+#include "SafeWrite.h"
 #include "StudyUpgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,13 +52,7 @@ bool writeCsv(const zetan::GridModel& grid, const QString& path, QString* error)
             fields << csvField(grid.valueText(c, r));
         out += fields.join(';') + "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out.toUtf8()) < 0 || !file.commit()) {
-        *error =
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return zetan::SafeWrite::writeFile(path, out.toUtf8(), error);
 }
 
 // Reads the stored grid of that name; the connection is read-only and closed on return.
@@ -123,6 +117,11 @@ int exportCommand(const QStringList& args) {
         return 1;
     }
     QString error;
+    zetan::SafeWrite::protectPath(study, QStringLiteral("l'étude lue"));
+    if (!zetan::SafeWrite::checkOutputTarget(output, &error)) {
+        cliErr(error + '\n');
+        return 1;
+    }
     const std::optional<QByteArray> stored = readStoredGrid(study, *kind, args[2], &error);
     if (!stored) {
         cliErr(error + '\n');

@@ -3,6 +3,7 @@
 
 #include "GridExcel.h"
 #include "GridModel.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 #include <QStringList>
@@ -146,9 +147,14 @@ int gridCommand(const QStringList& args) {
         return 0;
     }
     if (verb == "xlsx" && args.size() == 3) {
+        QString error;
+        zetan::SafeWrite::protectPath(args[1], QStringLiteral("le fichier lu"));
+        if (!zetan::SafeWrite::checkOutputTarget(args[2], &error)) {
+            cliErr(error + '\n');
+            return 1;
+        }
         if (!readCsv(args[1], grid, widths))
             return 1;
-        QString error;
         if (!zetan::writeGridWorkbook(grid, args[2], &error)) {
             cliErr(error + '\n');
             return 1;

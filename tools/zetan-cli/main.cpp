@@ -2,7 +2,11 @@
 #include "AppPaths.h"
 #include "CliCommands.h"
 
+#include "G_Code.h"
+#include "SafeWrite.h"
+
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 
 void cliOut(const QString& text) {
@@ -34,6 +38,15 @@ static int usage() {
     return 2;
 }
 
+// No output replaces the parameter file or a template; what a killed run left goes.
+static void protectAndClean() {
+    const QString dataFolder = zetan::G_Code::dataFolder(); // sets the folders when unset
+    zetan::SafeWrite::protectProgramFiles(zetan::G_Code::ParameterFilePath, dataFolder);
+    zetan::SafeWrite::removeStaleFiles(
+        {zetan::G_Code::TempFolder, zetan::G_Code::DocumentsFolder, QDir::tempPath()},
+        zetan::SafeWrite::StaleAgeSeconds);
+}
+
 int main(int argc, char* argv[]) {
     // Pictures and fonts need a GUI application, never a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -42,6 +55,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zetan"));
     // The same layout as the program: installed, the shipped data and the user's folders.
     zetan::AppPaths::useLayoutOf(QCoreApplication::applicationDirPath());
+    protectAndClean();
 
     QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty())

@@ -5,6 +5,7 @@
 #include "G_Code.h"
 #include "ReportBuilder.h"
 #include "ReportSources.h"
+#include "SafeWrite.h"
 #include "StudyLifecycle.h"
 #include "StudyUpgrade.h"
 
@@ -66,6 +67,12 @@ int reportCommand(const QStringList& arguments) {
     }
     if (const QString problem = studyFileProblem(study); !problem.isEmpty()) {
         cliErr(problem + '\n');
+        return 1;
+    }
+    // Checked before the study is opened: the output may not be the study itself.
+    SafeWrite::protectPath(study, QStringLiteral("l'étude lue"));
+    if (QString refusal; !SafeWrite::checkOutputTarget(request.outputPath, &refusal)) {
+        cliErr(refusal + '\n');
         return 1;
     }
     G_Code::StudyPath = study;

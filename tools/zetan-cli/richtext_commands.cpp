@@ -3,9 +3,9 @@
 
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "SafeWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace {
@@ -48,11 +48,11 @@ int rtfCommand(const QStringList& args) {
         QTextDocument document;
         if (!readRtfFile(args[1], &document))
             return 1;
-        QSaveFile out(args[2]);
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(zetan::RtfWriter::write(&document).toLatin1()) < 0 || !out.commit()) {
-            cliErr(QStringLiteral("Impossible d'écrire le fichier « %1 » : %2\n")
-                       .arg(args[2], out.errorString()));
+        QString error;
+        zetan::SafeWrite::protectPath(args[1], QStringLiteral("le fichier lu"));
+        if (!zetan::SafeWrite::writeFile(args[2], zetan::RtfWriter::write(&document).toLatin1(),
+                                         &error)) {
+            cliErr(error + '\n');
             return 1;
         }
         return 0;
