@@ -81,7 +81,7 @@ TfrmExportMasque::TfrmExportMasque(GridModel& grid, QWidget* parent)
     btnOuvrir = bouton(QStringLiteral("Ouvrir le dossier"),
                        QStringLiteral("Ouvre le dossier d'export dans l'explorateur"));
     boutons->addStretch();
-    btnFermer = bouton(QStringLiteral("Femer"), QStringLiteral("Ferme la fenêtre"));
+    btnFermer = bouton(QStringLiteral("Fermer"), QStringLiteral("Ferme la fenêtre"));
     connect(btnExporter, &QPushButton::clicked, this, [this] { btnExporterClick(); });
     connect(btnOuvrir, &QPushButton::clicked, this, [this] { btnOuvrirClick(); });
     connect(btnFermer, &QPushButton::clicked, this, [this] { btnFermerClick(); });

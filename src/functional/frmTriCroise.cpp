@@ -129,10 +129,10 @@ void TfrmTriCroise::buildWindow() {
     grdCalcul->setModel(mdlCalcul);
     GridToolbar* resultBar = gridToolbar(grdCalcul, QStringLiteral("Tri croisé (calcul).png"));
     right->addWidget(resultBar);
-    chkManuel = new QCheckBox(QStringLiteral("Maunel"), this);
+    chkManuel = new QCheckBox(QStringLiteral("Manuel"), this);
     chkManuel->setObjectName(QStringLiteral("chkManuel"));
     chkManuel->setToolTip(QStringLiteral("Calcul manuel"));
-    chkManuel->setAccessibleName(QStringLiteral("Maunel"));
+    chkManuel->setAccessibleName(QStringLiteral("Manuel"));
     chkManuel->setAccessibleDescription(QStringLiteral("Calcul manuel"));
     bindCheckBox(chkManuel, &d.tblObjet, QStringLiteral("OB_TC_MANUEL"));
     resultBar->row()->addWidget(chkManuel);
@@ -392,7 +392,7 @@ bool TfrmTriCroise::saveGrids(const QByteArray& picture) {
                        tc.setValue(QStringLiteral("TC_CALCUL"), mdlCalcul->save()) &&
                        (picture.isEmpty() || tc.setValue(QStringLiteral("TC_HISTO"), picture)) &&
                        tc.post();
-    // The "Maunel" switch is one of the changes the user asked to keep.
+    // The "Manuel" switch is one of the changes the user asked to keep.
     if (!saved || !G_Code::PostIfEditing(d.tblObjet))
         return false;
     gridsChanged = false;

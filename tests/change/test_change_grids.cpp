@@ -649,6 +649,7 @@ private slots:
             log = dialog->memLog->toPlainText().split('\n');
             if (qEnvironmentVariableIsSet("ZETAN_SCREENSHOTS"))
                 dialog->grab().save(qEnvironmentVariable("ZETAN_SCREENSHOTS") + "/export.png");
+            QCOMPARE(findButton(dialog, "Fermer"), dialog->btnFermer);
             dialog->btnFermer->click();
         });
         findButton(feuille, "Exporter masques projet")->click();

@@ -490,6 +490,8 @@ private slots:
         TfrmTriCroise sheet;
         showSheet(sheet);
         QVERIFY(!sheet.chkManuel->isChecked());
+        QCOMPARE(sheet.chkManuel->text(), QString("Manuel"));
+        QCOMPARE(sheet.chkManuel->accessibleName(), QString("Manuel"));
         QCOMPARE(sheet.chkManuel->toolTip(), QString("Calcul manuel"));
         QTest::mouseClick(sheet.chkManuel, Qt::LeftButton);
         QVERIFY(sheet.chkManuel->isChecked());
