@@ -96,6 +96,12 @@ int reportCommand(const QStringList& arguments) {
         if (!builder.run()) {
             cliErr(builder.lastError() + '\n');
             status = 1;
+        } else if (const QStringList damaged = builder.damagedParts(); !damaged.isEmpty()) {
+            // The document is made; what could not be read is a note in it.
+            cliErr(QStringLiteral("Parties illisibles, remplacées par une note dans le "
+                                  "document :\n"));
+            for (const QString& part : damaged)
+                cliErr(QStringLiteral("- %1\n").arg(part));
         }
     }
     dmdDatas().closeStudy();

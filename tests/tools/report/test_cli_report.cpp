@@ -1,6 +1,8 @@
 // zetan-cli report: a document from a new study with the shipped templates, and the
 // refusals (missing or damaged study, no TAF, bad arguments).
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +90,30 @@ private slots:
         QCOMPARE(run.code, 1);
         QVERIFY(!run.err.isEmpty());
         QVERIFY(!QFile::exists(dir.filePath("x.docx")));
+    }
+
+    // A damaged drawing is a note in the document and a line on standard error; the
+    // document is still made.
+    void damagedPartsAreListed() {
+        const QString damaged = dir.filePath("dessin_abime.abs");
+        QCOMPARE(cli({"new", damaged}).code, 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "abime");
+            db.setDatabaseName(damaged);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("Insert into Arbre (AR_NOM, AR_DESSIN) values "
+                           "('Arbre des fonctions de service', 'pas un dessin')"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("abime");
+        const QString out = dir.filePath("dessin_abime.docx");
+        const Run run = cli({"report", "cdfc", damaged, out});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(run.err, QString("Parties illisibles, remplacées par une note dans le "
+                                  "document :\n- Dessin illisible : arbre « Arbre des fonctions "
+                                  "de service »\n"));
+        QVERIFY(QFileInfo(out).size() > 1000);
     }
 };
 
