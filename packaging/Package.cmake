@@ -5,9 +5,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zetan")
 set(CPACK_PACKAGE_CONTACT "Équipe Zetan <zetan@zetan.fr>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "analyse fonctionnelle et analyse de la valeur")
+# The summary is the synopsis; this is the extended description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "analyse fonctionnelle et analyse de la valeur\n\
-Zetan accompagne une étude d'analyse fonctionnelle et d'analyse de la valeur\n\
+    "Zetan accompagne une étude d'analyse fonctionnelle et d'analyse de la valeur\n\
 d'un produit ou d'un service : analyse préliminaire, fonctions et diagramme\n\
 des interactions, tri croisé, critères et grilles de caractérisation,\n\
 tableaux fonctions-coûts, conception à coût objectif et pilotage du\n\
