@@ -3,6 +3,7 @@
 
 #include "GridExcel.h"
 #include "GridModel.h"
+#include "NumberFormat.h"
 #include "SafeWrite.h"
 #include "StudyUpgrade.h"
 
@@ -43,13 +44,29 @@ QString csvField(const QString& text) {
     return '"' + QString(text).replace('"', "\"\"") + '"';
 }
 
+// A number as a French spreadsheet reads it: decimal comma, no thousands separator;
+// a typed number keeps its digits as typed ("0123" stays).
+QString csvValue(const zetan::GridModel& grid, int col, int row) {
+    QString shown = grid.valueText(col, row);
+    if (grid.isFormula(col, row)) {
+        if (grid.hasError(col, row) || shown.isEmpty())
+            return shown;
+        return shown.remove(zetan::fr::Space);
+    }
+    if (!zetan::fr::parseNumber(shown))
+        return shown;
+    QString typed = shown.trimmed();
+    typed.remove(QLatin1Char(' ')).remove(zetan::fr::Space).remove(QChar(0x202F));
+    return typed.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 // Rows and columns from 1: the fixed headers are the grid's own, not the user's.
 bool writeCsv(const zetan::GridModel& grid, const QString& path, QString* error) {
     QString out;
     for (int r = 1; r < grid.rowCount(); ++r) {
         QStringList fields;
         for (int c = 1; c < grid.columnCount(); ++c)
-            fields << csvField(grid.valueText(c, r));
+            fields << csvField(csvValue(grid, c, r));
         out += fields.join(';') + "\r\n";
     }
     return zetan::SafeWrite::writeFile(path, out.toUtf8(), error);

@@ -3,6 +3,7 @@
 
 #include "GridExcel.h"
 #include "GridModel.h"
+#include "NumberFormat.h"
 #include "SafeWrite.h"
 
 #include <QFile>
@@ -49,6 +50,14 @@ QStringList splitLine(const QString& line) {
     }
     fields << field;
     return fields;
+}
+
+// For scripts: a computed value keeps the decimal point ("1500.00"), rounded as the
+// grid shows it.
+QString scriptValue(const zetan::GridModel& grid, int col, int row) {
+    if (grid.isFormula(col, row) && !grid.hasError(col, row) && !grid.valueText(col, row).isEmpty())
+        return QString::number(zetan::fr::round(grid.number(col, row).value_or(0), 2), 'f', 2);
+    return grid.displayText(col, row);
 }
 
 QString quoteField(const QString& text) {
@@ -119,7 +128,7 @@ int gridCommand(const QStringList& args) {
         for (int r = 0; r < widths.size(); ++r) {
             QStringList fields;
             for (int c = 0; c < widths[r]; ++c)
-                fields << quoteField(grid.displayText(c + 1, r + 1));
+                fields << quoteField(scriptValue(grid, c + 1, r + 1));
             out += fields.join(';') + '\n';
         }
         cliOut(out);

@@ -153,7 +153,7 @@ void TestGridCli::showsASavedGrid() {
     const Run run = cli({"show", path});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
-    QCOMPARE(run.out, QString("\"Coût; total\";;\nError;2,5;10.00\n"));
+    QCOMPARE(run.out, QString("\"Coût; total\";;\nError;2,5;10,00\n"));
 }
 
 QTEST_GUILESS_MAIN(TestGridCli)

@@ -42,13 +42,16 @@ QString readText(const QString& path) {
 QByteArray costGrid() {
     zetan::GridModel grid;
     grid.setColumnCount(4);
-    grid.setRowCount(4);
+    grid.setRowCount(5);
     grid.setText(1, 1, "Poste");
     grid.setText(2, 1, "Montant");
     grid.setText(1, 2, "Moteur; pompe");
     grid.setText(2, 2, "1000");
     grid.setText(1, 3, "Carter");
     grid.setText(2, 3, "=B2/4");
+    grid.setText(1, 4, "Pompe");
+    grid.setText(2, 4, "1234567.5");
+    grid.setText(3, 4, "=B4*2");
     grid.recalculate();
     return grid.save();
 }
@@ -94,10 +97,12 @@ private slots:
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
         const QStringList lines = readText(out).split("\r\n", Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QString("Poste;Montant;"));
         QCOMPARE(lines[1], QString("\"Moteur; pompe\";1000;"));
-        QVERIFY2(lines[2].startsWith("Carter;250"), qPrintable(lines[2]));
+        // Numbers as a French spreadsheet reads them: decimal comma, no thousands separator.
+        QCOMPARE(lines[2], QString("Carter;250,00;"));
+        QCOMPARE(lines[3], QString("Pompe;1234567,5;2469135,00"));
     }
 
     void workbookKeepsTheFormula() {
