@@ -194,7 +194,7 @@ void TfrmFamilleCritere::refreshCriteria() {
 void TfrmFamilleCritere::btnAjouterFamilleClick() {
     Dataset& families = dmdDatas().tblFamille;
     dbgFamille->commitEdits();
-    if (!families.append())
+    if (!families.append(this))
         return;
     dbgFamille->setFocus();
     dbgFamille->edit(dbgFamille->model()->index(families.currentIndex(), 0));

@@ -183,12 +183,12 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     // window's width leaves them room.
     auto* colonneBoutons = new QVBoxLayout;
     fiche->addLayout(colonneBoutons, 0, 3, 2, 1);
-    bouton(colonneBoutons, QStringLiteral("Enregistrer"),
-           QStringLiteral("Sauvegarde les modifications"), "btnEnregistrer",
-           [this] { btnEnregistrerClick(); });
-    bouton(colonneBoutons, QStringLiteral("Valider"),
-           QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"), "btnValider",
-           [this] { btnValiderClick(); });
+    btnEnregistrer = bouton(colonneBoutons, QStringLiteral("Enregistrer"),
+                            QStringLiteral("Sauvegarde les modifications"), "btnEnregistrer",
+                            [this] { btnEnregistrerClick(); });
+    btnValider = bouton(colonneBoutons, QStringLiteral("Valider"),
+                        QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+                        "btnValider", [this] { btnValiderClick(); });
     btnAnnuler = bouton(colonneBoutons, QStringLiteral("Annuler"),
                         QStringLiteral("Annule les modifications et ferme la fenêtre"),
                         "btnAnnuler", [this] { btnAnnulerClick(); });
@@ -232,10 +232,10 @@ void TfrmSaisieArbre::retientLigne() {
     stockeEnPassant = false;
 }
 
-bool TfrmSaisieArbre::versAnnuler() const {
+bool TfrmSaisieArbre::focusVers(const QPushButton* bouton) const {
     // The widget taking the focus is already the application's focus widget when the
     // one losing it hears of it.
-    return btnAnnuler && QApplication::focusWidget() == btnAnnuler;
+    return bouton && QApplication::focusWidget() == bouton;
 }
 
 void TfrmSaisieArbre::noteStockeEnPassant() {
@@ -312,18 +312,20 @@ void TfrmSaisieArbre::showEvent(QShowEvent* event) {
 
 bool TfrmSaisieArbre::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtDesignation && event->type() == QEvent::FocusOut && !isClosing() &&
-        !versAnnuler())
+        !focusVers(btnAnnuler))
         edtDesignationExit();
     return Sheet::eventFilter(watched, event);
 }
 
 void TfrmSaisieArbre::edtDesignationExit() {
     Dataset& arbre = dmdDatas().tblArbre;
-    const bool enAttente = arbre.isEditing();
-    if (!G_Code::PostIfEditing(arbre))
-        return;
-    if (enAttente)
-        noteStockeEnPassant();
+    if (!focusVers(btnEnregistrer) && !focusVers(btnValider)) {
+        const bool enAttente = arbre.isEditing();
+        if (!G_Code::PostIfEditing(arbre))
+            return;
+        if (enAttente)
+            noteStockeEnPassant();
+    }
     const QString nom = arbre.value(arNom).toString();
     if (const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine))
         cadDessin->document()->setText(racine->id, nom);
@@ -332,7 +334,7 @@ void TfrmSaisieArbre::edtDesignationExit() {
 }
 
 void TfrmSaisieArbre::cadDessinExit() {
-    if (isClosing() || versAnnuler())
+    if (isClosing() || focusVers(btnAnnuler))
         return;
     const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine);
     if (!racine)
@@ -342,7 +344,10 @@ void TfrmSaisieArbre::cadDessinExit() {
     if (arbre.value(arNom).toString() == nom && !arbre.isEditing())
         return;
     // A refusal is shown and the name stays typed, to be stored by the next save.
-    if (arbre.setValue(arNom, nom, this) && arbre.post())
+    if (!arbre.setValue(arNom, nom, this))
+        return;
+    // "Enregistrer" and "Valider" store it with the drawing.
+    if (!focusVers(btnEnregistrer) && !focusVers(btnValider) && arbre.post())
         noteStockeEnPassant();
 }
 

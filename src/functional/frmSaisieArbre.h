@@ -87,9 +87,10 @@ private:
     void alignerTexte(const std::function<void(DiagramControl&)>& aligne);
     int insereBloc(const DiagramControl& bloc);
 
-    // Whether the focus is going to the sheet's "Annuler": a click there is no leaving of
-    // a field to go on typing, and stores nothing.
-    bool versAnnuler() const;
+    // Whether the focus is going to that button of the sheet: a click on "Annuler" is no
+    // leaving of a field to go on typing, and stores nothing; "Enregistrer" and "Valider"
+    // store the row themselves, with one message when that fails.
+    bool focusVers(const QPushButton* bouton) const;
     // Leaving a field stored the row: "Annuler" takes that back.
     void noteStockeEnPassant();
     // The name and description as the user last saved them (or found them).
@@ -99,6 +100,8 @@ private:
     // A new tree no save has stored yet.
     bool jamaisEnregistre;
     QPushButton* btnAnnuler = nullptr;
+    QPushButton* btnEnregistrer = nullptr;
+    QPushButton* btnValider = nullptr;
     // Since the last save, leaving a field stored the row with this AR_COMPTEUR.
     bool stockeEnPassant = false;
     QVariant cleLigne;

@@ -65,9 +65,8 @@ TfrmTriCroise::TfrmTriCroise(QWidget* parent) : Sheet(parent) {
 
     TdmdDatas& d = dmdDatas();
     // The switch lives in the single Objet row, which must exist for it to be kept.
-    objetWasEditing = d.tblObjet.isEditing();
     if (d.tblObjet.isActive() && d.tblObjet.isEmpty())
-        (void)d.tblObjet.append(); // a refusal is reported; the switch then stays off
+        (void)d.tblObjet.append(this); // a refusal is reported; the switch then stays off
     manuelAtOpening = d.tblObjet.value(QStringLiteral("OB_TC_MANUEL"));
 
     buildWindow();
@@ -455,13 +454,8 @@ void TfrmTriCroise::btnAnnulerClick() {
     TdmdDatas& d = dmdDatas();
     if (d.tblTriCroise.isEditing())
         d.tblTriCroise.cancel();
-    Dataset& objet = d.tblObjet;
-    if (objet.isEditing()) {
-        if (!objetWasEditing)
-            objet.cancel();
-        else if (objet.value(QStringLiteral("OB_TC_MANUEL")) != manuelAtOpening)
-            objet.setValue(QStringLiteral("OB_TC_MANUEL"), manuelAtOpening);
-    }
+    // The switch goes back; what another open sheet changed in the object row stays.
+    d.tblObjet.cancel(this);
     closeSheet();
 }
 

@@ -97,9 +97,6 @@ private:
     // nothing is computed before a cell has been selected.
     bool comparisonSelected = false;
     bool selectedLocked = false;
-    // The Objet row's state when the sheet opened, so that "Annuler" undoes only the
-    // switch and never another sheet's pending edit.
-    bool objetWasEditing = false;
     // The grids differ from what is stored; rebuilt for other functions since the save.
     bool gridsChanged = false;
     bool gridsRebuilt = false;

@@ -50,7 +50,8 @@ void DataGrid::focusOutEvent(QFocusEvent* event) {
     QWidget* now = QApplication::focusWidget();
     if (now && isAncestorOf(now))
         return;
-    if (dataset()->isEditing())
+    // Another sheet's pending changes are that sheet's to store or drop.
+    if (dataset()->isEditing() && !dataset()->onlyOthersChanges(Dataset::ownerOf(this)))
         (void)dataset()->post(); // a refusal is reported and the row stays in edit
 }
 

@@ -445,6 +445,15 @@ bool Dataset::hasChangesOf(const QObject* owner) const {
     return false;
 }
 
+bool Dataset::onlyOthersChanges(const QObject* owner) const {
+    if (!isEditing() || hasChangesOf(owner))
+        return false;
+    for (const QPointer<QObject>& o : owners)
+        if (o)
+            return true;
+    return false;
+}
+
 namespace {
 const char* const ownerProperty = "zetanChangeOwner";
 }

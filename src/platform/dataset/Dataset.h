@@ -92,6 +92,8 @@ public:
     [[nodiscard]] bool remove();
     // Whether `owner` has changes pending in the row being edited.
     bool hasChangesOf(const QObject* owner) const;
+    // Whether the pending changes are only other owners' than `owner`.
+    bool onlyOthersChanges(const QObject* owner) const;
 
     // Marks `object` (a sheet) as the owner of the changes made through its widgets.
     static void markOwner(QObject* object);

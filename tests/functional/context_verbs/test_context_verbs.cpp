@@ -1,5 +1,6 @@
 // The context sheet and the action-verb sheet, driven through their buttons.
 #include "DataGrid.h"
+#include "MouseClick.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
@@ -38,12 +39,12 @@ private slots:
         QVERIFY(d.tblObjet.isEmpty());
         TfrmSaisieContexte sheet;
         QCOMPARE(d.tblObjet.state(), Dataset::State::Insert);
-        findButton(&sheet, "Enregistrer")->click();
+        clickWithMouse(&sheet, "Enregistrer");
         QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Objet")[0][0].toInt(), 1);
 
         sheet.edtObjet->setFocus();
         typeText(sheet.edtObjet, "Cafetière");
-        findButton(&sheet, "Valider")->click();
+        clickWithMouse(&sheet, "Valider");
         QCOMPARE(queryFile(G_Code::StudyPath, "SELECT OB_TEXTE FROM Objet"),
                  (QList<QVariantList>{{"Cafetière"}}));
         // Opening again finds the row and creates no other.
@@ -57,11 +58,11 @@ private slots:
         TfrmSaisieContexte sheet;
         sheet.show();
         for (const char* name : {"Utilisateur", "Énergie", "Cuisine"}) {
-            findButton(&sheet, "Ajouter")->click();
+            clickWithMouse(&sheet, "Ajouter");
             QCOMPARE(d.tblMilieu.state(), Dataset::State::Insert);
             d.tblMilieu.setValue("MI_NOM", name);
         }
-        findButton(&sheet, "Enregistrer")->click();
+        clickWithMouse(&sheet, "Enregistrer");
         // Ordered by name, in French order: the accent does not send "Énergie" last.
         QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie", "Utilisateur"}));
         QCOMPARE(sheet.dbgMilieu->model()->headerData(1, Qt::Horizontal).toString(),
@@ -70,10 +71,10 @@ private slots:
         ScriptedPrompts prompts;
         d.tblMilieu.locate("MI_NOM", "Utilisateur");
         prompts.no();
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(d.tblMilieu.recordCount(), 3);
         prompts.yes();
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie"}));
         QCOMPARE(prompts.shown[0].text,
                  QString("Voulez-vous réellement effacer l'enregistrement ?"));
@@ -83,9 +84,9 @@ private slots:
     void cancelDropsWhatWasNotSaved() {
         TdmdDatas& d = fixture->datas;
         TfrmSaisieContexte sheet;
-        findButton(&sheet, "Ajouter")->click();
+        clickWithMouse(&sheet, "Ajouter");
         d.tblMilieu.setValue("MI_NOM", "Provisoire");
-        findButton(&sheet, "Annuler")->click();
+        clickWithMouse(&sheet, "Annuler");
         QVERIFY(d.tblMilieu.isEmpty());
         QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 0);
     }
@@ -110,10 +111,10 @@ private slots:
     void verbsFromTheClipboard() {
         TdmdDatas& d = fixture->datas;
         TfrmListeVerbe sheet;
-        findButton(&sheet, "Ajouter")->click();
+        clickWithMouse(&sheet, "Ajouter");
         QTest::keyClicks(sheet.edtDesignation, "Essai");
         setClipboardText("a\n\nb\n");
-        findButton(&sheet, "Ajouter à partir du presse-papier")->click();
+        clickWithMouse(&sheet, "Ajouter à partir du presse-papier");
         QCOMPARE(d.tblVerbeCategorie.value("VC_NOM").toString(), QString("Essai"));
         QCOMPARE(d.tblVerbe.recordCount(), 3);
         const auto rows = queryFile(G_Code::ParameterFilePath,
@@ -130,14 +131,14 @@ private slots:
         TdmdDatas& d = fixture->datas;
         TfrmListeVerbe sheet;
         ScriptedPrompts prompts;
-        findButton(&sheet, "Ajouter")->click();
+        clickWithMouse(&sheet, "Ajouter");
         d.tblVerbeCategorie.setValue("VC_NOM", "Temporaire");
         findButton(&sheet, "Ajouter", 1)->click();
         d.tblVerbe.setValue("VE_NOM", "tester");
         QVERIFY(d.tblVerbe.post());
         const int categories = d.tblVerbeCategorie.recordCount();
 
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(prompts.lastNotice(),
                  QString("Cette catégorie comporte des verbes, veuillez d'abord les supprimer !"));
         QCOMPARE(d.tblVerbeCategorie.recordCount(), categories);
@@ -146,7 +147,7 @@ private slots:
         prompts.yes().yes();
         findButton(&sheet, "Supprimer", 1)->click();
         QVERIFY(d.tblVerbe.isEmpty());
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(d.tblVerbeCategorie.recordCount(), categories - 1);
         QCOMPARE(prompts.shown[0].text,
                  QString("Voulez-vous réellement effacer l'enregistrement ?"));
@@ -158,9 +159,9 @@ private slots:
     void closingPostsTypedNames() {
         TdmdDatas& d = fixture->datas;
         TfrmListeVerbe sheet;
-        findButton(&sheet, "Ajouter")->click();
+        clickWithMouse(&sheet, "Ajouter");
         typeText(sheet.edtDesignation, "Nouvelle catégorie");
-        findButton(&sheet, "Fermer")->click();
+        clickWithMouse(&sheet, "Fermer");
         QCOMPARE(d.tblVerbeCategorie.state(), Dataset::State::Browse);
         QCOMPARE(
             queryFile(

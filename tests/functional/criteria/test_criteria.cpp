@@ -2,6 +2,7 @@
 // their buttons on a real study file; what they store is read back with other SQL.
 #include "DataGrid.h"
 #include "FileLock.h"
+#include "MouseClick.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
@@ -114,7 +115,7 @@ private slots:
         QCOMPARE(sheet.lblFonction->text(), QString("Servir"));
         QVERIFY(sheet.lblFonction->font().bold());
 
-        findButton(&sheet, "Ajouter")->click();
+        clickWithMouse(&sheet, "Ajouter");
         // Stored at once for the current function, then back in edit for typing.
         QCOMPARE(rows("SELECT CR_FONCTION, CR_FLEXIBILITE FROM Critere"),
                  (QList<QVariantList>{{10, 0}}));
@@ -148,9 +149,9 @@ private slots:
         QVERIFY(d.tblFonction.next());
         QCOMPARE(sheet.lblFonction->text(), QString("Chauffer"));
         QCOMPARE(sheet.dbgCritere->model()->rowCount(), 0);
-        findButton(&sheet, "Ajouter")->click();
+        clickWithMouse(&sheet, "Ajouter");
         typeInGrid(sheet.dbgCritere, "Durée");
-        findButton(&sheet, "Enregistrer")->click();
+        clickWithMouse(&sheet, "Enregistrer");
         QCOMPARE(one("SELECT CR_FONCTION FROM Critere WHERE CR_NOM = 'Durée'"), QVariant(20));
 
         // Deleting asks; the links of the criterion stay.
@@ -159,10 +160,10 @@ private slots:
                   .arg(duree)});
         ScriptedPrompts prompts;
         prompts.no();
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(one("SELECT COUNT(*) FROM Critere").toInt(), 2);
         prompts.yes();
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(prompts.shown.size(), 2);
         QCOMPARE(prompts.shown[0].text,
                  QString("Voulez-vous réellement effacer l'enregistrement ?"));
@@ -170,14 +171,14 @@ private slots:
         QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 1);
         QVERIFY(d.tblCritere.isEmpty());
         // Nothing to delete: no question.
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(prompts.shown.size(), 2);
     }
 
     void criteriaSheetWithoutFunctionAddsNothing() {
         ScriptedPrompts prompts;
         TfrmCritere sheet;
-        findButton(&sheet, "Ajouter")->click();
+        clickWithMouse(&sheet, "Ajouter");
         QCOMPARE(prompts.notices(), QStringList{"Veuillez sélectionner une fonction !"});
         QCOMPARE(one("SELECT COUNT(*) FROM Critere").toInt(), 0);
         QVERIFY(!fixture->datas.tblCritere.isEditing());
@@ -189,24 +190,24 @@ private slots:
         TfrmCritere criteria;
         QCOMPARE(listed(families), QStringList());
 
-        findButton(&criteria, "Ajouter")->click();
+        clickWithMouse(&criteria, "Ajouter");
         typeInGrid(criteria.dbgCritere, "Bruit");
         QCOMPARE(listed(families), QStringList()); // not rebuilt yet
-        findButton(&criteria, "Enregistrer")->click();
+        clickWithMouse(&criteria, "Enregistrer");
         QCOMPARE(listed(families), QStringList{"Bruit"});
 
-        findButton(&criteria, "Ajouter")->click();
+        clickWithMouse(&criteria, "Ajouter");
         typeInGrid(criteria.dbgCritere, "Autonomie");
         QSignalSpy closed(&criteria, &Sheet::closed);
-        findButton(&criteria, "Valider")->click();
+        clickWithMouse(&criteria, "Valider");
         QCOMPARE(closed.count(), 1);
         QCOMPARE(listed(families), (QStringList{"Autonomie", "Bruit"}));
 
         // "Annuler" drops what was typed.
         TfrmCritere again;
-        findButton(&again, "Ajouter")->click();
+        clickWithMouse(&again, "Ajouter");
         typeInGrid(again.dbgCritere, "Oublié");
-        findButton(&again, "Annuler")->click();
+        clickWithMouse(&again, "Annuler");
         QCOMPARE(one("SELECT COUNT(*) FROM Critere WHERE CR_NOM = 'Oublié'").toInt(), 0);
     }
 
@@ -226,19 +227,19 @@ private slots:
         QCOMPARE(sheet.lstCritere->item(0, 2)->text(), QString("3"));
 
         // No family: nothing is linked.
-        findButton(&sheet, "Ajouter le critère à la famille")->click();
+        clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(prompts.notices(), QStringList{"Veuillez sélectionner une famille !"});
         QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 1);
 
         // Two families, named in the grid.
         for (const char* name : {"Performances", "Confort"}) {
-            findButton(&sheet, "Ajouter une famille")->click();
+            clickWithMouse(&sheet, "Ajouter une famille");
             QCOMPARE(d.tblFamille.state(), Dataset::State::Insert);
             typeInGrid(sheet.dbgFamille, name);
         }
         // Adding a criterion stores the family being typed first.
         QVERIFY(sheet.choisirCritereListe(2));
-        findButton(&sheet, "Ajouter le critère à la famille")->click();
+        clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(rows("SELECT FA_COMPTEUR, FA_NOM FROM Famille ORDER BY FA_COMPTEUR"),
                  (QList<QVariantList>{{1, "Performances"}, {2, "Confort"}}));
         QCOMPARE(rows("SELECT FC_FAMILLE, FC_CRITERE FROM FamilleCritere WHERE FC_FAMILLE < 99"),
@@ -254,12 +255,12 @@ private slots:
         QVERIFY(d.tblFamille.first());
         QCOMPARE(linkNames(), QStringList());
         QVERIFY(sheet.choisirCritereListe(1));
-        findButton(&sheet, "Ajouter le critère à la famille")->click();
+        clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QVERIFY(sheet.choisirCritereListe(4));
-        findButton(&sheet, "Ajouter le critère à la famille")->click();
+        clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(listed(sheet), QStringList());
         // Nothing listed: nothing linked.
-        findButton(&sheet, "Ajouter le critère à la famille")->click();
+        clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 5);
         // The same criterion may also belong to a second family.
         exec({"INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (2, 1)"});
@@ -269,10 +270,10 @@ private slots:
         QVERIFY(d.tblFamille.first());
         QVERIFY(d.tblFamilleCritere.locate("FC_CRITERE", 4));
         prompts.no();
-        findButton(&sheet, "Retirer le critère")->click();
+        clickWithMouse(&sheet, "Retirer le critère");
         QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 6);
         prompts.yes();
-        findButton(&sheet, "Retirer le critère")->click();
+        clickWithMouse(&sheet, "Retirer le critère");
         QCOMPARE(prompts.shown[0].text, QString("Voulez-vous réellement retirer le critère ?"));
         QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere WHERE FC_CRITERE = 4").toInt(), 0);
         QCOMPARE(one("SELECT CR_NOM FROM Critere WHERE CR_COMPTEUR = 4"), QVariant("Autonomie"));
@@ -283,10 +284,10 @@ private slots:
         prompts.clear();
         QVERIFY(d.tblFamilleCritere.locate("FC_CRITERE", 1));
         prompts.no();
-        findButton(&sheet, "Supprimer le critère")->click();
+        clickWithMouse(&sheet, "Supprimer le critère");
         QCOMPARE(one("SELECT COUNT(*) FROM Critere WHERE CR_COMPTEUR = 1").toInt(), 1);
         prompts.yes();
-        findButton(&sheet, "Supprimer le critère")->click();
+        clickWithMouse(&sheet, "Supprimer le critère");
         QCOMPARE(prompts.shown[0].text,
                  QString("Voulez-vous réellement supprimer définitivement le critère de la base "
                          "de données ?"));
@@ -300,10 +301,10 @@ private slots:
         prompts.clear();
         QVERIFY(sheet.choisirCritereListe(4));
         prompts.no();
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(listed(sheet), QStringList{"Autonomie"});
         prompts.yes();
-        findButton(&sheet, "Supprimer")->click();
+        clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(prompts.shown.size(), 2);
         QCOMPARE(prompts.shown[1].text,
                  QString("Voulez-vous réellement supprimer définitivement le critère de la base "
@@ -316,10 +317,10 @@ private slots:
         prompts.clear();
         QVERIFY(d.tblFamille.locate("FA_NOM", "Confort"));
         prompts.no();
-        findButton(&sheet, "Supprimer la famille")->click();
+        clickWithMouse(&sheet, "Supprimer la famille");
         QCOMPARE(one("SELECT COUNT(*) FROM Famille").toInt(), 2);
         prompts.yes();
-        findButton(&sheet, "Supprimer la famille")->click();
+        clickWithMouse(&sheet, "Supprimer la famille");
         QCOMPARE(prompts.shown[0].text, QString("Voulez-vous réellement effacer la famille ?"));
         QCOMPARE(rows("SELECT FA_NOM FROM Famille"), (QList<QVariantList>{{"Performances"}}));
         QCOMPARE(rows("SELECT FC_FAMILLE, FC_CRITERE FROM FamilleCritere ORDER BY FC_COMPTEUR"),
@@ -347,7 +348,7 @@ private slots:
         QCOMPARE(listed(sheet), QStringList());
         sheet.show();
         QCOMPARE(listed(sheet), QStringList{"Pression"});
-        findButton(&sheet, "Ajouter le critère à la famille")->click();
+        clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(linkNames(), QStringList{"Pression"});
     }
 
@@ -397,7 +398,7 @@ private slots:
             dialog->btnValider->click();
             QCOMPARE(dialog->result(), int(QDialog::Accepted));
         });
-        findButton(&sheet, "Nouveau critère")->click();
+        findButton(&sheet, "Nouveau critère")->click(); // opens a modal dialog
         QCOMPARE(prompts.notices(), QStringList());
         QCOMPARE(rows("SELECT CR_COMPTEUR, CR_FONCTION, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE "
                       "FROM Critere"),
@@ -415,7 +416,7 @@ private slots:
             dialog->edtDesignation->setText("Débit");
             dialog->btnAnnuler->click();
         });
-        findButton(&sheet, "Nouveau critère")->click();
+        findButton(&sheet, "Nouveau critère")->click(); // opens a modal dialog
         QCOMPARE(one("SELECT COUNT(*) FROM Critere").toInt(), 1);
         QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 1);
     }

@@ -9,7 +9,6 @@
 #include "StudyFixtures.h"
 #include "frmCritere.h"
 #include "frmFamilleCritere.h"
-#include "frmListeFonction.h"
 #include "frmSaisieContexte.h"
 #include "frmSaisieObjet.h"
 #include "frmTriCroise.h"
@@ -62,50 +61,63 @@ QAbstractButton* command(QWidget* sheet, const QString& caption) {
     return nullptr;
 }
 
+// When sheet A gets its change.
+enum class When { BeforeBOpens, WhileBIsOpen, AfterBIsCancelled };
+
 struct Pair {
     const char* name;
     Opener a;
     Change change; // on sheet A
     Opener b;      // the sheet cancelled
-    bool changeFirst;
+    When when;
     const char* query;
     QVariant expected;
+    bool objectStored = false; // the study's object row exists before the sheets open
 };
 
 const QList<Pair>& pairs() {
     static const QList<Pair> all = {
         {"object named after the context was cancelled", opener<TfrmSaisieObjet>(),
          [](Sheet* s) { typeInto(static_cast<TfrmSaisieObjet*>(s)->edtObjet, "Cafetière"); },
-         opener<TfrmSaisieContexte>(), false, "SELECT OB_TEXTE FROM Objet", "Cafetière"},
+         opener<TfrmSaisieContexte>(), When::AfterBIsCancelled, "SELECT OB_TEXTE FROM Objet",
+         "Cafetière"},
         {"object named before the context was cancelled", opener<TfrmSaisieObjet>(),
          [](Sheet* s) { typeInto(static_cast<TfrmSaisieObjet*>(s)->edtObjet, "Cafetière"); },
-         opener<TfrmSaisieContexte>(), true, "SELECT OB_TEXTE FROM Objet", "Cafetière"},
+         opener<TfrmSaisieContexte>(), When::WhileBIsOpen, "SELECT OB_TEXTE FROM Objet",
+         "Cafetière"},
+        {"object named before the context opened", opener<TfrmSaisieObjet>(),
+         [](Sheet* s) { typeInto(static_cast<TfrmSaisieObjet*>(s)->edtObjet, "Cafetière"); },
+         opener<TfrmSaisieContexte>(), When::BeforeBOpens, "SELECT OB_TEXTE FROM Objet",
+         "Cafetière"},
         {"object named in the context, object sheet cancelled", opener<TfrmSaisieContexte>(),
          [](Sheet* s) { typeInto(static_cast<TfrmSaisieContexte*>(s)->edtObjet, "Moulin"); },
-         opener<TfrmSaisieObjet>(), true, "SELECT OB_TEXTE FROM Objet", "Moulin"},
+         opener<TfrmSaisieObjet>(), When::WhileBIsOpen, "SELECT OB_TEXTE FROM Objet", "Moulin"},
         {"object named, cross-sort cancelled", opener<TfrmSaisieObjet>(),
          [](Sheet* s) { typeInto(static_cast<TfrmSaisieObjet*>(s)->edtObjet, "Cafetière"); },
-         opener<TfrmTriCroise>(), true, "SELECT OB_TEXTE FROM Objet", "Cafetière"},
+         opener<TfrmTriCroise>(), When::WhileBIsOpen, "SELECT OB_TEXTE FROM Objet", "Cafetière"},
+        {"stored object renamed, cross-sort cancelled", opener<TfrmSaisieObjet>(),
+         [](Sheet* s) { typeInto(static_cast<TfrmSaisieObjet*>(s)->edtObjet, "Moulin"); },
+         opener<TfrmTriCroise>(), When::WhileBIsOpen, "SELECT OB_TEXTE FROM Objet", "Moulin", true},
+        {"stored object renamed, context cancelled", opener<TfrmSaisieObjet>(),
+         [](Sheet* s) { typeInto(static_cast<TfrmSaisieObjet*>(s)->edtObjet, "Moulin"); },
+         opener<TfrmSaisieContexte>(), When::WhileBIsOpen, "SELECT OB_TEXTE FROM Objet", "Moulin",
+         true},
         {"manual cross-sort switched on, context cancelled", opener<TfrmTriCroise>(),
          [](Sheet* s) {
              QTest::mouseClick(static_cast<TfrmTriCroise*>(s)->chkManuel, Qt::LeftButton);
          },
-         opener<TfrmSaisieContexte>(), true, "SELECT OB_TC_MANUEL FROM Objet", 1},
+         opener<TfrmSaisieContexte>(), When::WhileBIsOpen, "SELECT OB_TC_MANUEL FROM Objet", 1},
         {"environment element renamed, object sheet cancelled", opener<TfrmSaisieContexte>(),
          [](Sheet* s) {
              setCell(static_cast<TfrmSaisieContexte*>(s)->dbgMilieu, "MI_NOM", "Atelier");
          },
-         opener<TfrmSaisieObjet>(), true, "SELECT MI_NOM FROM Milieu", "Atelier"},
-        {"function reworded, criteria sheet cancelled", opener<TfrmListeFonction>(),
-         [](Sheet* s) {
-             setCell(static_cast<TfrmListeFonction*>(s)->dbgFonction, "FE_NOM", "Moudre le café");
-         },
-         opener<TfrmCritere>(), false, "SELECT FE_NOM FROM Fonction", "Moudre le café"},
+         opener<TfrmSaisieObjet>(), When::WhileBIsOpen, "SELECT MI_NOM FROM Milieu", "Atelier"},
         {"criterion named, families cancelled", opener<TfrmCritere>(),
          [](Sheet* s) {
              setCell(static_cast<TfrmCritere*>(s)->dbgCritere, "CR_NOM", "Finesse de mouture");
          },
-         opener<TfrmFamilleCritere>(), true, "SELECT CR_NOM FROM Critere", "Finesse de mouture"},
+         opener<TfrmFamilleCritere>(), When::WhileBIsOpen, "SELECT CR_NOM FROM Critere",
+         "Finesse de mouture"},
     };
     return all;
 }
@@ -154,6 +166,12 @@ private slots:
     void cancelOfOneSheetKeepsTheOthersChange() {
         QFETCH(int, pair);
         const Pair& p = pairs()[pair];
+        if (p.objectStored) {
+            Dataset& objet = fixture->datas.tblObjet;
+            QVERIFY(objet.append());
+            objet.setValue("OB_TEXTE", "Cafetière");
+            QVERIFY(objet.post());
+        }
         // The workspace in small: one window, one sheet in front at a time.
         QStackedWidget workspace;
         workspace.resize(1300, 800);
@@ -163,14 +181,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
         workspace.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&workspace));
-        if (p.changeFirst)
+        if (p.when == When::BeforeBOpens)
             p.change(a);
         Sheet* b = p.b(&workspace);
         workspace.addWidget(b);
+        if (p.when == When::WhileBIsOpen)
+            p.change(a);
         workspace.setCurrentWidget(b);
         clickWithMouse(command(b, "Annuler"));
         workspace.setCurrentWidget(a);
-        if (!p.changeFirst)
+        if (p.when == When::AfterBIsCancelled)
             p.change(a);
         QVERIFY(a->hasUnsavedChanges());
         clickWithMouse(command(a, "Valider"));

@@ -89,9 +89,10 @@ class TestTrees : public QObject {
         TfrmListeArbre* list = openList();
         TfrmSaisieArbre* editor = openEditor(list, "Ajouter");
         QVERIFY(editor);
+        QVERIFY(focus(editor->edtDesignation));
         typeText(editor->edtDesignation, name);
-        editor->edtDesignationExit();
-        findButton(editor, "Valider")->click();
+        // Leaving the name for "Valider" puts it on the root block first.
+        clickWithMouse(editor, "Valider");
         processDeferredDeletes();
         QVERIFY(list->isEnabled());
     }
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(rows("SELECT AR_NOM FROM Arbre")[0][0].toString(), QString("Arbre du moulin"));
         QCOMPARE(editor->edtDesignation->text(), QString("Arbre du moulin"));
 
-        findButton(editor, "Valider")->click();
+        clickWithMouse(editor, "Valider");
         processDeferredDeletes();
         QVERIFY(list->isEnabled());
         QVERIFY(!list->editeur());
@@ -269,7 +270,7 @@ private slots:
         // A free text that merely looks like a code only counts with a function behind it.
         prompts->text("F9 : Aucune fonction");
         editor->AjouteTexteLibre();
-        findButton(editor, "Enregistrer")->click();
+        clickWithMouse(editor, "Enregistrer");
 
         QStringList names;
         for (const QVariantList& row :
@@ -286,7 +287,7 @@ private slots:
         storeTree("Arbre");
         TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
         retype(editor, "F2", "F2 : Autoriser l'accès");
-        findButton(editor, "Valider")->click();
+        clickWithMouse(editor, "Valider");
 
         QCOMPARE(
             column(*crossSort.grilleCalcul(), 1),
@@ -306,26 +307,26 @@ private slots:
         QCOMPARE(editor->cbxFonction->count(), 3);
 
         // Nothing chosen.
-        findButton(editor, "Ajouter une fonction")->click();
+        clickWithMouse(editor, "Ajouter une fonction");
         QCOMPARE(prompts->lastNotice(), QString("Veuillez sélectionner une fonction !"));
         QVERIFY(model.isEmpty());
 
         // F1 centred in the visible canvas, then refused a second time.
         editor->cbxFonction->setCurrentIndex(editor->cbxFonction->findText("1"));
-        findButton(editor, "Ajouter une fonction")->click();
+        clickWithMouse(editor, "Ajouter une fonction");
         const QSizeF zone = editor->editor()->canvasSize();
         const DiagramControl* f1 = model.findBlock("F1");
         QVERIFY(f1);
         QCOMPARE(f1->rect, QRectF(ArbreDessin::centre(zone, {250, 100}), QSizeF(250, 100)));
         QCOMPARE(f1->text.text, QString("F1 : Préparer le café"));
         const QRectF placeF1 = f1->rect;
-        findButton(editor, "Ajouter une fonction")->click();
+        clickWithMouse(editor, "Ajouter une fonction");
         QCOMPARE(prompts->lastNotice(),
                  QString("Cette fonction a déjà été ajoutée au diagramme !"));
         QCOMPARE(model.count(), 1);
 
         // The cascade counts F1 though it is drawn already: F2 at 20, F3 at 30.
-        findButton(editor, "Ajouter toutes les fonctions")->click();
+        clickWithMouse(editor, "Ajouter toutes les fonctions");
         QCOMPARE(model.count(), 3);
         QCOMPARE(model.findBlock("F1")->rect, placeF1);
         QCOMPARE(model.findBlock("F2")->rect, QRectF(20, 20, 250, 100));
@@ -406,7 +407,7 @@ private slots:
         prompts->chooseFont(QFont("DejaVu Sans", 14, QFont::Bold));
         editor->formatTexte()->fontAction()->trigger();
         editor->formatTexte()->alignCenterAction()->trigger();
-        findButton(editor, "Valider")->click();
+        clickWithMouse(editor, "Valider");
         processDeferredDeletes();
         const QString drawing = rows("SELECT AR_DESSIN FROM Arbre")[0][0].toString();
         const QString rtf = rows("SELECT AR_DESCRIPTIF FROM Arbre")[0][0].toString();
@@ -447,7 +448,7 @@ private slots:
         TfrmListeArbre* list = openList();
         QVERIFY(d().tblArbre.locate("AR_NOM", "Premier"));
         yes ? prompts->yes() : prompts->no();
-        findButton(list, "Supprimer")->click();
+        clickWithMouse(list, "Supprimer");
 
         QCOMPARE(prompts->shown.last().kind, QString("question"));
         QCOMPARE(prompts->shown.last().text,
@@ -477,7 +478,7 @@ private slots:
         TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
         const QString file = fixture->folder.filePath("arbre.bmp");
         prompts->file(file);
-        findButton(editor, "Exporter")->click();
+        clickWithMouse(editor, "Exporter");
 
         QCOMPARE(prompts->notices(), QStringList());
         // Proposed from the tree's name, in the documents folder, without the colon.
@@ -504,12 +505,13 @@ private slots:
         storeTree("Arbre");
         TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
         retype(editor, "F2", "F2 : Autoriser l'accès");
+        QVERIFY(focus(editor->edtDesignation));
         editor->edtDesignation->selectAll();
         typeText(editor->edtDesignation, "Arbre renommé");
         {
             FileLock lock(G_Code::StudyPath);
             QVERIFY(lock.locked);
-            findButton(editor, "Valider")->click();
+            clickWithMouse(editor, "Valider");
             QCOMPARE(prompts->notices().size(), 1);
             QVERIFY(prompts->lastNotice().startsWith(
                 "Les modifications de « Saisie arbre » n'ont pas été enregistrées."));
@@ -517,7 +519,7 @@ private slots:
         processDeferredDeletes();
         QVERIFY(qobject_cast<TfrmSaisieArbre*>(onglets->findSheet("frmSaisieArbre")));
         QVERIFY(editor->hasUnsavedChanges());
-        findButton(editor, "Valider")->click();
+        clickWithMouse(editor, "Valider");
         QCOMPARE(rows("SELECT AR_NOM FROM Arbre")[0][0].toString(), QString("Arbre renommé"));
         QCOMPARE(rows("SELECT FE_NOM FROM Fonction WHERE FE_NUMERO = 2")[0][0].toString(),
                  QString("Autoriser l'accès"));

@@ -167,6 +167,9 @@ private slots:
         QCOMPARE(editB->text(), QString("y"));
         QCOMPARE(editA->text(), QString("a"));
         QVERIFY(!ds.hasChangesOf(&sheetB));
+        // What is left pending is sheet A's alone: sheet B's grid leaves it to A.
+        QVERIFY(ds.onlyOthersChanges(&sheetB));
+        QVERIFY(!ds.onlyOthersChanges(&sheetA));
         QVERIFY(ds.post());
         QCOMPARE(stored(), QStringList{"a|y"});
     }
