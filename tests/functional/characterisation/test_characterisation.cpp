@@ -432,6 +432,7 @@ private slots:
         TfrmListeGrille liste;
         findButton(&liste, "Ajouter")->click();
         gridSheet()->grille()->setText(9, 4, "5");
+        typeText(gridSheet()->edtNom, "Grille café"); // a grid needs a name to be stored
         findButton(gridSheet(), "Valider")->click();
         QTRY_VERIFY(!gridSheet());
 
