@@ -48,6 +48,8 @@ int main(int argc, char* argv[]) {
             prompts().error(problem);
     }
     TdmdDatas datas;
+    // The study open here is locked against other programs and zetan-cli.
+    setTakesStudyLocks(true);
     registerAllSheets();
 
     TfrmMain window;

@@ -5,6 +5,7 @@
 #include "G_Code.h"
 #include "Navigator.h"
 #include "Prompts.h"
+#include "SqliteMessages.h"
 #include "StudyUpgrade.h"
 
 #include <QComboBox>
@@ -277,7 +278,7 @@ void TfrmOutilsBase::connectFiles() {
             lstTables->addItems(tableNames(db));
         else
             prompts().error(QStringLiteral("Le fichier d'étude %1 ne peut pas être ouvert.\n%2")
-                                .arg(study, db.lastError().text()));
+                                .arg(study, sqliteMessage(db.lastError())));
     }
 
     const QString parameters = G_Code::ParameterFilePath;

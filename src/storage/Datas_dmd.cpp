@@ -4,6 +4,8 @@
 #include "FrenchCollation.h"
 #include "Prompts.h"
 #include "Schema.h"
+#include "SqliteMessages.h"
+#include "SqliteSafety.h"
 
 #include <QSqlError>
 
@@ -15,6 +17,7 @@ namespace {
 TdmdDatas* running = nullptr;
 
 QSqlDatabase openConnection(const QString& name, const QString& path) {
+    hardenEveryConnection();
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
@@ -22,8 +25,10 @@ QSqlDatabase openConnection(const QString& name, const QString& path) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     // Names are listed in French order on both files (elements, criteria, verbs).
-    if (db.open())
+    if (db.open()) {
+        hardenConnection(db);
         FrenchCollation::registerOn(db);
+    }
     return db;
 }
 } // namespace
@@ -33,11 +38,12 @@ bool runStatement(QSqlDatabase db, const QStringList& lines, QString* error) {
     if (query.exec(lines.join('\n')))
         return true;
     if (error)
-        *error = query.lastError().text() + "\n" + lines.join('\n');
+        *error = sqliteMessage(query.lastError());
     return false;
 }
 
 TdmdDatas::TdmdDatas(QObject* parent) : QObject(parent) {
+    installSqliteMessages();
     configure(tblFonction, "tblFonction", dbProjet, "Fonction");
     configure(tblMilieu, "tblMilieu", dbProjet, "Milieu");
     configure(tblObjet, "tblObjet", dbProjet, "Objet");
@@ -173,6 +179,7 @@ void TdmdDatas::closeStudy() {
         QSqlDatabase::database(dbProjet, false).close();
         QSqlDatabase::removeDatabase(dbProjet);
     }
+    studyLock.release();
 }
 
 bool TdmdDatas::connectParameters(const QString& path) {

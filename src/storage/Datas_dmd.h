@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "StudyEvents.h"
+#include "StudyLock.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -50,7 +51,10 @@ public:
 
     // Points the study connection at `path` and opens every study dataset.
     bool connectStudy(const QString& path);
+    // Closing the study also releases its lock.
     void closeStudy();
+    // Keeps the lock of the study just connected until it is closed.
+    void keepStudyLock(StudyLock&& lock) { studyLock = std::move(lock); }
     // Points the parameter connection at `path` and opens its four datasets.
     bool connectParameters(const QString& path);
     void closeParameters();
@@ -59,6 +63,8 @@ public:
     static TdmdDatas& instance();
 
 private:
+    StudyLock studyLock;
+
     void configure(Dataset& ds, const char* objectName, const QString& connection,
                    const QString& table);
 };

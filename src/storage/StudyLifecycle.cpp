@@ -5,6 +5,9 @@
 #include "Prompts.h"
 #include "SafeWrite.h"
 #include "Settings.h"
+#include "SqliteMessages.h"
+#include "SqliteSafety.h"
+#include "StudyLock.h"
 #include "StudyUpgrade.h"
 
 #include <QCursor>
@@ -55,7 +58,84 @@ bool samePath(const QString& a, const QString& b) {
 }
 
 bool switchStudy(const QString& path);
+
+bool takesLocks = false;
+
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// "bernard sur poste-12 depuis le 12/03/2024 à 10:14"
+QString holderText(const StudyLockOwner& owner) {
+    QString text =
+        QStringLiteral("%1 sur %2")
+            .arg(owner.user.isEmpty() ? QStringLiteral("un utilisateur inconnu") : owner.user,
+                 owner.machine);
+    if (owner.since.isValid())
+        text += QStringLiteral(" depuis le %1")
+                    .arg(owner.since.toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")));
+    return text;
+}
+
+QString lockedMessage(const QString& study, const StudyLockOwner& owner) {
+    return QStringLiteral("L'étude « %1 » est ouverte dans Zetan par %2.")
+        .arg(shownPath(study), holderText(owner));
+}
+
+// What to do when the other program is out of reach (another machine, a process id
+// taken since by something else).
+QString lockAdvice(const QString& study) {
+    return QStringLiteral("Fermez-la d'abord dans ce programme. Si Zetan n'y est plus ouvert, "
+                          "supprimez le fichier « %1 » placé à côté de l'étude, puis recommencez.")
+        .arg(QFileInfo(StudyLock::lockFilePath(study)).fileName());
+}
+
+QString leftByCrashQuestion(const QString& study, const StudyLockOwner& owner) {
+    const QString left =
+        owner.readable
+            ? QStringLiteral("L'étude « %1 » a été laissée ouverte par Zetan (%2), qui s'est "
+                             "arrêté sans la fermer.")
+                  .arg(shownPath(study), holderText(owner))
+            : QStringLiteral("L'étude « %1 » porte un verrou illisible (fichier « %2 »), sans "
+                             "doute laissé par un arrêt de Zetan.")
+                  .arg(shownPath(study), QFileInfo(StudyLock::lockFilePath(study)).fileName());
+    return left + QStringLiteral("\nVoulez-vous la reprendre ?");
+}
+
+// Takes `study`'s lock, asking before taking over one left by a crash. A folder where no
+// lock can be made (read-only) lets the study through: nothing can write it there either.
+// `refusal` ends the message when another program holds it.
+bool lockStudy(StudyLock& lock, const QString& study, const QString& refusal) {
+    StudyLockOwner owner;
+    StudyLock::Result result = lock.acquire(study, &owner);
+    if (result == StudyLock::Result::LeftByCrash) {
+        if (!prompts().question(leftByCrashQuestion(study, owner)))
+            return false;
+        result = lock.takeOver(study, &owner);
+    }
+    if (result == StudyLock::Result::HeldByOther) {
+        prompts().error(lockedMessage(study, owner) + ' ' + refusal + '\n' + lockAdvice(study));
+        return false;
+    }
+    return true;
+}
 } // namespace
+
+void setTakesStudyLocks(bool takes) {
+    takesLocks = takes;
+}
+
+bool takesStudyLocks() {
+    return takesLocks;
+}
+
+QString studyInUseMessage(const QString& study) {
+    if (const auto owner = StudyLock::liveOwner(study))
+        return lockedMessage(study, *owner) +
+               QStringLiteral(" Elle ne peut pas être remplacée ni modifiée tant qu'elle y est "
+                              "ouverte.");
+    return {};
+}
 
 QString withStudyExtension(const QString& path) {
     const QFileInfo info(path);
@@ -76,7 +156,20 @@ bool OpenParameterFile() {
     }
     TdmdDatas& datas = dmdDatas();
     if (!datas.connectParameters(path)) {
-        prompts().error(QStringLiteral("Le fichier %1 ne peut pas être ouvert.").arg(path));
+        const QString reason = sqliteMessage(datas.parametersDb().lastError());
+        datas.closeParameters();
+        prompts().error(QStringLiteral("Le fichier %1 ne peut pas être ouvert.\n%2")
+                            .arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    // The same guard as a study's: the program's own file holds no code either.
+    if (const QStringList foreign = foreignSchemaObjects(datas.parametersDb());
+        !foreign.isEmpty()) {
+        datas.closeParameters();
+        prompts().error(QStringLiteral("Le fichier de paramètres %1 contient des éléments "
+                                       "inconnus (%2) : il n'est pas ouvert, l'application va "
+                                       "se terminer !")
+                            .arg(QDir::toNativeSeparators(path), foreign.join(", ")));
         return false;
     }
     // The texts sheet edits this single row; a read-only file still lets the program run.
@@ -100,6 +193,11 @@ bool OpenAndUpgradeStudy() {
         return false;
     }
 
+    // The lock comes before the upgrade, which writes.
+    StudyLock lock;
+    if (takesLocks && !lockStudy(lock, path, QStringLiteral("Elle n'est pas ouverte ici.")))
+        return false;
+
     // The upgrade runs on its own connection, so that a refused file never replaces
     // the study that is open.
     QString error;
@@ -114,11 +212,21 @@ bool OpenAndUpgradeStudy() {
     }
 
     if (!dmdDatas().connectStudy(path)) {
+        // A dataset that fails says so itself; a connection that fails does not.
+        const QSqlDatabase db = dmdDatas().projectDb();
+        const bool connected = db.isOpen();
+        const QString reason = connected ? QString() : sqliteMessage(db.lastError());
         dmdDatas().closeStudy();
         G_Code::StudyOpen = false;
+        if (!connected)
+            prompts().error(QStringLiteral("L'étude %1 ne peut pas être ouverte.\n%2")
+                                .arg(shownPath(path), reason));
         return false;
     }
+    if (lock.isHeld())
+        dmdDatas().keepStudyLock(std::move(lock));
     G_Code::StudyOpen = true;
+    SafeWrite::setOpenStudy(path);
     return true;
 }
 
@@ -153,6 +261,11 @@ bool NewStudy(const QString& chosenPath) {
                             .arg(QDir::toNativeSeparators(path)));
         return false;
     }
+    // Another program's open study is never replaced under it; ours is held while the new
+    // file is made, so that no program opens it meanwhile.
+    StudyLock creating;
+    if (!lockStudy(creating, path, QStringLiteral("Elle n'est pas remplacée.")))
+        return false;
     BusyCursor busy;
 
     // The study is built complete under a temporary name beside its target, and moved
@@ -225,8 +338,11 @@ bool NewStudyCommand(bool otherTabsOpen) {
         return false;
     const QString path = withStudyExtension(*chosen);
     if (isParameterFile(path))
-    SafeWrite::setOpenStudy(path);
         return NewStudy(path); // refuses it with its own message, before any question
+    if (const QString inUse = studyInUseMessage(path); !inUse.isEmpty()) {
+        prompts().error(inUse);
+        return false;
+    }
     if (QFileInfo::exists(path) &&
         !prompts().question(QStringLiteral("Le fichier %1 existe déjà.\nVoulez-vous le remplacer ?")
                                 .arg(QDir::toNativeSeparators(path))))

@@ -33,4 +33,13 @@ bool isParameterFile(const QString& path);
 // "x.txt" → "x.abs", "Nouveau" → "Nouveau.abs".
 QString withStudyExtension(const QString& path);
 
+// The program holds a lock on the study it has open (see StudyLock); the command-line tool
+// and the tests do not, unless they turn it on.
+void setTakesStudyLocks(bool takes);
+bool takesStudyLocks();
+
+// When another running program has `study` open: the message that refuses to replace or
+// change it ("L'étude « … » est ouverte dans Zetan par … sur …"). Empty otherwise.
+QString studyInUseMessage(const QString& study);
+
 } // namespace zetan

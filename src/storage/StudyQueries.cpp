@@ -4,6 +4,7 @@
 #include "Datas_dmd.h"
 #include "FailureScope.h"
 #include "GridModel.h"
+#include "SqliteMessages.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,7 +29,7 @@ std::optional<QSqlQuery> run(const QSqlDatabase& db, const QString& table, const
     }
     if (!ok) {
         FailureScope::report(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
-                                 .arg(table, query.lastError().text()));
+                                 .arg(table, sqliteMessage(query.lastError())));
         return std::nullopt;
     }
     return query;

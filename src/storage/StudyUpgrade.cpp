@@ -2,12 +2,15 @@
 
 #include "Datas_dmd.h"
 #include "Schema.h"
+#include "SqliteMessages.h"
+#include "SqliteSafety.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace zetan {
@@ -71,7 +74,7 @@ public:
         addIndex(table, "IDX_NUMERO");
         QSqlQuery rows(db);
         if (!rows.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table)))
-            throw StepFailed(rows.lastError().text());
+            throw StepFailed(sqliteMessage(rows.lastError()));
         QList<qint64> ids;
         while (rows.next())
             ids << rows.value(0).toLongLong();
@@ -81,7 +84,7 @@ public:
             number.addBindValue(i + 1);
             number.addBindValue(ids[i]);
             if (!number.exec())
-                throw StepFailed(number.lastError().text());
+                throw StepFailed(sqliteMessage(number.lastError()));
         }
     }
 
@@ -181,7 +184,7 @@ private:
 bool inTransaction(QSqlDatabase db, QString* error, const std::function<void()>& work) {
     if (!db.transaction()) {
         if (error)
-            *error = db.lastError().text();
+            *error = sqliteMessage(db.lastError());
         return false;
     }
     try {
@@ -194,7 +197,7 @@ bool inTransaction(QSqlDatabase db, QString* error, const std::function<void()>&
     }
     if (!db.commit()) {
         if (error)
-            *error = db.lastError().text();
+            *error = sqliteMessage(db.lastError());
         db.rollback();
         return false;
     }
@@ -268,6 +271,23 @@ QString studyFileProblem(const QString& path) {
     QString error;
     const bool read = onOwnConnection(
         QStringLiteral("BaseVerification"), path, OpenMode::ReadOnly, &error, [&](QSqlDatabase db) {
+            // A header alone, or a damaged first page: the schema cannot even be read.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+                const int code = probe.lastError().nativeErrorCode().toInt() & 0xff;
+                const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+                problem = (damaged ? QStringLiteral("Le fichier %1 n'est pas une étude Zetan "
+                                                    "lisible.\n%2")
+                                   : QStringLiteral("Le fichier %1 ne peut pas être ouvert.\n%2"))
+                              .arg(path, sqliteMessage(probe.lastError()));
+                return true;
+            }
+            // Checked first: such a file is refused whatever else it holds.
+            const QStringList foreign = foreignSchemaObjects(db);
+            if (!foreign.isEmpty()) {
+                problem = foreignStudyObjectsMessage(foreign);
+                return true;
+            }
             QStringList missing;
             for (const QString& t : kStudyMarkers)
                 if (!tableExists(db, t))
@@ -307,6 +327,7 @@ QStringList missingSchemaParts(const QString& path) {
 bool onOwnConnection(const QString& name, const QString& path, OpenMode mode, QString* error,
                      const std::function<bool(QSqlDatabase)>& work) {
     bool done = false;
+    hardenEveryConnection();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -314,10 +335,16 @@ bool onOwnConnection(const QString& name, const QString& path, OpenMode mode, QS
         // write: read-only, SQLite refuses every read and the study looks empty.
         if (mode == OpenMode::ReadOnly && !QFile::exists(path + QStringLiteral("-journal")))
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open())
+        if (!db.open()) {
+            if (error)
+                *error = sqliteMessage(db.lastError());
+        } else if (!hardenConnection(db)) {
+            if (error)
+                *error = QStringLiteral("Les protections de la base de données n'ont pas pu être "
+                                        "activées sur ce fichier.");
+        } else {
             done = work(db);
-        else if (error)
-            *error = db.lastError().text();
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -18,31 +18,39 @@ namespace {
 class CliPrompts : public Prompts {
 public:
     explicit CliPrompts(QString file, bool replace = false)
-        : answer(std::move(file)), replace(replace) {
+        : file(std::move(file)), replace(replace) {
         setPrompts(this);
     }
     ~CliPrompts() override { setPrompts(nullptr); }
     void message(const QString& text) override { cliErr(text + '\n'); }
     void error(const QString& text) override { cliErr(text + '\n'); }
-    // Replacing a file needs --remplacer on the command line.
-    bool question(const QString&) override { return replace; }
-    std::optional<bool> questionWithCancel(const QString&) override { return replace; }
+    // Replacing a file needs --remplacer on the command line; a question refused is shown,
+    // so that the failure has its reason.
+    bool question(const QString& text) override { return answer(text); }
+    std::optional<bool> questionWithCancel(const QString& text) override { return answer(text); }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
     std::optional<QString> openFileName(const QString&, const QString&, const QString&) override {
-        return answer;
+        return file;
     }
     std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override {
-        return answer;
+        return file;
     }
     std::optional<QString> folder(const QString&, const QString&) override { return std::nullopt; }
     std::optional<QFont> font(const QFont&) override { return std::nullopt; }
     std::optional<QColor> colour(const QColor&) override { return std::nullopt; }
 
 private:
-    QString answer;
+    QString file;
     bool replace = false;
+
+    bool answer(const QString& text) {
+        if (!replace)
+            cliErr(text + QStringLiteral("\nRéponse : non (ajoutez --remplacer pour répondre "
+                                         "oui).\n"));
+        return replace;
+    }
 };
 
 int usage() {
@@ -61,8 +69,16 @@ int studyCommand(const QString& verb, const QStringList& arguments) {
     const QString file = QFileInfo(args[0]).absoluteFilePath();
     CliPrompts prompts(file, replace);
 
+    // A study open in a program is neither replaced nor upgraded under it; check only reads.
+    const QString target = verb == "new" ? withStudyExtension(file) : file;
+    if (verb != "check") {
+        if (const QString inUse = studyInUseMessage(target); !inUse.isEmpty()) {
+            cliErr(inUse + '\n');
+            return 1;
+        }
+    }
+
     if (verb == "new") {
-        const QString target = withStudyExtension(file);
         if (QFileInfo::exists(target) && !replace && !isParameterFile(target)) {
             cliErr(QStringLiteral("Le fichier %1 existe déjà ; il n'est pas remplacé "
                                   "(ajoutez --remplacer pour le remplacer).\n")

@@ -1,5 +1,6 @@
 #include "Dataset.h"
 
+#include "DatabaseErrors.h"
 #include "FailureScope.h"
 
 #include <QSqlDatabase>
@@ -64,7 +65,7 @@ bool Dataset::execute(QSqlQuery& query) {
     if (query.exec())
         return true;
     return fail(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
-                    .arg(table, query.lastError().text()));
+                    .arg(table, databaseErrorText(query.lastError())));
 }
 
 QVariant Dataset::masterValue() const {
@@ -263,7 +264,7 @@ bool Dataset::load(qint64 keepRowId) {
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         return fail(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
-                        .arg(table, query.lastError().text()));
+                        .arg(table, databaseErrorText(query.lastError())));
     if (filtered)
         query.addBindValue(masterValue());
     if (!execute(query))

@@ -255,10 +255,10 @@ private slots:
     }
 
     void failedUpgradeLeavesTheFileAsItWas() {
-        // An object already named like the order-number index makes step 15 fail after
+        // A table already named like the order-number index makes step 15 fail after
         // the earlier steps have changed the file.
         const QString file =
-            makeOldStudy("echec.abs", "\nCREATE VIEW SousEnsemble_IDX_NUMERO AS SELECT 1;\n");
+            makeOldStudy("echec.abs", "\nCREATE TABLE SousEnsemble_IDX_NUMERO (X INTEGER);\n");
         const QByteArray before = fileDigest(file);
         G_Code::StudyPath = file;
         ScriptedPrompts prompts;
