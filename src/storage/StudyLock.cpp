@@ -65,7 +65,19 @@ bool processAlive(qint64 pid) {
     return running;
 #else
     // EPERM: it runs under another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+#ifdef Q_OS_LINUX
+    // A process that ended and that its parent has not yet collected ("Z") runs no more.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readLine(512);
+        const qsizetype end = line.lastIndexOf(')');
+        if (end >= 0 && end + 2 < line.size() && line.at(end + 2) == 'Z')
+            return false;
+    }
+#endif
+    return true;
 #endif
 }
 

@@ -12,7 +12,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zetan;
 using namespace zetan::testing;
@@ -50,6 +54,20 @@ qint64 deadPid() {
     return pid;
 }
 
+// A process that has ended but that its parent has not collected yet (a zombie).
+qint64 uncollectedPid() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    for (int i = 0; i < 100; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
+            break;
+        QThread::msleep(10);
+    }
+    return child;
+}
+
 } // namespace
 
 class TestStudyLock : public QObject {
@@ -58,6 +76,7 @@ class TestStudyLock : public QObject {
     QTemporaryDir tmp;
     TdmdDatas* datas = nullptr;
     QProcess sleeper; // another running program on this machine
+    pid_t zombie = 0;
 
     QString path(const QString& name) const { return tmp.filePath(name); }
 
@@ -112,6 +131,9 @@ private slots:
     void init() { setTakesStudyLocks(true); }
 
     void cleanup() {
+        if (zombie > 0)
+            waitpid(zombie, nullptr, 0);
+        zombie = 0;
         datas->closeStudy();
         G_Code::StudyOpen = false;
         G_Code::StudyPath.clear();
@@ -247,7 +269,8 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<bool>("answer");
         for (const bool answer : {true, false})
-            for (const char* left : {"processus arrêté", "poste redémarré", "verrou illisible"})
+            for (const char* left : {"processus arrêté", "processus non recueilli",
+                                     "poste redémarré", "verrou illisible"})
                 QTest::addRow("%s, %s", left, answer ? "oui" : "non") << QString(left) << answer;
     }
 
@@ -260,6 +283,9 @@ private slots:
         const QString study = makeStudy("reprise.abs");
         if (left == "processus arrêté") {
             writeLock(study, "denise", StudyLock::currentMachine(), deadPid(), thisBoot());
+        } else if (left == "processus non recueilli") {
+            zombie = uncollectedPid();
+            writeLock(study, "denise", StudyLock::currentMachine(), zombie, thisBoot());
         } else if (left == "poste redémarré") {
             writeLock(study, "denise", StudyLock::currentMachine(), sleeper.processId(),
                       "un-autre-demarrage");
