@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("not RTF") << QStringList{"html", text} << 1 << "n'est pas au format RTF.";
         QTest::newRow("unwritable output")
             << QStringList{"roundtrip", kSample, "/nulle/part/sortie.rtf"} << 1
-            << "Impossible d'écrire le fichier « /nulle/part/sortie.rtf »";
+            << "Le dossier « /nulle/part » n'existe pas : le fichier « sortie.rtf »";
         QTest::newRow("no verb") << QStringList{} << 2 << "Usage :";
         QTest::newRow("unknown verb") << QStringList{"pdf", kSample} << 2 << "Usage :";
         QTest::newRow("missing output") << QStringList{"roundtrip", kSample} << 2 << "Usage :";
