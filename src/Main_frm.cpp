@@ -8,9 +8,13 @@
 #include "OutilsBase_frm.h"
 #include "ScreenCopy.h"
 #include "Settings.h"
+#include "SheetRecovery.h"
 #include "SheetRegistry.h"
 #include "StudyLifecycle.h"
+#include "TafGenerateur.h"
+#include "TafGrille.h"
 #include "Workspace.h"
+#include "frmTaf.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +29,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +57,21 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     workspaceTabs->setDocumentMode(true);
     workspaceTabs->addTab(createSummaryTab(), themeIcon("go-home"), QStringLiteral("Sommaire"));
     sheets = new Workspace(workspaceTabs, this);
+    recoveryKeeper = new SheetRecovery(sheets, this);
+    // A TAF grid opens from its list on the current row: a kept one goes back to its row.
+    recoveryKeeper->addOpener(Taf::tafConfig().sheetName, [](const QByteArray& state) {
+        SheetRequest request;
+        const std::optional<qint64> key = TfrmTaf::recoveredKey(state);
+        const Taf::CostTableData data = Taf::tafData();
+        if (!key || !data.table.locate(data.config.keyField, *key))
+            return request;
+        request.name = data.config.sheetName;
+        request.create = [](QWidget* tab) -> QWidget* { return new TfrmTaf(tab); };
+        request.caption = data.config.sheetCaption;
+        request.icon = themeIcon(QStringLiteral("accessories-calculator"));
+        request.needsStudy = true;
+        return request;
+    });
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("splMain"));
@@ -218,6 +238,15 @@ void TfrmMain::updateActions() {
 void TfrmMain::showStudy() {
     setWindowTitle(G_Code::caption());
     lblEtude->setVisible(!G_Code::StudyOpen);
+    // At start the study given on the command line may still replace the last one.
+    QTimer::singleShot(0, this, &TfrmMain::offerRecovery);
+}
+
+void TfrmMain::offerRecovery() {
+    if (!G_Code::StudyOpen || G_Code::StudyPath == offeredStudy)
+        return;
+    offeredStudy = G_Code::StudyPath;
+    recoveryKeeper->offerCopies();
 }
 
 // The caption follows the study that is really open, whatever the command's outcome.
@@ -340,6 +369,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Every sheet was saved or let go by the user: nothing is left to recover.
+    recoveryKeeper->dropCopies();
     G_Code::Settings.height = height();
     G_Code::Settings.width = width();
     WriteSettings();

@@ -12,6 +12,7 @@ class QToolButton;
 namespace zetan {
 
 class ButtonBar;
+class SheetRecovery;
 class Workspace;
 
 // The main window: menu, button bar, workspace of sheet tabs, status bar, the start
@@ -31,14 +32,18 @@ public:
     QAction* action(const QString& name) const { return actions.value(name); }
     QTabWidget* pgcMain() const { return workspaceTabs; }
     Workspace* workspace() const { return sheets; }
+    SheetRecovery* recovery() const { return recoveryKeeper; }
     QLabel* studyLabel() const { return lblEtude; }
     QLabel* versionPanel() const { return pnlVersion; }
     QLabel* hintPanel() const { return pnlHint; }
 
     // Enables the actions whose sheet is registered (call after registering sheets).
     void updateActions();
-    // Caption and "Sommaire" label after the study changed.
+    // Caption and "Sommaire" label after the study changed; once back in the event loop,
+    // a study opened since the last offer has its kept sheets offered back.
     void showStudy();
+    // Offers the copies kept for the open study, unless they were offered for it already.
+    void offerRecovery();
 
     // Commands.
     void newStudy();
@@ -76,6 +81,8 @@ private:
     ButtonBar* buttonBar = nullptr;
     QTabWidget* workspaceTabs = nullptr;
     Workspace* sheets = nullptr;
+    SheetRecovery* recoveryKeeper = nullptr;
+    QString offeredStudy;
     QLabel* lblEtude = nullptr;
     QLabel* pnlVersion = nullptr;
     QLabel* pnlHint = nullptr;

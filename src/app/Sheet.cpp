@@ -60,8 +60,10 @@ bool Sheet::save() {
     QString reasons;
     {
         FailureScope failures;
-        if (saveChanges())
+        if (saveChanges()) {
+            emit saved();
             return true;
+        }
         reasons = failures.text();
     }
     QString text = QStringLiteral("Les modifications de « %1 » n'ont pas été enregistrées.")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -44,9 +45,21 @@ public:
     // be stored: "Valider" and the quit question close the sheet only on true.
     bool save();
 
+    // The unsaved state a crash would lose, in the sheet's own text (empty: nothing to
+    // keep). The workspace copies it aside every few minutes, never into the study.
+    virtual QByteArray recoveryState() const { return {}; }
+    // Puts back a state given by recoveryState(); the sheet then holds unsaved changes.
+    // False, with the sheet as it was, when the state cannot be read.
+    virtual bool restoreRecoveryState(const QByteArray& state) {
+        (void)state;
+        return false;
+    }
+
 signals:
     // The sheet is leaving the workspace (a list that opened it re-enables itself).
     void closed();
+    // save() stored everything: a copy kept against a crash is out of date.
+    void saved();
 
 protected:
     // The sheet's own close step (FormClose): release what it holds.

@@ -327,6 +327,7 @@ bool TfrmListeFonction::SauveDiagramme() {
         return false;
     }
     dessinIllisible = false;
+    dessinRecupere = false;
     cadDessin->document()->undoStack()->setClean();
     return true;
 }
@@ -337,7 +338,24 @@ bool TfrmListeFonction::saveChanges() {
 
 bool TfrmListeFonction::hasUnsavedChanges() const {
     return dmdDatas().tblFonction.isEditing() || dbgFonction->isEditingCell() ||
-           !cadDessin->document()->undoStack()->isClean();
+           !cadDessin->document()->undoStack()->isClean() || dessinRecupere;
+}
+
+QByteArray TfrmListeFonction::recoveryState() const {
+    // A text being typed in a block stays in its editor: the copy must not interrupt it.
+    return cadDessin->document()->saveText().toUtf8();
+}
+
+bool TfrmListeFonction::restoreRecoveryState(const QByteArray& state) {
+    try {
+        cadDessin->document()->loadText(QString::fromUtf8(state));
+    } catch (const DiagramError& e) {
+        prompts().error(QStringLiteral("Le diagramme récupéré ne peut pas être lu.\n") +
+                        e.message());
+        return false;
+    }
+    dessinRecupere = true;
+    return true;
 }
 
 bool TfrmListeFonction::SauverModif() {

@@ -45,6 +45,9 @@ public:
     // Stops at the first failure.
     bool SauverModif();
     bool hasUnsavedChanges() const override;
+    // The drawing in its text form: what "Enregistrer" would store in DI_DESSIN.
+    QByteArray recoveryState() const override;
+    bool restoreRecoveryState(const QByteArray& state) override;
 
     // Relabels "ObjetEtude" with the object's designation (when the object sheet renames
     // it through the study events).
@@ -103,6 +106,8 @@ private:
     int cible = 0;
     // The stored drawing could not be read: it is only replaced when the user agrees.
     bool dessinIllisible = false;
+    // The drawing on screen came back from a copy kept against a crash: unsaved until stored.
+    bool dessinRecupere = false;
 };
 
 } // namespace zetan

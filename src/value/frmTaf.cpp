@@ -417,6 +417,89 @@ bool TfrmTaf::hasUnsavedChanges() const {
     return mdlTaf && (grilleModifiee || donnees.table.isEditing());
 }
 
+namespace {
+
+// "cle: 12", then "nom: " and "texte: " in base 64 when the row is being edited, a blank
+// line and the grid stream.
+struct EtatRecupere {
+    qint64 cle = 0;
+    std::optional<QString> nom;
+    std::optional<QString> texte;
+    QByteArray grille;
+};
+
+std::optional<EtatRecupere> litEtat(const QByteArray& state) {
+    const qsizetype fin = state.indexOf("\n\n");
+    if (fin < 0)
+        return std::nullopt;
+    EtatRecupere etat;
+    bool cle = false;
+    for (const QByteArray& ligne : state.left(fin).split('\n')) {
+        const qsizetype deuxPoints = ligne.indexOf(": ");
+        const QByteArray nomChamp = ligne.left(deuxPoints), valeur = ligne.mid(deuxPoints + 2);
+        if (deuxPoints <= 0)
+            return std::nullopt;
+        if (nomChamp == "cle")
+            etat.cle = valeur.toLongLong(&cle);
+        else if (nomChamp == "nom")
+            etat.nom = QString::fromUtf8(QByteArray::fromBase64(valeur));
+        else if (nomChamp == "texte")
+            etat.texte = QString::fromUtf8(QByteArray::fromBase64(valeur));
+    }
+    if (!cle)
+        return std::nullopt;
+    etat.grille = state.mid(fin + 2);
+    return etat;
+}
+
+} // namespace
+
+QByteArray TfrmTaf::recoveryState() const {
+    const Taf::CostTableConfig& c = donnees.config;
+    const Dataset& table = donnees.table;
+    if (!table.isActive() || table.isEmpty())
+        return {};
+    QByteArray state = "cle: " + QByteArray::number(table.value(c.keyField).toLongLong()) + '\n';
+    if (table.isEditing()) {
+        state += "nom: " + table.value(c.nameField).toString().toUtf8().toBase64() + '\n';
+        state += "texte: " + table.value(c.textField).toString().toUtf8().toBase64() + '\n';
+    }
+    return state + '\n' + mdlTaf->save();
+}
+
+std::optional<qint64> TfrmTaf::recoveredKey(const QByteArray& state) {
+    const std::optional<EtatRecupere> etat = litEtat(state);
+    if (!etat)
+        return std::nullopt;
+    return etat->cle;
+}
+
+bool TfrmTaf::restoreRecoveryState(const QByteArray& state) {
+    const Taf::CostTableConfig& c = donnees.config;
+    Dataset& table = donnees.table;
+    const std::optional<EtatRecupere> etat = litEtat(state);
+    if (!etat || !table.isActive() || table.isEmpty() ||
+        table.value(c.keyField).toLongLong() != etat->cle) {
+        prompts().error(QStringLiteral("Le tableau récupéré ne correspond à aucun tableau de "
+                                       "l'étude."));
+        return false;
+    }
+    QString error;
+    if (!mdlTaf->load(etat->grille, &error)) {
+        prompts().error(QStringLiteral("Le tableau récupéré n'a pas pu être lu : %1").arg(error));
+        return false;
+    }
+    mdlTaf->setAutoRecalculate(true);
+    mdlTaf->recalculate();
+    grilleModifiee = true;
+    // A refusal is reported; the grid is back whatever happens to the fields.
+    if (etat->nom)
+        (void)table.setValue(c.nameField, *etat->nom, this);
+    if (etat->texte)
+        (void)table.setValue(c.textField, *etat->texte, this);
+    return true;
+}
+
 void TfrmTaf::btnEnregistrerClick() {
     save();
 }

@@ -35,6 +35,13 @@ public:
     TfrmTaf(const Taf::CostTableData& data, QWidget* parent);
 
     bool hasUnsavedChanges() const override;
+    // The row's key, its designation and analysis text while they are being edited, and
+    // the grid in its stream form.
+    QByteArray recoveryState() const override;
+    // Only onto the row the state was taken from.
+    bool restoreRecoveryState(const QByteArray& state) override;
+    // The key of the row a recovery state belongs to.
+    static std::optional<qint64> recoveredKey(const QByteArray& state);
 
     // Pop-up menu of the grid.
     void actAjouterDetailExecute();

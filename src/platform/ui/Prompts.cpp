@@ -31,6 +31,10 @@ public:
     std::optional<QString> folder(const QString&, const QString&) override { return std::nullopt; }
     std::optional<QFont> font(const QFont&) override { return std::nullopt; }
     std::optional<QColor> colour(const QColor&) override { return std::nullopt; }
+    std::optional<int> choice(const QString& text, const QStringList&) override {
+        write(stderr, text);
+        return std::nullopt;
+    }
 
 private:
     static void write(FILE* stream, const QString& text) {
@@ -42,6 +46,10 @@ private:
 Prompts* replacement = nullptr;
 Prompts* standardPrompts = nullptr;
 } // namespace
+
+std::optional<int> Prompts::choice(const QString&, const QStringList&) {
+    return std::nullopt;
+}
 
 Prompts& prompts() {
     static StreamPrompts streams;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zetan {
@@ -33,6 +34,10 @@ public:
     virtual std::optional<QString> folder(const QString& title, const QString& start) = 0;
     virtual std::optional<QFont> font(const QFont& initial) = 0;
     virtual std::optional<QColor> colour(const QColor& initial) = 0;
+    // Question box with a button per caption of `buttons`, the first being the default:
+    // the index of the button pressed, nullopt when the box is closed without one. A
+    // program without windows answers nullopt.
+    virtual std::optional<int> choice(const QString& text, const QStringList& buttons);
 };
 
 // The prompts in use: the replacement when one is installed (tests install a

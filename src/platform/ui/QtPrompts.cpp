@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace zetan {
 
@@ -47,6 +48,24 @@ std::optional<bool> QtPrompts::questionWithCancel(const QString& text) {
     if (answer == QMessageBox::No)
         return false;
     return std::nullopt;
+}
+
+std::optional<int> QtPrompts::choice(const QString& text, const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                    QMessageBox::NoButton, parentWindow());
+    QList<QAbstractButton*> added;
+    for (const QString& caption : buttons) {
+        QPushButton* button = box.addButton(caption, QMessageBox::ActionRole);
+        button->setAccessibleName(caption);
+        added << button;
+    }
+    if (!added.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton*>(added.first()));
+    box.exec();
+    const qsizetype index = added.indexOf(box.clickedButton());
+    if (index < 0)
+        return std::nullopt;
+    return static_cast<int>(index);
 }
 
 std::optional<QString> QtPrompts::inputText(const QString& title, const QString& label,

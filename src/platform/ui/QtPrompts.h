@@ -20,6 +20,7 @@ public:
     std::optional<QString> folder(const QString& title, const QString& start) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<QColor> colour(const QColor& initial) override;
+    std::optional<int> choice(const QString& text, const QStringList& buttons) override;
 };
 
 // Makes the Qt dialogs the standard prompts (the program calls it at start).

@@ -99,6 +99,19 @@ std::optional<QColor> ScriptedPrompts::colour(const QColor& initial) {
     return takeAs<QColor>();
 }
 
+std::optional<int> ScriptedPrompts::choice(const QString& text, const QStringList& buttons) {
+    shown.push_back({"choice", text});
+    const std::optional<QString> caption = takeAs<QString>();
+    if (!caption)
+        return std::nullopt;
+    const qsizetype index = buttons.indexOf(*caption);
+    if (index < 0) {
+        ++unexpected;
+        return std::nullopt;
+    }
+    return static_cast<int>(index);
+}
+
 RecordingDesktop::RecordingDesktop() {
     setDesktopServices(this);
 }

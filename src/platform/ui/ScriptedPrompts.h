@@ -19,7 +19,8 @@ public:
     struct Cancel {};
     using Answer = std::variant<bool, QString, QFont, QColor, Cancel>;
     struct Shown {
-        QString kind; // message, error, question, input, open, save, folder, font, colour
+        QString kind; // message, error, question, choice, input, open, save, folder, font,
+                      // colour
         QString text; // the text, label or title shown
     };
 
@@ -33,6 +34,8 @@ public:
     ScriptedPrompts& chooseFont(const QFont& value) { return push(value); }
     ScriptedPrompts& chooseColour(const QColor& value) { return push(value); }
     ScriptedPrompts& cancel() { return push(Cancel{}); }
+    // Presses the button of that caption in the next choice().
+    ScriptedPrompts& press(const QString& caption) { return push(caption); }
 
     QList<Shown> shown;
     int unexpected = 0;
@@ -57,6 +60,9 @@ public:
     std::optional<QString> folder(const QString& title, const QString& start) override;
     std::optional<QFont> font(const QFont& initial) override;
     std::optional<QColor> colour(const QColor& initial) override;
+    // Scripted press(caption) or cancel(); a caption not among the buttons counts as
+    // unexpected and closes the box.
+    std::optional<int> choice(const QString& text, const QStringList& buttons) override;
 
 private:
     ScriptedPrompts& push(Answer a) {
