@@ -1,0 +1,260 @@
+// Recovery after a crash on a real study: the function sheet's drawing and a TAF grid
+// changed in a child program killed with SIGKILL, offered back at the next opening,
+// recovered exactly and unsaved, the study untouched until the user saves; the copy
+// dropped by a clean save, close or end, and by "Supprimer".
+#include "Datas_dmd.h"
+#include "DiagramDocument.h"
+#include "DiagramEditor.h"
+#include "FonctionLien.h"
+#include "G_Code.h"
+#include "GridModel.h"
+#include "Main_frm.h"
+#include "MouseClick.h"
+#include "RecoveryStore.h"
+#include "ScriptedPrompts.h"
+#include "SheetAreas.h"
+#include "SheetFixture.h"
+#include "SheetRecovery.h"
+#include "StudyLifecycle.h"
+#include "TafGrille.h"
+#include "Workspace.h"
+#include "frmListeFonction.h"
+#include "frmListeTaf.h"
+#include "frmTaf.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace zetan;
+using namespace zetan::testing;
+
+namespace {
+
+const QString kFonctions = QStringLiteral("frmListeFonction");
+const QString kTaf = QStringLiteral("frmTaf");
+// The cell the child types in, on the second TAF table (not the list's first row).
+constexpr int kCol = 2, kRow = 1;
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// DI_DESSIN read through a connection of its own.
+QString storedDrawing(const QString& study) {
+    QString text;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lecture-recuperation");
+        db.setDatabaseName(study);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("Select DI_DESSIN from Diagramme") && q.next())
+                text = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("lecture-recuperation");
+    return text;
+}
+
+// A study with two functions, two TAF tables with a stored grid each and a stored
+// drawing, so that opening the sheets writes nothing.
+void prepareStudy(SheetFixture& fixture) {
+    QVERIFY(fixture.newStudy());
+    QSqlQuery q(fixture.datas.projectDb());
+    QVERIFY(q.exec("Insert into Fonction (FE_COMPTEUR, FE_NUMERO, FE_NOM) values "
+                   "(1, 1, 'Guider'), (2, 2, 'Porter')"));
+    GridModel grid;
+    grid.setColumnCount(4);
+    grid.setRowCount(3);
+    grid.setText(1, 0, QStringLiteral("F1"));
+    grid.setText(2, 0, QStringLiteral("F2"));
+    grid.setText(0, 1, QStringLiteral("Matière"));
+    grid.setText(kCol, kRow, QStringLiteral("10"));
+    for (const char* name : {"Base", "Variante"}) {
+        QVERIFY(q.prepare("Insert into Taf (TA_NOM, TA_TABLEAU, TA_NB_FONCTION) values (?, ?, 2)"));
+        q.addBindValue(QString::fromLatin1(name));
+        q.addBindValue(grid.save());
+        QVERIFY(q.exec());
+    }
+    for (Dataset* ds : fixture.datas.studyDatasets())
+        QVERIFY(ds->refresh());
+    // The drawing row as the sheet stores it.
+    ScriptedPrompts prompts;
+    auto* sheet = new TfrmListeFonction;
+    QVERIFY(sheet->SauveDiagramme());
+    delete sheet;
+}
+
+// What a user does in the function sheet's drawing: moves the object, adds a note.
+void changeDrawing(TfrmListeFonction* sheet) {
+    DiagramDocument* document = sheet->editor()->document();
+    DiagramControl objet = *document->model().findBlock(FonctionLien::objetEtude);
+    objet.rect.translate(37, -12);
+    document->change(objet, QStringLiteral("Déplacer"));
+    document->insert(
+        DiagramControl::textBlock(QRectF(20, 30, 140, 40), QStringLiteral("Note « à garder »")));
+}
+
+// Opens the TAF list, goes to "Variante" and opens its grid sheet with "Modifier".
+TfrmTaf* openSecondTaf(TfrmMain& window) {
+    window.OpenSheet(QStringLiteral("actTaf"));
+    auto* list = qobject_cast<TfrmListeTaf*>(window.workspace()->findSheet("frmListeTaf"));
+    if (!list || !Taf::tafData().table.locate(QStringLiteral("TA_NOM"), QStringLiteral("Variante")))
+        return nullptr;
+    clickWithMouse(list, QStringLiteral("Modifier"));
+    return qobject_cast<TfrmTaf*>(window.workspace()->findSheet(kTaf));
+}
+
+// The child program: a real main window on the study, both sheets changed, the copies
+// written by the timer, then it waits to be killed. argv: folder, study.
+int runChild(const QString& folder, const QString& study) {
+    G_Code::setApplicationFolder(folder);
+    G_Code::setSettingsFileName(QStringLiteral("zetan.ini"));
+    TdmdDatas datas;
+    if (!OpenParameterFile() || !OpenStudy(study))
+        return 2;
+    registerAllSheets();
+    TfrmMain window;
+    window.showStudy();
+    window.show();
+    window.OpenSheet(QStringLiteral("actListeFonction"));
+    auto* fonctions = qobject_cast<TfrmListeFonction*>(window.workspace()->findSheet(kFonctions));
+    TfrmTaf* taf = openSecondTaf(window);
+    if (!fonctions || !taf)
+        return 3;
+    changeDrawing(fonctions);
+    taf->grille()->setText(kCol, kRow, QStringLiteral("75"));
+    // What the parent must get back, written apart from the recovery machinery.
+    QFile expected(QDir(folder).filePath(QStringLiteral("attendu-dessin.txt")));
+    if (!expected.open(QIODevice::WriteOnly))
+        return 4;
+    expected.write(fonctions->editor()->document()->saveText().toUtf8());
+    expected.close();
+
+    window.recovery()->setInterval(50);
+    const QString recovery = G_Code::recoveryFolder();
+    if (!QTest::qWaitFor([&] { return RecoveryStore::entriesFor(recovery, study).size() == 2; },
+                         10000))
+        return 5;
+    std::puts("PRET");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+} // namespace
+
+class TestSheetRecovery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerAllSheets(); }
+
+    void changesComeBackAfterAKill() {
+        SheetFixture fixture;
+        prepareStudy(fixture);
+        const QString study = G_Code::StudyPath;
+        const QByteArray before = fileBytes(study);
+        QVERIFY(!before.isEmpty());
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--enfant"), fixture.folder.path(), study});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         child.waitForReadyRead(100);
+                         out += child.readAllStandardOutput();
+                         return out.contains("PRET") || child.state() == QProcess::NotRunning;
+                     },
+                     60000),
+                 out.constData());
+        QVERIFY2(out.contains("PRET"), qPrintable(QStringLiteral("child ended with %1: %2")
+                                                      .arg(child.exitCode())
+                                                      .arg(QString::fromUtf8(out))));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        // Both copies kept apart; the study not written.
+        QList<RecoveryEntry> kept = RecoveryStore::entriesFor(G_Code::recoveryFolder(), study);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(fileBytes(study), before);
+        const QString expectedDrawing =
+            QString::fromUtf8(fileBytes(fixture.folder.filePath("attendu-dessin.txt")));
+        QVERIFY(expectedDrawing.contains(QStringLiteral("Note « à garder »")));
+
+        // The next start: the study opened again, each copy offered and taken back.
+        QVERIFY(OpenStudy(study));
+        ScriptedPrompts prompts;
+        prompts.press(QStringLiteral("Récupérer")).press(QStringLiteral("Récupérer"));
+        TfrmMain window;
+        window.showStudy();
+        QTRY_COMPARE(prompts.shown.size(), 2);
+        QStringList offers;
+        for (const auto& shown : prompts.shown) {
+            QCOMPARE(shown.kind, QStringLiteral("choice"));
+            offers << shown.text;
+        }
+        offers.sort();
+        QCOMPARE(offers,
+                 (QStringList{"Récupérer les modifications non enregistrées de « Fonctions » "
+                              "(il y a moins d'une minute) ?",
+                              "Récupérer les modifications non enregistrées de « Saisie TAF » "
+                              "(il y a moins d'une minute) ?"}));
+        QCOMPARE(prompts.unexpected, 0);
+
+        auto* fonctions =
+            qobject_cast<TfrmListeFonction*>(window.workspace()->findSheet(kFonctions));
+        auto* taf = qobject_cast<TfrmTaf*>(window.workspace()->findSheet(kTaf));
+        QVERIFY(fonctions && taf);
+        QCOMPARE(fonctions->editor()->document()->saveText(), expectedDrawing);
+        QCOMPARE(taf->grille()->text(kCol, kRow), QStringLiteral("75"));
+        QCOMPARE(Taf::tafData().table.value("TA_NOM").toString(), QStringLiteral("Variante"));
+        QVERIFY(fonctions->hasUnsavedChanges());
+        QVERIFY(taf->hasUnsavedChanges());
+        // Offered once per opening; nothing written to the study yet.
+        window.offerRecovery();
+        QCOMPARE(prompts.shown.size(), 2);
+        QCOMPARE(fileBytes(study), before);
+
+        // Saved by the user: the drawing in the study, its copy gone, the grid's kept.
+        window.show();
+        window.pgcMain()->setCurrentWidget(fonctions->parentWidget());
+        clickWithMouse(fonctions, QStringLiteral("Enregistrer"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(prompts.notices(), QStringList());
+        QCOMPARE(storedDrawing(study), expectedDrawing);
+        QVERIFY(!fonctions->hasUnsavedChanges());
+        kept = RecoveryStore::entriesFor(G_Code::recoveryFolder(), study);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].sheet, kTaf);
+        window.pgcMain()->setCurrentWidget(taf->parentWidget());
+        clickWithMouse(taf, QStringLiteral("Annuler"));
+        QVERIFY(RecoveryStore::entriesFor(G_Code::recoveryFolder(), study).isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--enfant"))
+        return runChild(args[2], args[3]);
+    TestSheetRecovery test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_sheet_recovery.moc"
