@@ -28,6 +28,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <csignal>
@@ -244,7 +245,119 @@ private slots:
         QCOMPARE(kept[0].sheet, kTaf);
         window.pgcMain()->setCurrentWidget(taf->parentWidget());
         clickWithMouse(taf, QStringLiteral("Annuler"));
+        QVERIFY(!window.workspace()->findSheet(kTaf));
         QVERIFY(RecoveryStore::entriesFor(G_Code::recoveryFolder(), study).isEmpty());
+    }
+
+    // A copy lives only while the work it keeps is unsaved.
+    void copyGoesWithTheUnsavedWork_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("studyWritten");
+        QTest::newRow("Enregistrer") << "Enregistrer" << true;
+        QTest::newRow("Valider") << "Valider" << true;
+        QTest::newRow("Annuler") << "Annuler" << false;
+        QTest::newRow("changes undone") << "undo" << false;
+        QTest::newRow("program closed, changes let go") << "quit" << false;
+    }
+    void copyGoesWithTheUnsavedWork() {
+        QFETCH(QString, end);
+        QFETCH(bool, studyWritten);
+        SheetFixture fixture;
+        prepareStudy(fixture);
+        const QString study = G_Code::StudyPath;
+        const QString folder = G_Code::recoveryFolder();
+        const QByteArray before = fileBytes(study);
+        ScriptedPrompts prompts;
+        TfrmMain window;
+        window.show();
+        window.OpenSheet(QStringLiteral("actListeFonction"));
+        auto* sheet = qobject_cast<TfrmListeFonction*>(window.workspace()->findSheet(kFonctions));
+        QVERIFY(sheet);
+        // Nothing changed, nothing kept.
+        window.recovery()->writeCopies();
+        QVERIFY(RecoveryStore::entriesFor(folder, study).isEmpty());
+        changeDrawing(sheet);
+        window.recovery()->writeCopies();
+        QCOMPARE(RecoveryStore::entriesFor(folder, study).size(), 1);
+
+        if (end == "undo") {
+            sheet->editor()->document()->undoStack()->setIndex(0);
+            window.recovery()->writeCopies();
+        } else if (end == "quit") {
+            prompts.no(); // "Enregistrer les modifications de « Fonctions » ?"
+            QVERIFY(window.close());
+        } else {
+            // The drawing's toolbar has an "Annuler" of its own (undo).
+            clickWithMouse(sheet->findChild<QAbstractButton*>("btn" + end));
+        }
+        QCOMPARE(prompts.notices(), QStringList());
+        QVERIFY(prompts.allAnswersUsed());
+        QVERIFY(RecoveryStore::entriesFor(folder, study).isEmpty());
+        QCOMPARE(fileBytes(study) != before, studyWritten);
+    }
+
+    // The answers to the offer, and copies that cannot be taken back.
+    void offerAnswers_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<QString>("answer"); // empty: the question closed
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("error");
+        const QByteArray drawing = "ZETAN-DESSIN 1\n";
+        QTest::newRow("Supprimer")
+            << kFonctions << "Fonctions" << drawing << "Supprimer" << false << false << "";
+        QTest::newRow("question closed")
+            << kFonctions << "Fonctions" << drawing << "" << true << false << "";
+        QTest::newRow("damaged drawing")
+            << kFonctions << "Fonctions" << QByteArray("ZETAN-DESSIN 1\nbloc ???") << "Récupérer"
+            << false << true << "Le diagramme récupéré ne peut pas être lu.";
+        QTest::newRow("TAF table deleted since")
+            << kTaf << "Saisie TAF" << QByteArray("cle: 99\n\n") << "Récupérer" << false << false
+            << "Les modifications de « Saisie TAF » ne peuvent pas être rouvertes : ce qu'elles "
+               "modifiaient n'existe plus dans l'étude.";
+        QTest::newRow("sheet unknown to this version")
+            << "frmDisparue"
+            << "Ancienne" << QByteArray("x") << "Récupérer" << false << false
+            << "Les modifications de « Ancienne » ne peuvent pas être rouvertes : ce qu'elles "
+               "modifiaient n'existe plus dans l'étude.";
+    }
+    void offerAnswers() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, caption);
+        QFETCH(QByteArray, state);
+        QFETCH(QString, answer);
+        QFETCH(bool, kept);
+        QFETCH(bool, opened);
+        QFETCH(QString, error);
+        SheetFixture fixture;
+        prepareStudy(fixture);
+        const QString study = G_Code::StudyPath;
+        const QString folder = G_Code::recoveryFolder();
+        const QByteArray before = fileBytes(study);
+        QVERIFY(RecoveryStore::write(
+            folder, RecoveryEntry{study, sheet, caption,
+                                  QDateTime::currentDateTimeUtc().addSecs(-180), state}));
+        ScriptedPrompts prompts;
+        if (answer.isEmpty())
+            prompts.cancel();
+        else
+            prompts.press(answer);
+        TfrmMain window;
+        window.offerRecovery();
+        QCOMPARE(prompts.shown.value(0).text,
+                 QStringLiteral("Récupérer les modifications non enregistrées de « %1 » "
+                                "(il y a 3 minutes) ?")
+                     .arg(caption));
+        QCOMPARE(prompts.unexpected, 0);
+        QCOMPARE(RecoveryStore::entriesFor(folder, study).size(), kept ? 1 : 0);
+        QCOMPARE(window.workspace()->findSheet(sheet) != nullptr, opened);
+        if (error.isEmpty())
+            QCOMPARE(prompts.notices(), QStringList());
+        else
+            QVERIFY2(prompts.lastNotice().startsWith(error), qPrintable(prompts.lastNotice()));
+        QCOMPARE(fileBytes(study), before);
     }
 };
 
