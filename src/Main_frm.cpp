@@ -3,6 +3,7 @@
 #include "ActionTable.h"
 #include "AppIcons.h"
 #include "ButtonBar.h"
+#include "CcoGenerateur.h"
 #include "DesktopServices.h"
 #include "G_Code.h"
 #include "OutilsBase_frm.h"
@@ -14,6 +15,7 @@
 #include "TafGenerateur.h"
 #include "TafGrille.h"
 #include "Workspace.h"
+#include "frmCco.h"
 #include "frmTaf.h"
 
 #include <QApplication>
@@ -58,20 +60,25 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     workspaceTabs->addTab(createSummaryTab(), themeIcon("go-home"), QStringLiteral("Sommaire"));
     sheets = new Workspace(workspaceTabs, this);
     recoveryKeeper = new SheetRecovery(sheets, this);
-    // A TAF grid opens from its list on the current row: a kept one goes back to its row.
-    recoveryKeeper->addOpener(Taf::tafConfig().sheetName, [](const QByteArray& state) {
-        SheetRequest request;
-        const std::optional<qint64> key = TfrmTaf::recoveredKey(state);
-        const Taf::CostTableData data = Taf::tafData();
-        if (!key || !data.table.locate(data.config.keyField, *key))
+    // A cost table (TAF, CCO) opens from its list on the current row: a kept one goes back
+    // to its row.
+    const auto costTable = [this](Taf::CostTableData (*data)(), SheetFactory create) {
+        recoveryKeeper->addOpener(data().config.sheetName, [data, create](const QByteArray& state) {
+            SheetRequest request;
+            const std::optional<qint64> key = TfrmTaf::recoveredKey(state);
+            const Taf::CostTableData table = data();
+            if (!key || !table.table.locate(table.config.keyField, *key))
+                return request;
+            request.name = table.config.sheetName;
+            request.create = create;
+            request.caption = table.config.sheetCaption;
+            request.icon = themeIcon(QStringLiteral("accessories-calculator"));
+            request.needsStudy = true;
             return request;
-        request.name = data.config.sheetName;
-        request.create = [](QWidget* tab) -> QWidget* { return new TfrmTaf(tab); };
-        request.caption = data.config.sheetCaption;
-        request.icon = themeIcon(QStringLiteral("accessories-calculator"));
-        request.needsStudy = true;
-        return request;
-    });
+        });
+    };
+    costTable(&Taf::tafData, [](QWidget* tab) -> QWidget* { return new TfrmTaf(tab); });
+    costTable(&Cco::ccoData, [](QWidget* tab) -> QWidget* { return new TfrmCco(tab); });
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("splMain"));
