@@ -4,6 +4,9 @@
 #include "Formula.h"
 #include "G_Code.h"
 #include "GridModel.h"
+#include "NumberFormat.h"
+
+#include <algorithm>
 
 namespace zetan::Cco {
 
@@ -187,16 +190,21 @@ void fillSubAssemblyTable(GridModel& table, const QList<SubAssemblyCost>& costs)
     table.setFixedColumnCount(0);
     table.setFixedRowCount(1);
     table.setColumnWidth(0, 200);
-    table.setColumnWidth(1, 50);
     table.setText(0, 0, QStringLiteral("Sous-ensembles"));
     table.setText(1, 0, QStringLiteral("Coût"));
+    qsizetype widest = 0;
     for (int i = 0; i < costs.size(); ++i) {
         const int row = i + 1;
         table.setText(0, row, costs[i].name);
         table.setAlignment(0, row, CellAlignment::Left);
-        table.setText(1, row, QString::number(costs[i].cost, 'g', 15));
+        const QString amount = fr::money(costs[i].cost);
+        widest = std::max(widest, amount.size());
+        table.setText(1, row, amount);
         table.setAlignment(1, row, CellAlignment::Right);
     }
+    // Wide enough for its longest amount on screen and in the pictures (a right-aligned
+    // amount too wide loses its first digits): a generous width for each character.
+    table.setColumnWidth(1, std::max(50, int(widest) * 8 + 16));
 }
 
 } // namespace zetan::Cco

@@ -6,6 +6,7 @@
 #include "DiagramToolbar.h"
 #include "FailureScope.h"
 #include "FieldBindings.h"
+#include "FileNames.h"
 #include "FonctionLien.h"
 #include "G_Code.h"
 #include "Prompts.h"
@@ -52,13 +53,9 @@ QAction* actionBarre(QToolBar* barre, QAction* avant, const QString& nom, const 
     return action;
 }
 
-// A file name proposed from the tree's name: characters no file name may hold become "_".
+// A file name proposed from the tree's name, made fit as every proposed name is.
 QString nomFichier(const QString& nom) {
-    QString propre = nom.trimmed();
-    for (QChar& c : propre)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || (c.isSpace() && c != QLatin1Char(' ')))
-            c = QLatin1Char('_');
-    return propre.isEmpty() ? QStringLiteral("Arbre") : propre;
+    return nom.trimmed().isEmpty() ? QStringLiteral("Arbre") : safeFileName(nom);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "FailureScope.h"
 #include "GridModel.h"
 #include "GridSnapshot.h"
+#include "NumberFormat.h"
 #include "ReportSources.h"
 #include "RtfReader.h"
 #include "SafeWrite.h"
@@ -20,7 +21,6 @@
 #include <QFuture>
 #include <QHash>
 #include <QImage>
-#include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace zetan {
@@ -49,8 +49,7 @@ QString threeDigits(qint64 key) {
 
 QString currency(const QVariant& value) {
     // A cost never typed prints as zero rather than stopping the document.
-    static const QLocale french(QLocale::French, QLocale::France);
-    return french.toCurrencyString(value.toDouble(), QStringLiteral("€"), 2);
+    return fr::money(value.toDouble());
 }
 
 // What a picture bookmark becomes when its drawing was never saved.

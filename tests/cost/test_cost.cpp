@@ -4,6 +4,7 @@
 #include "CcoGrille.h"
 #include "DataGrid.h"
 #include "GridModel.h"
+#include "GridSnapshot.h"
 #include "GridView.h"
 #include "NewGridBuilder.h"
 #include "RichTextEdit.h"
@@ -261,10 +262,40 @@ private slots:
         QCOMPARE(table.text(0, 0), QStringLiteral("Sous-ensembles"));
         QCOMPARE(table.text(1, 0), QStringLiteral("Coût"));
         QCOMPARE(table.text(0, 1), QStringLiteral("Moteur"));
-        QCOMPARE(table.text(1, 1), QStringLiteral("4000"));
+        QCOMPARE(table.text(1, 1), QStringLiteral("4\u00A0000,00\u00A0€"));
         QCOMPARE(table.alignment(1, 1), CellAlignment::Right);
         QCOMPARE(table.columnWidth(0), 200);
-        QCOMPARE(table.columnWidth(1), 50);
+    }
+
+    // The table of the sub-assemblies' costs, as pictured for the documents: amounts in
+    // French, every one whole (a right-aligned amount too wide for its column lost its
+    // first digits: 19597.6005 showed "97.6005").
+    void subAssemblyTableAmountsFit() {
+        const QList<Cco::SubAssemblyCost> costs{
+            {"Moteur", 19597.6005}, {"Carter", 1234567.891}, {"Capot", -250.5}, {"Vis", 0.125}};
+        const QStringList shown{"19\u00A0597,60\u00A0€", "1\u00A0234\u00A0567,89\u00A0€",
+                                "-250,50\u00A0€", "0,13\u00A0€"};
+        GridModel table;
+        Cco::fillSubAssemblyTable(table, costs);
+        const QImage picture = plainGridImage(table, 1.0);
+        const int left = table.columnWidth(0);
+        const int right = left + table.columnWidth(1);
+        int top = table.rowHeight(0);
+        for (int i = 0; i < costs.size(); ++i) {
+            const int row = i + 1;
+            QCOMPARE(table.text(1, row), shown[i]);
+            // Ink of the amount, inside the cell's borders: some, and none in the cell's
+            // first pixels, where a cut text starts.
+            int firstInk = -1;
+            for (int x = left + 2; x < right - 1 && firstInk < 0; ++x)
+                for (int y = top + 2; y < top + table.rowHeight(row) - 1; ++y)
+                    if (picture.pixelColor(x, y).lightness() < 128) {
+                        firstInk = x;
+                        break;
+                    }
+            QVERIFY2(firstInk > left + 4, qPrintable(shown[i] + QString(" at %1").arg(firstInk)));
+            top += table.rowHeight(row);
+        }
     }
 
     void withoutCrossSortResult() {
@@ -500,9 +531,9 @@ private slots:
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 3);
         QCOMPARE(table->text(0, 1), QStringLiteral("Emballage"));
-        QCOMPARE(table->text(1, 1), QStringLiteral("0"));
+        QCOMPARE(table->text(1, 1), QStringLiteral("0,00\u00A0€"));
         QCOMPARE(table->text(0, 2), QStringLiteral("Moteur"));
-        QCOMPARE(table->text(1, 2), QStringLiteral("4000"));
+        QCOMPARE(table->text(1, 2), QStringLiteral("4\u00A0000,00\u00A0€"));
         QVERIFY(sheet->findChild<QWidget*>("vueValeur") == nullptr);
         // The text sits under the analysis grid, on the left.
         QCOMPARE(sheet->edtAnalyse->parentWidget()->parentWidget(),

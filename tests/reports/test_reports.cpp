@@ -274,6 +274,47 @@ private slots:
         QCOMPARE(doc.pictures, 8);
     }
 
+    // The sub-assemblies' costs as a French reader reads amounts, whole, whatever their size
+    // or sign, rounded as the sheets round them.
+    void subAssemblyAmountsReadInFrench_data() {
+        QTest::addColumn<QVariant>("cost");
+        QTest::addColumn<QVariant>("prototype");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decimals beyond the cents")
+            << QVariant(19597.6005) << QVariant(3.0) << "\t3,00 €\t19 597,60 €";
+        QTest::newRow("millions") << QVariant(1234567.89) << QVariant(3.0) << "1 234 567,89 €";
+        QTest::newRow("negative") << QVariant(-250.5) << QVariant(3.0) << "-250,50 €";
+        QTest::newRow("half a cent away from zero")
+            << QVariant(1.005) << QVariant(-0.125) << "-0,13 €\t1,01 €";
+        QTest::newRow("never typed") << QVariant() << QVariant(1e6) << "1 000 000,00 €\t0,00 €";
+    }
+    void subAssemblyAmountsReadInFrench() {
+        QFETCH(QVariant, cost);
+        QFETCH(QVariant, prototype);
+        QFETCH(QString, shown);
+        const auto before =
+            queryFile(G_Code::StudyPath, "Select SE_COUT, SE_COUT_PROTO From SousEnsemble "
+                                         "Where SE_NOM = 'Boîtier'");
+        QCOMPARE(before.size(), 1);
+        QVERIFY(exec("Update SousEnsemble set SE_COUT = ?, SE_COUT_PROTO = ? "
+                     "Where SE_NOM = 'Boîtier'",
+                     {cost, prototype}));
+        ReportRequest r = request(ReportKind::Av, "Av_montants.docx", false);
+        r.costTableKey = 1;
+        const Document doc = build(r);
+        QVERIFY(exec("Update SousEnsemble set SE_COUT = ?, SE_COUT_PROTO = ? "
+                     "Where SE_NOM = 'Boîtier'",
+                     {before[0][0], before[0][1]}));
+        // The spaces between thousands and before "€" do not break; compared as spaces.
+        QString text = doc.text;
+        text.replace(QChar(0x00A0), ' ').replace(QChar(0x202F), ' ');
+        const qsizetype line = text.indexOf("Boîtier\t");
+        QVERIFY2(line >= 0, qPrintable(text));
+        const QString row = text.mid(line, text.indexOf('\n', line) - line);
+        QVERIFY2(row.contains(shown), qPrintable(row));
+        QVERIFY2(!row.contains('(') && !row.contains('.') && !row.contains("e+"), qPrintable(row));
+    }
+
     void valueChartAfterTheAnalysis() {
         // A TAF with two function columns and the cross-sort weighing them, for this test only.
         const auto stored =

@@ -328,8 +328,11 @@ private slots:
         QVERIFY(!QFile::exists(png));
         prompts.file(fixture.folder.filePath("absent/valeur.png"));
         sheet->btnExporterValeur->click();
-        QVERIFY2(prompts.lastNotice().startsWith("Impossible d'écrire le fichier"),
-                 qPrintable(prompts.lastNotice()));
+        QVERIFY2(
+            prompts.lastNotice().startsWith("Le dossier « ") &&
+                prompts.lastNotice().endsWith(
+                    "absent » n'existe pas : le fichier « valeur.png » n'a pas pu être écrit."),
+            qPrintable(prompts.lastNotice()));
         QVERIFY(prompts.allAnswersUsed());
     }
 };

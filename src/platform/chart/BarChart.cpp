@@ -1,4 +1,5 @@
 #include "BarChart.h"
+#include "NumberFormat.h"
 #include "SafeWrite.h"
 
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -29,6 +31,10 @@ const QString LayerName = QStringLiteral("zetan-bar-labels");
 constexpr int Gap = 3;            // between the plot area and the labels
 constexpr int SmallestPixels = 8; // below this the labels are thinned out instead
 constexpr int Spacing = 1;        // between two upright labels
+// Marks the items of the layer: a category label holds its bar's index under LabelIndexKey,
+// a value label also says so under ValueLabelKey.
+constexpr int LabelIndexKey = 0;
+constexpr int ValueLabelKey = 1;
 
 // The labels and their settings, kept on the layer item between layouts.
 struct LabelLayer {
@@ -38,6 +44,7 @@ struct LabelLayer {
     QString chartTitle; // hanging bars: the chart's title, above the labels
     bool hanging = false;
     QFont font;
+    QStringList values; // the value written on each bar, empty for none
 };
 
 QGraphicsRectItem* findLayer(const QChart& chart) {
@@ -56,6 +63,7 @@ LabelLayer readLayer(const QChart& chart) {
         layer.hanging = layer.item->data(3).toBool();
         layer.font = layer.item->data(4).value<QFont>();
         layer.chartTitle = layer.item->data(5).toString();
+        layer.values = layer.item->data(6).toStringList();
     }
     return layer;
 }
@@ -63,6 +71,78 @@ LabelLayer readLayer(const QChart& chart) {
 QFont withPixels(QFont font, int pixels) {
     font.setPixelSize(pixels);
     return font;
+}
+
+// Writes each bar's value at its end: inside the bar when it is long enough, outside
+// otherwise; turned upright and then smaller when the values do not fit side by side, one
+// out of `step` when even that is too wide. Whole texts always: the chart's own labels
+// clip a value to its bar's width.
+void layoutValueLabels(QChart& chart, const LabelLayer& layer, const QRectF& plot) {
+    const int count = int(layer.values.size());
+    const QVariantList heights = layer.item->data(7).toList();
+    const double bottomValue = layer.item->data(8).toDouble();
+    const double topValue = layer.item->data(9).toDouble();
+    if (count == 0 || heights.size() != count || topValue <= bottomValue)
+        return;
+    // Where a value sits on the picture; the plot area is up to date when this runs, the
+    // series' own mapping not always yet.
+    auto yOf = [&](double value) {
+        const double share = (value - bottomValue) / (topValue - bottomValue);
+        return layer.hanging ? plot.top() + share * plot.height()
+                             : plot.bottom() - share * plot.height();
+    };
+    const double pitch = plot.width() / count;
+    auto widest = [&layer](const QFontMetricsF& fm) {
+        double w = 0;
+        for (const QString& t : layer.values)
+            w = std::max(w, fm.horizontalAdvance(t));
+        return w;
+    };
+    const int basePixels = std::max(SmallestPixels, QFontInfo(layer.font).pixelSize());
+    QFont font = withPixels(layer.font, basePixels);
+    bool upright = false;
+    int step = 1;
+    if (widest(QFontMetricsF(font)) + Spacing > pitch) {
+        upright = true;
+        // Every bar has room for its value inside or past its end once a value takes less
+        // than half the plot's height.
+        int pixels = basePixels;
+        while (pixels > SmallestPixels &&
+               (QFontMetricsF(font).height() + Spacing > pitch ||
+                2 * widest(QFontMetricsF(font)) + 3 * Gap > plot.height()))
+            font = withPixels(layer.font, --pixels);
+        step = std::max(1, int(std::ceil((QFontMetricsF(font).height() + Spacing) / pitch)));
+    }
+    const QFontMetricsF fm(font);
+    for (int i = 0; i < count; i += step) {
+        const QString& text = layer.values[i];
+        if (text.isEmpty())
+            continue;
+        const QPointF end(0, yOf(heights[i].toDouble()));
+        const QPointF base(0, yOf(0));
+        const double length = std::abs(end.y() - base.y());
+        const double along = upright ? fm.horizontalAdvance(text) : fm.height();
+        const double across = upright ? fm.height() : fm.horizontalAdvance(text);
+        // +1 when the bar grows downwards on the picture.
+        const bool down = end.y() >= base.y();
+        const double room = down ? plot.bottom() - end.y() : end.y() - plot.top();
+        // Inside the end of a bar long enough, else past its end while the plot has room.
+        const bool inside = length >= along + 2 * Gap || room < along + Gap;
+        double top = down == inside ? end.y() - Gap - along : end.y() + Gap;
+        top = std::clamp(top, 0.0, std::max(0.0, chart.size().height() - along));
+        auto* label = new QGraphicsSimpleTextItem(text, layer.item);
+        label->setFont(font);
+        label->setData(LabelIndexKey, i);
+        label->setData(ValueLabelKey, true);
+        const double centre = plot.left() + (i + 0.5) * pitch;
+        if (!upright) {
+            label->setPos(centre - across / 2, top);
+            continue;
+        }
+        label->setRotation(-90);
+        // Turned, the text's top edge runs upwards at x = pos.x and its start sits at pos.y.
+        label->setPos(centre - across / 2, top + along);
+    }
 }
 
 // Places the category labels under (above, for hanging bars) their bars: side by side
@@ -78,6 +158,7 @@ void layoutLabels(QChart& chart) {
     const int count = int(layer.texts.size());
     if (count == 0 || plot.width() <= 0)
         return;
+    layoutValueLabels(chart, layer, plot);
     const double pitch = plot.width() / count;
 
     auto widest = [&layer](const QFontMetricsF& fm) {
@@ -112,7 +193,7 @@ void layoutLabels(QChart& chart) {
         const QString& text = layer.texts[i];
         auto* label = new QGraphicsSimpleTextItem(text, layer.item);
         label->setFont(font);
-        label->setData(0, i);
+        label->setData(LabelIndexKey, i);
         const double centre = plot.left() + (i + 0.5) * pitch;
         const double advance = fm.horizontalAdvance(text);
         if (!upright) {
@@ -171,6 +252,37 @@ void settle(QChart& chart) {
     }
 }
 
+// A bar's value as written on it: at most two decimals.
+QString valueText(double value) {
+    return fr::number(fr::round(value, 2));
+}
+
+struct ValueTicks {
+    double bottom = 0;
+    double top = 10;
+    double step = 2;
+};
+
+// Ticks at 1, 2, 2.5 or 5 times a power of ten, about five of them, covering both ends.
+ValueTicks valueTicks(double lowest, double highest) {
+    const double span = std::max(highest - lowest, 1e-9);
+    const double rough = span / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (m * power >= rough) {
+            step = m * power;
+            break;
+        }
+    ValueTicks ticks;
+    ticks.step = step;
+    ticks.bottom = std::floor(lowest / step - 1e-9) * step;
+    if (lowest >= 0)
+        ticks.bottom = 0;
+    ticks.top = std::ceil(highest / step - 1e-9) * step;
+    return ticks;
+}
+
 QString uniqueLabel(QString label, const QStringList& taken) {
     // The category axis refuses a label twice; a trailing space keeps each bar.
     while (taken.contains(label))
@@ -191,12 +303,14 @@ void fillBarChart(QChart& chart, const QList<Bar>& bars, const BarChartStyle& st
     QStringList categories;
     QList<QColor> colours;
     double highest = 0;
+    double lowest = 0;
     for (const Bar& bar : bars) {
         categories << uniqueLabel(bar.label, categories);
         const QColor colour = bar.colour.isValid() ? bar.colour : style.colour;
         if (!colours.contains(colour))
             colours << colour;
         highest = std::max(highest, bar.value);
+        lowest = std::min(lowest, bar.value);
     }
     if (colours.isEmpty())
         colours << style.colour;
@@ -216,9 +330,8 @@ void fillBarChart(QChart& chart, const QList<Bar>& bars, const BarChartStyle& st
         }
         series->append(set);
     }
-    series->setLabelsVisible(style.valueLabels);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    // The chart writes the values itself (layoutValueLabels), in French and whole.
+    series->setLabelsVisible(false);
     chart.addSeries(series);
 
     auto* categoryAxis = new QBarCategoryAxis;
@@ -227,12 +340,17 @@ void fillBarChart(QChart& chart, const QList<Bar>& bars, const BarChartStyle& st
     categoryAxis->setLabelsVisible(false);
     chart.addAxis(categoryAxis, style.hanging ? Qt::AlignTop : Qt::AlignBottom);
     series->attachAxis(categoryAxis);
-    auto* valueAxis = new QValueAxis;
-    valueAxis->setLabelFormat(QStringLiteral("%d"));
-    // A small chart would cut "1000" into "…"; the axis takes the room the numbers need.
+    // The axis' numbers are ours, written as a French reader reads them ("4 000", "2,5").
+    const ValueTicks ticks = valueTicks(lowest, std::max(highest, style.minimumTop));
+    auto* valueAxis = new QCategoryAxis;
+    valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // A category ending at the bottom tick gives that tick its number too.
+    valueAxis->setStartValue(ticks.bottom - ticks.step / 1000);
+    for (double tick = ticks.bottom; tick <= ticks.top + ticks.step / 1000; tick += ticks.step)
+        valueAxis->append(fr::number(fr::round(tick, 10)), tick);
+    // A small chart would cut "1 000" into "…"; the axis takes the room the numbers need.
     valueAxis->setTruncateLabels(false);
-    valueAxis->setRange(0, std::max(highest, style.minimumTop));
-    valueAxis->applyNiceNumbers();
+    valueAxis->setRange(ticks.bottom, ticks.top);
     valueAxis->setReverse(style.hanging);
     valueAxis->setTitleText(style.valueTitle);
     chart.addAxis(valueAxis, Qt::AlignLeft);
@@ -262,6 +380,16 @@ void fillBarChart(QChart& chart, const QList<Bar>& bars, const BarChartStyle& st
     layer->setData(3, style.hanging);
     layer->setData(4, categoryAxis->labelsFont());
     layer->setData(5, style.hanging ? style.title : QString());
+    QStringList values;
+    QVariantList heights;
+    for (const Bar& bar : bars) {
+        values << (style.valueLabels && bar.value != 0 ? valueText(bar.value) : QString());
+        heights << bar.value;
+    }
+    layer->setData(6, values);
+    layer->setData(7, heights);
+    layer->setData(8, ticks.bottom);
+    layer->setData(9, ticks.top);
     layoutLabels(chart);
 }
 
@@ -315,22 +443,41 @@ bool saveBarChart(const QString& fileName, const QList<Bar>& bars, const BarChar
     return SafeWrite::writeFile(fileName, bytes, error);
 }
 
-QList<ShownLabel> shownLabels(const QChart& chart) {
+namespace {
+QList<ShownLabel> layerLabels(const QChart& chart, bool values) {
     QList<ShownLabel> labels;
     const QGraphicsRectItem* layer = findLayer(chart);
     if (!layer)
         return labels;
     for (QGraphicsItem* child : layer->childItems()) {
         auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(child);
-        if (!text || !text->data(0).isValid() || !text->isVisible())
+        if (!text || !text->data(LabelIndexKey).isValid() ||
+            text->data(ValueLabelKey).toBool() != values || !text->isVisible())
             continue;
         const QFontMetricsF fm(text->font());
         const QRectF ink = fm.tightBoundingRect(text->text()).translated(0, fm.ascent());
-        labels.append({text->text(), text->mapRectToItem(&chart, ink), text->data(0).toInt()});
+        labels.append(
+            {text->text(), text->mapRectToItem(&chart, ink), text->data(LabelIndexKey).toInt()});
     }
     std::sort(labels.begin(), labels.end(),
               [](const ShownLabel& a, const ShownLabel& b) { return a.barIndex < b.barIndex; });
     return labels;
+}
+} // namespace
+
+QList<ShownLabel> shownLabels(const QChart& chart) {
+    return layerLabels(chart, false);
+}
+
+QList<ShownLabel> shownValueLabels(const QChart& chart) {
+    return layerLabels(chart, true);
+}
+
+QStringList valueAxisLabels(const QChart& chart) {
+    for (QAbstractAxis* axis : chart.axes(Qt::Vertical))
+        if (auto* values = qobject_cast<QCategoryAxis*>(axis))
+            return values->categoriesLabels();
+    return {};
 }
 
 BarChartView::BarChartView(const BarChartStyle& style, QWidget* parent)

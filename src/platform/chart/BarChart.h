@@ -25,7 +25,7 @@ struct BarChartStyle {
     QString title; // none when empty
     QString categoryTitle;
     QString valueTitle;
-    bool valueLabels = false; // the value written on each bar
+    bool valueLabels = false; // the value written on each bar (none on a zero bar)
     bool legend = false;
     // Bars hang from a category axis at the top (the cost charts).
     bool hanging = false;
@@ -60,6 +60,10 @@ struct ShownLabel {
     int barIndex = 0;
 };
 QList<ShownLabel> shownLabels(const QChart& chart);
+// The values written on the bars, in French ("5 755", "-250,5"), and where they are drawn.
+QList<ShownLabel> shownValueLabels(const QChart& chart);
+// The numbers of the value axis, bottom to top.
+QStringList valueAxisLabels(const QChart& chart);
 
 // A chart view over bars: the sheets keep their bars here and take pictures at any size.
 class BarChartView : public QChartView {

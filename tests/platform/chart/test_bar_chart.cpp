@@ -1,6 +1,7 @@
 // Bar charts rendered without a window: bar colours and heights read back from the
 // pixels, and category labels that stay whole however many bars there are.
 #include "BarChart.h"
+#include "NumberFormat.h"
 
 #include <QAbstractBarSeries>
 #include <QApplication>
@@ -13,6 +14,11 @@
 using namespace zetan::chart;
 
 namespace {
+
+// A French text as the routine writes it: the spaces between thousands do not break.
+QString fr(QString text) {
+    return text.replace(' ', zetan::fr::Space);
+}
 
 const QColor Blue(130, 155, 254);
 const QColor Green(97, 204, 91);
@@ -185,37 +191,131 @@ private slots:
                 }
                 inked += any;
             }
-            QVERIFY2(inked >= length * 0.6, qPrintable(l.text));
+            QVERIFY2(inked >= length * 0.6,
+                     qPrintable(l.text + QString(" %1/%2 ").arg(inked).arg(length) +
+                                QString("%1,%2 %3x%4")
+                                    .arg(l.rect.x())
+                                    .arg(l.rect.y())
+                                    .arg(l.rect.width())
+                                    .arg(l.rect.height())));
         }
         // The bars keep their codes as categories.
         const auto axes = r.chart->axes(Qt::Horizontal);
         QCOMPARE(static_cast<QBarCategoryAxis*>(axes[0])->count(), count);
     }
 
-    // A cost chart squeezed into a small tab keeps its thousands whole, not "…".
-    void valueLabelsAreNotCut_data() {
+    // Values written on the bars and the axis' numbers: French, whole, on their own bar
+    // and really drawn (a label clipped to its bar showed "75" for 5755).
+    void valueLabelsAreWholeAndFrench_data() {
         QTest::addColumn<bool>("hanging");
-        QTest::newRow("hanging") << true;
-        QTest::newRow("standing") << false;
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("expected");
+        const QList<double> costs{5755, 2500, 1250};
+        const QStringList costTexts{fr("5 755"), fr("2 500"), fr("1 250")};
+        for (bool hanging : {true, false}) {
+            const char* kind = hanging ? "hanging" : "standing";
+            QTest::addRow("%s, thousands in a small tab", kind)
+                << hanging << costs << QSize(200, 140) << costTexts;
+            QTest::addRow("%s, thousands in a picture", kind)
+                << hanging << costs << QSize(600, 360) << costTexts;
+            QTest::addRow("%s, decimals", kind)
+                << hanging << QList<double>{19597.6005, 33.3333333, 0.5} << QSize(600, 360)
+                << QStringList{fr("19 597,6"), "33,33", "0,5"};
+            QTest::addRow("%s, a zero bar has no value", kind)
+                << hanging << QList<double>{1234567.891, 0, 12} << QSize(600, 360)
+                << QStringList{fr("1 234 567,89"), QString(), "12"};
+            QTest::addRow("%s, a negative amount", kind)
+                << hanging << QList<double>{-250.5, 800} << QSize(600, 360)
+                << QStringList{"-250,5", "800"};
+            QList<double> many;
+            QStringList manyTexts;
+            for (int i = 0; i < 20; ++i) {
+                many << 19597.6 + i;
+                manyTexts << fr(QStringLiteral("19 %1,6").arg(597 + i));
+            }
+            QTest::addRow("%s, upright when side by side is too wide", kind)
+                << hanging << many << QSize(600, 360) << manyTexts;
+        }
     }
-    void valueLabelsAreNotCut() {
+    void valueLabelsAreWholeAndFrench() {
         QFETCH(bool, hanging);
+        QFETCH(QList<double>, values);
+        QFETCH(QSize, size);
+        QFETCH(QStringList, expected);
         BarChartStyle style;
         style.hanging = hanging;
         style.title = QStringLiteral("Coûts en €");
         style.valueLabels = true;
-        QList<Bar> bars = codes(3);
-        bars[0].value = 4000;
-        bars[1].value = 2500;
-        bars[2].value = 1250;
-        Rendered r(bars, style, QSize(200, 140));
-        QStringList numbers;
+        QList<Bar> bars;
+        for (int i = 0; i < values.size(); ++i)
+            bars.append({QStringLiteral("F%1").arg(i + 1), values[i], {}});
+        Rendered r(bars, style, size);
+        if (qEnvironmentVariableIsSet("ZETAN_CHART_DUMP"))
+            r.image.save(QStringLiteral("/tmp/values-%1-%2-%3.png")
+                             .arg(hanging)
+                             .arg(values.size())
+                             .arg(size.width()));
+
+        QStringList shown(values.size());
+        const auto labels = shownValueLabels(*r.chart);
+        const QRectF plot = r.chart->plotArea();
+        const double pitch = plot.width() / values.size();
+        for (int i = 0; i < labels.size(); ++i) {
+            const ShownLabel& l = labels[i];
+            shown[l.barIndex] = l.text;
+            QVERIFY2(QRectF(QPointF(0, 0), size).contains(l.rect), qPrintable(l.text));
+            const double centre = plot.left() + (l.barIndex + 0.5) * pitch;
+            QVERIFY2(qAbs(l.rect.center().x() - centre) <= pitch / 2, qPrintable(l.text));
+            QVERIFY2(l.rect.top() >= plot.top() - 1 && l.rect.bottom() <= plot.bottom() + 1,
+                     qPrintable(l.text));
+            if (i > 0)
+                QVERIFY2(l.rect.left() >= labels[i - 1].rect.right(), qPrintable(l.text));
+            // Dark text along the label, on the bar or beside it, up to both its ends: a
+            // label clipped to its bar leaves one end of its box without ink.
+            const QRect box = l.rect.toAlignedRect();
+            const bool upright = l.rect.height() > l.rect.width();
+            const int length = upright ? box.height() : box.width();
+            QList<bool> inked;
+            for (int a = 0; a < length; ++a) {
+                bool any = false;
+                for (int b = 0; b < (upright ? box.width() : box.height()) && !any; ++b) {
+                    const QPoint p = upright ? QPoint(box.left() + b, box.top() + a)
+                                             : QPoint(box.left() + a, box.top() + b);
+                    any = r.image.rect().contains(p) && r.image.pixelColor(p).lightness() < 160;
+                }
+                inked << any;
+            }
+            const int quarter = std::max(1, length / 4);
+            QVERIFY2(inked.count(true) >= length / 2, qPrintable(l.text));
+            QVERIFY2(inked.first(quarter).contains(true), qPrintable(l.text));
+            QVERIFY2(inked.last(quarter).contains(true), qPrintable(l.text));
+        }
+        QCOMPARE(shown, expected);
+
+        // The axis' numbers: French, every one drawn whole, the bars within them.
+        const QStringList axis = valueAxisLabels(*r.chart);
+        QVERIFY(axis.size() >= 3);
+        double previous = -1e300;
+        for (const QString& number : axis) {
+            QVERIFY2(!number.contains('.') && !number.contains('e'), qPrintable(number));
+            const auto read = zetan::fr::parseNumber(number);
+            QVERIFY2(read && *read > previous, qPrintable(number));
+            previous = *read;
+        }
+        QVERIFY(zetan::fr::parseNumber(axis.first()).value() <=
+                *std::min_element(values.begin(), values.end()));
+        QVERIFY(zetan::fr::parseNumber(axis.last()).value() >=
+                *std::max_element(values.begin(), values.end()));
+        QStringList drawn;
         for (QGraphicsItem* item : r.scene.items())
             if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
-                numbers << text->toPlainText();
-        const QString shown = numbers.join(' ');
-        QVERIFY2(!shown.contains("...") && !shown.contains(QChar(0x2026)), qPrintable(shown));
-        QVERIFY2(numbers.count("4000") == 2, qPrintable(shown)); // the bar's value and the axis top
+                drawn << text->toPlainText().replace(' ', zetan::fr::Space);
+        for (const QString& number : axis)
+            QVERIFY2(drawn.contains(number), qPrintable(number + " | " + drawn.join(" | ")));
+        // Qt's own bar labels ("@value", English and clipped) stay off.
+        for (double value : values)
+            QVERIFY(!drawn.contains(QString::number(value)) || value == 0);
     }
 };
 
