@@ -61,11 +61,11 @@ int main(int argc, char* argv[]) {
     if (const QStringList files = QCoreApplication::arguments().mid(1); !files.isEmpty())
         if (OpenStudy(QFileInfo(files.first()).absoluteFilePath()))
             window.showStudy();
-    window.show();
-    // Closing the window stores its size and writes the settings file.
     // Exports never replace the program's own files; what a killed run left goes.
     SafeWrite::protectProgramFiles(G_Code::ParameterFilePath, G_Code::dataFolder());
     SafeWrite::removeStaleFiles({G_Code::TempFolder, G_Code::DocumentsFolder, QDir::tempPath()},
                                 SafeWrite::StaleAgeSeconds);
+    window.show();
+    // Closing the window stores its size and writes the settings file.
     return app.exec();
 }

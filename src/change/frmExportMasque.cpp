@@ -125,8 +125,7 @@ void TfrmExportMasque::btnExporterClick() {
         if (!SafeWrite::writeFile(fichier, MissionForm::rtf(objet, missions[k - 1]), &erreur)) {
             QGuiApplication::restoreOverrideCursor();
             // The forms already written stay; the log says which.
-            prompts().error(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2")
-                                .arg(QDir::toNativeSeparators(fichier), sortie.errorString()));
+            prompts().error(erreur);
             return;
         }
         memLog->appendPlainText(QStringLiteral("  - ") + QDir::toNativeSeparators(fichier));

@@ -98,7 +98,7 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
         return false;
     if (data_->valueAt(index.row(), fieldAt(index.column())) == stored)
         return true;
-    return data_->setValue(fieldAt(index.column()), stored);
+    return data_->setValue(fieldAt(index.column()), stored, Dataset::ownerOf(this));
 }
 
 QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -314,7 +314,9 @@ void TestDiagramPicture::unwritablePictureIsAFrenchError() {
         QFAIL("no error");
     } catch (const DiagramError& e) {
         QCOMPARE(e.message(),
-                 QStringLiteral("Impossible d'enregistrer l'image « Diagramme.bmp »."));
+                 QStringLiteral("Le dossier « %1 » n'existe pas : le fichier « Diagramme.bmp » "
+                                "n'a pas pu être écrit.")
+                     .arg(dir.filePath(QStringLiteral("absent"))));
     }
     QVERIFY(!QFile::exists(path));
 }
@@ -487,7 +489,7 @@ void TestDiagramPicture::cliRefusesDamagedTextsAndBadArguments_data() {
     QTest::newRow("pdf unwritable")
         << QStringList{"pdf", QStringLiteral(ZETAN_TEST_DATA "/diagram/interaction.txt"),
                        "absent/out.pdf"}
-        << 1 << "Impossible d'enregistrer le document « out.pdf »";
+        << 1 << "n'existe pas : le fichier « out.pdf » n'a pas pu être écrit.";
 }
 
 void TestDiagramPicture::cliRefusesDamagedTextsAndBadArguments() {

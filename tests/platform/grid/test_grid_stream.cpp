@@ -108,8 +108,8 @@ void TestGridStream::loadComputesTheFormulas() {
     GridModel copy;
     QVERIFY(copy.load(original.save()));
     copy.setShowFormulas(false);
-    QCOMPARE(shown(copy, "F4"), "3.500");
-    QCOMPARE(shown(copy, "F3"), "7.000");
+    QCOMPARE(shown(copy, "F4"), "3,500");
+    QCOMPARE(shown(copy, "F3"), "7,000");
 }
 
 void TestGridStream::refusesDamagedStreams_data() {
@@ -178,7 +178,7 @@ void TestGridStream::refusesDamagedStreams() {
     QVERIFY(!grid.load(stream, &error));
     QCOMPARE(error, message);
     QCOMPARE(grid.save(), before);
-    QCOMPARE(shown(grid, "B1"), "6.00");
+    QCOMPARE(shown(grid, "B1"), "6,00");
 }
 
 void TestGridStream::largestGridLoads() {
@@ -191,8 +191,8 @@ void TestGridStream::largestGridLoads() {
     QVERIFY2(grid.load(sealed(body), &error), qPrintable(error));
     QCOMPARE(grid.columnCount(), 500);
     QCOMPARE(grid.rowCount(), 2000);
-    QCOMPARE(grid.displayText(499, 1999), "42.00");
-    QCOMPARE(grid.displayText(0, 1999), "41.00");
+    QCOMPARE(grid.displayText(499, 1999), "42,00");
+    QCOMPARE(grid.displayText(0, 1999), "41,00");
     QCOMPARE(grid.text(250, 1000), QString());
     GridModel copy;
     QVERIFY(copy.load(grid.save()));
@@ -211,17 +211,17 @@ void TestGridStream::sumsOverHugeRangesReadTheFilledCells() {
     GridModel grid;
     QString error;
     QVERIFY2(grid.load(sealed(body), &error), qPrintable(error));
-    QCOMPARE(shown(grid, "A1"), "41.50");
-    QCOMPARE(shown(grid, "A3"), "83.00");
+    QCOMPARE(shown(grid, "A1"), "41,50");
+    QCOMPARE(shown(grid, "A3"), "83,00");
     QCOMPARE(shown(grid, "SE1"), "Error"); // inside its own range
     grid.setText(499, 1999, "=1/0");
     put(grid, "A3", "=SUM(B2:SE2000)");
     QCOMPARE(shown(grid, "A1"), "Error");
     QCOMPARE(shown(grid, "A3"), "Error");
     grid.setText(499, 1999, "2");
-    QCOMPARE(shown(grid, "A1"), "43.50");
+    QCOMPARE(shown(grid, "A1"), "43,50");
     grid.removeColumns(2, 1); // the 1,5 goes with its column
-    QCOMPARE(shown(grid, "A1"), "42.00");
+    QCOMPARE(shown(grid, "A1"), "42,00");
 }
 
 QTEST_GUILESS_MAIN(TestGridStream)
