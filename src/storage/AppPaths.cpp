@@ -21,8 +21,8 @@ QString homeFolder() {
     return QDir::cleanPath(QDir::homePath());
 }
 
-// An XDG base folder; a relative value is ignored, as the specification of these
-// variables asks.
+// An XDG base folder; a relative value is ignored, as the XDG rules for these
+// variables ask.
 QString xdgFolder(const char* variable, const QString& underHome) {
     const QString value = qEnvironmentVariable(variable);
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
