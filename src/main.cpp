@@ -16,7 +16,10 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
 
 using namespace zetan;
 
@@ -66,6 +69,14 @@ int main(int argc, char* argv[]) {
     SafeWrite::removeStaleFiles({G_Code::TempFolder, G_Code::DocumentsFolder, QDir::tempPath()},
                                 SafeWrite::StaleAgeSeconds);
     window.show();
+    // ZETAN_QUIT_WHEN_SHOWN=1 (the start benchmark in bench/startup): once the window is
+    // shown and the event loop has run, say "shown" on the output and close as usual.
+    if (qEnvironmentVariableIntValue("ZETAN_QUIT_WHEN_SHOWN") == 1)
+        QTimer::singleShot(0, &window, [&window] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            window.close();
+        });
     // Closing the window stores its size and writes the settings file.
     return app.exec();
 }
