@@ -51,6 +51,16 @@ public:
     // for the next opening.
     void offerCopies();
 
+    // The copy of a sheet's unsaved state: its own part (Sheet::recoveryState) and what
+    // every sheet may hold: the pending rows it changed, its changed drawings and texts.
+    // Empty when there is nothing to keep.
+    static QByteArray captureState(const Sheet* sheet);
+    // The sheet's own part of a copy (what opens it again on its row).
+    static QByteArray sheetPart(const QByteArray& copy);
+    // Puts a copy back into an open sheet, unsaved. False, with the reasons told, when
+    // nothing of it could be put back.
+    static bool restoreState(Sheet* sheet, const QByteArray& copy);
+
 private:
     void watch(QWidget* sheet);
     QList<Sheet*> openSheets() const;

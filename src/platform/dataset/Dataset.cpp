@@ -455,6 +455,23 @@ bool Dataset::onlyOthersChanges(const QObject* owner) const {
     return false;
 }
 
+QList<QPair<QString, QVariant>> Dataset::changesOf(const QObject* owner) const {
+    QList<QPair<QString, QVariant>> changes;
+    if (!hasChangesOf(owner))
+        return changes;
+    for (int c = 0; c < columns.size(); ++c)
+        if (modified.value(c) && (fieldOwners.value(c) == owner || !fieldOwners.value(c)))
+            changes.append({columns[c], buffer[c]});
+    return changes;
+}
+
+int Dataset::indexOfRowId(qint64 rowId) const {
+    for (int i = 0; i < rowIds.size(); ++i)
+        if (rowIds[i] == rowId && !(currentState == State::Insert && i == insertedAt))
+            return i;
+    return -1;
+}
+
 namespace {
 const char* const ownerProperty = "zetanChangeOwner";
 }

@@ -95,6 +95,13 @@ public:
     // Whether the pending changes are only other owners' than `owner`.
     bool onlyOthersChanges(const QObject* owner) const;
 
+    // The fields of the pending row that `owner` set, with their values, and those nobody
+    // in particular set in a row where `owner` has changes (a detail's master key); empty
+    // when `owner` has no changes pending here.
+    QList<QPair<QString, QVariant>> changesOf(const QObject* owner) const;
+    // Index in the order of the row with that rowid, -1 when it is not among the rows.
+    int indexOfRowId(qint64 rowId) const;
+
     // Marks `object` (a sheet) as the owner of the changes made through its widgets.
     static void markOwner(QObject* object);
     // The nearest marked object among `object` and its parents, or null.

@@ -53,6 +53,11 @@ void RichTextEdit::acceptChanges() {
     document()->setModified(false);
 }
 
+void RichTextEdit::setChangedRtf(const QString& rtf) {
+    setRtf(rtf);
+    noteChange();
+}
+
 void RichTextEdit::setDefaultFont(const QFont& font) {
     document()->setDefaultFont(font);
     noteChange();

@@ -22,6 +22,10 @@ public:
     // change emits editingStarted again.
     void acceptChanges();
 
+    // Shows `rtf` as a change by the user (work taken back after a crash): the row it
+    // belongs to goes into edit state as on a first key.
+    void setChangedRtf(const QString& rtf);
+
     // Font of the text that has none of its own; a change like any edit.
     void setDefaultFont(const QFont& font);
 
