@@ -218,13 +218,15 @@ QString TfrmMain::versionText() {
     return QStringLiteral("Version ") + QStringLiteral(ZETAN_VERSION) + " - " + kComments;
 }
 
-bool TfrmMain::formCreate() {
+bool TfrmMain::formCreate(const QString& givenStudy) {
     pnlVersion->setText(versionText());
     QDir::setCurrent(G_Code::applicationFolder());
     if (!OpenParameterFile())
         return false;
     ReadSettings();
-    OpenAndUpgradeStudy();
+    // Opening the last study only to replace it would double the start's longest step.
+    if (givenStudy.isEmpty() || !OpenStudy(givenStudy))
+        OpenAndUpgradeStudy();
     showStudy();
     // Temp holds only this run's pictures: empty it at every start.
     QDir(G_Code::TempFolder).removeRecursively();

@@ -26,8 +26,9 @@ public:
 
     // The creation step: version, working folder, parameter file, settings, last study,
     // Temp emptied and Documents created. False when the program must end (no
-    // parameter file).
-    bool formCreate();
+    // parameter file). A study given to the program (opened from the file manager) is
+    // opened in place of the last one, which is opened only when the given one cannot be.
+    bool formCreate(const QString& givenStudy = {});
 
     QAction* action(const QString& name) const { return actions.value(name); }
     QTabWidget* pgcMain() const { return workspaceTabs; }

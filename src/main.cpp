@@ -58,12 +58,11 @@ int main(int argc, char* argv[]) {
     TfrmMain window;
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TfrmMain::bringToFront);
-    if (!window.formCreate())
-        return 1;
     // A study given to the program (opened from the file manager) replaces the last one.
-    if (const QStringList files = QCoreApplication::arguments().mid(1); !files.isEmpty())
-        if (OpenStudy(QFileInfo(files.first()).absoluteFilePath()))
-            window.showStudy();
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (!window.formCreate(files.isEmpty() ? QString()
+                                           : QFileInfo(files.first()).absoluteFilePath()))
+        return 1;
     // Exports never replace the program's own files; what a killed run left goes.
     SafeWrite::protectProgramFiles(G_Code::ParameterFilePath, G_Code::dataFolder());
     SafeWrite::removeStaleFiles({G_Code::TempFolder, G_Code::DocumentsFolder, QDir::tempPath()},

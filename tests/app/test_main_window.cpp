@@ -85,6 +85,8 @@ private slots:
     void captionAndLabelFollowTheStudy();
     void startReopensLastStudy_data();
     void startReopensLastStudy();
+    void startOpensGivenStudy_data();
+    void startOpensGivenStudy();
     void missingParameterFileEndsStart();
     void tempEmptiedAndDocumentsKept();
     void settingsWrittenOnClose();
@@ -440,6 +442,52 @@ void TestMainWindow::startReopensLastStudy() {
     QCOMPARE(window->windowTitle(), fileExists ? "Zetan - " + path : QString("Zetan"));
     QCOMPARE(window->studyLabel()->isHidden(), fileExists);
     QVERIFY(prompts->notices().isEmpty());
+}
+
+void TestMainWindow::startOpensGivenStudy_data() {
+    QTest::addColumn<bool>("lastDamaged");
+    QTest::addColumn<bool>("givenExists");
+    QTest::addColumn<bool>("givenOpens");
+    QTest::newRow("given replaces the last") << false << true << true;
+    // The last study is never opened, so its problem is not told.
+    QTest::newRow("damaged last left alone") << true << true << true;
+    QTest::newRow("given missing, last opens") << false << false << false;
+}
+
+// A study opened from the file manager: the start opens it, not the last one first.
+void TestMainWindow::startOpensGivenStudy() {
+    QFETCH(bool, lastDamaged);
+    QFETCH(bool, givenExists);
+    QFETCH(bool, givenOpens);
+    const QString last = folder() + "/Datas/derniere.abs";
+    const QString given = folder() + "/Datas/donnee.abs";
+    createStudy(last);
+    if (givenExists)
+        QVERIFY(NewStudy(given));
+    dmdDatas().closeStudy();
+    G_Code::StudyOpen = false;
+    if (lastDamaged) {
+        QFile file(last);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("pas une base de données");
+    }
+    G_Code::StudyPath = last;
+    WriteSettings();
+    G_Code::StudyPath.clear();
+
+    TfrmMain window;
+    QVERIFY(window.formCreate(given));
+    const QString open = givenOpens ? given : last;
+    QVERIFY(G_Code::StudyOpen);
+    QCOMPARE(G_Code::StudyPath, open);
+    QCOMPARE(window.windowTitle(), "Zetan - " + open);
+    QVERIFY(readFile(folder() + "/zetan.ini").contains(QFileInfo(open).fileName()));
+    if (givenOpens) {
+        QVERIFY(prompts->notices().isEmpty());
+    } else {
+        QCOMPARE(prompts->notices().size(), 1);
+        QCOMPARE(prompts->lastNotice(), "Le fichier " + given + " n'existe pas.");
+    }
 }
 
 void TestMainWindow::missingParameterFileEndsStart() {
