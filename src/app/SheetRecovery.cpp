@@ -101,8 +101,19 @@ bool restoreRow(Sheet* sheet, const QList<QByteArray>& f, QStringList& problems)
     }
     const bool added = f[3] == "ajout";
     if (added) {
-        if (!ds->append(sheet))
+        // A sheet that starts its new row on opening already holds it; a row pending for
+        // another sheet is not stored behind the user's back.
+        if (ds->state() == Dataset::State::Insert && !ds->onlyOthersChanges(sheet)) {
+            if (!ds->edit(sheet))
+                return false;
+        } else if (ds->isEditing()) {
+            problems << QStringLiteral("Une nouvelle ligne de « %1 » attend d'être enregistrée "
+                                       "par une autre feuille.")
+                            .arg(ds->tableName());
             return false;
+        } else if (!ds->append(sheet)) {
+            return false;
+        }
     } else {
         const int index = ds->indexOfRowId(rowId);
         // Moving would store another sheet's pending row: the user saves that one first.

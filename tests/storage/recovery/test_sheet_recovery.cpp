@@ -10,7 +10,9 @@
 #include "GridModel.h"
 #include "Main_frm.h"
 #include "MouseClick.h"
+#include "PreliminarySheet.h"
 #include "RecoveryStore.h"
+#include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
 #include "SheetFixture.h"
@@ -24,15 +26,18 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QUndoStack>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 using namespace zetan;
 using namespace zetan::testing;
@@ -150,6 +155,154 @@ int runChild(const QString& folder, const QString& study) {
     return QApplication::exec();
 }
 
+// A sheet of each kind of unsaved work, changed in a child program that is then killed.
+struct SheetCase {
+    const char* row;
+    QString caption; // as the offer names it
+    QString name;    // the sheet's name in the workspace
+    std::function<Sheet*(TfrmMain&)> open;
+    std::function<void(Sheet*)> change;  // what a user does in it
+    std::function<QString(Sheet*)> look; // the state that must come back exactly
+    bool inParameters;                   // the sheet stores into the parameter file
+    QString storedSql;                   // read back apart once the user saved
+    QStringList stored;                  // texts the stored value holds
+};
+
+Sheet* openAction(TfrmMain& window, const QString& action, const QString& sheet) {
+    window.OpenSheet(action);
+    return qobject_cast<Sheet*>(window.workspace()->findSheet(sheet));
+}
+
+RichTextEdit* firstText(Sheet* sheet) {
+    for (RichTextEdit* edit : sheet->findChildren<RichTextEdit*>())
+        if (!edit->isReadOnly())
+            return edit;
+    return nullptr;
+}
+
+void typeRichText(Sheet* sheet, const QString& text) {
+    RichTextEdit* edit = firstText(sheet);
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, text);
+}
+
+const QList<SheetCase>& sheetCases() {
+    static const QList<SheetCase> cases{
+        {"drawing of a preliminary sheet",
+         QStringLiteral("Idée de départ"),
+         QStringLiteral("frmIdeeDepart"),
+         [](TfrmMain& w) { return openAction(w, "actIdeeDepart", "frmIdeeDepart"); },
+         [](Sheet* s) {
+             auto* sheet = static_cast<PreliminarySheet*>(s);
+             sheet->editor()->document()->insert(DiagramControl::textBlock(
+                 QRectF(320, 40, 160, 40), QStringLiteral("Idée « reprise »")));
+         },
+         [](Sheet* s) {
+             return static_cast<PreliminarySheet*>(s)->editor()->document()->saveText();
+         },
+         false,
+         "Select ID_DESSIN from Idee",
+         {QStringLiteral("Idée « reprise »")}},
+        {"pending rows of a data-entry sheet",
+         QStringLiteral("Contexte"),
+         QStringLiteral("frmSaisieContexte"),
+         [](TfrmMain& w) { return openAction(w, "actContexte", "frmSaisieContexte"); },
+         [](Sheet* s) {
+             auto* objet = s->findChild<QLineEdit*>(QStringLiteral("edtObjet"));
+             objet->setFocus();
+             QTest::keyClicks(objet, QStringLiteral("Moteur repris"));
+             clickWithMouse(s, QStringLiteral("Ajouter"));
+             // What the grid's cell editor gives the row once left.
+             (void)dmdDatas().tblMilieu.setValue(QStringLiteral("MI_NOM"),
+                                                 QStringLiteral("Usager « repris »"), s);
+         },
+         [](Sheet*) {
+             const TdmdDatas& d = dmdDatas();
+             return QStringLiteral("%1|%2|%3|%4")
+                 .arg(d.tblObjet.value("OB_TEXTE").toString())
+                 .arg(int(d.tblMilieu.state()))
+                 .arg(d.tblMilieu.value("MI_NOM").toString())
+                 .arg(d.tblMilieu.recordCount());
+         },
+         false,
+         "Select (Select OB_TEXTE from Objet) || '|' || group_concat(MI_NOM, ';') from Milieu",
+         {QStringLiteral("Moteur repris|"), QStringLiteral("Usager « repris »")}},
+        {"rich text of a texts sheet",
+         QStringLiteral("Textes explicatifs"),
+         QStringLiteral("frmSaisieExplication"),
+         [](TfrmMain& w) { return openAction(w, "actExplication", "frmSaisieExplication"); },
+         [](Sheet* s) { typeRichText(s, QStringLiteral("Texte repris")); },
+         [](Sheet* s) { return firstText(s)->rtf(); },
+         true,
+         {},
+         {QStringLiteral("Texte repris")}},
+        {"grid and analysis text of a TAF table",
+         QStringLiteral("Saisie TAF"),
+         QStringLiteral("frmTaf"),
+         [](TfrmMain& w) -> Sheet* { return openSecondTaf(w); },
+         [](Sheet* s) {
+             static_cast<TfrmTaf*>(s)->grille()->setText(kCol, kRow, QStringLiteral("75"));
+             typeRichText(s, QStringLiteral("Analyse reprise"));
+         },
+         [](Sheet* s) {
+             return static_cast<TfrmTaf*>(s)->grille()->save() + '|' + firstText(s)->rtf();
+         },
+         false,
+         "Select TA_TEXTE || TA_TABLEAU from Taf where TA_NOM = 'Variante'",
+         {QStringLiteral("Analyse reprise"), QStringLiteral("75")}},
+    };
+    return cases;
+}
+
+// The child program of one case: the sheet changed, its copy written by the timer, then
+// it waits to be killed. argv: folder, study, case index.
+int runSheetChild(const QString& folder, const QString& study, int index) {
+    const SheetCase& c = sheetCases().value(index);
+    G_Code::setApplicationFolder(folder);
+    G_Code::setSettingsFileName(QStringLiteral("zetan.ini"));
+    TdmdDatas datas;
+    if (!c.open || !OpenParameterFile() || !OpenStudy(study))
+        return 2;
+    registerAllSheets();
+    TfrmMain window;
+    window.showStudy();
+    window.show();
+    Sheet* sheet = c.open(window);
+    if (!sheet)
+        return 3;
+    c.change(sheet);
+    QFile expected(QDir(folder).filePath(QStringLiteral("attendu.txt")));
+    if (!expected.open(QIODevice::WriteOnly))
+        return 4;
+    expected.write(c.look(sheet).toUtf8());
+    expected.close();
+    window.recovery()->setInterval(50);
+    const QString recovery = G_Code::recoveryFolder();
+    if (!QTest::qWaitFor([&] { return RecoveryStore::entriesFor(recovery, study).size() == 1; },
+                         10000))
+        return 5;
+    std::puts("PRET");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// The first text `sql` reads from `file`, through a connection of its own.
+QString readApart(const QString& file, const QString& sql) {
+    QString text;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lecture-apart");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                text = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("lecture-apart");
+    return text;
+}
+
 } // namespace
 
 class TestSheetRecovery : public QObject {
@@ -247,6 +400,86 @@ private slots:
         clickWithMouse(taf, QStringLiteral("Annuler"));
         QVERIFY(!window.workspace()->findSheet(kTaf));
         QVERIFY(RecoveryStore::entriesFor(G_Code::recoveryFolder(), study).isEmpty());
+    }
+
+    // Each kind of unsaved work comes back exactly after a kill, unsaved, and only the
+    // user's save writes it.
+    void sheetsComeBackAfterAKill_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < sheetCases().size(); ++i)
+            QTest::newRow(sheetCases()[i].row) << i;
+    }
+    void sheetsComeBackAfterAKill() {
+        QFETCH(int, index);
+        const SheetCase& c = sheetCases()[index];
+        SheetFixture fixture;
+        prepareStudy(fixture);
+        const QString study = G_Code::StudyPath;
+        const QString parameters = G_Code::ParameterFilePath;
+        const QByteArray before = fileBytes(study);
+        const QByteArray parametersBefore = fileBytes(parameters);
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--feuille"), fixture.folder.path(), study, QString::number(index)});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                child.waitForReadyRead(100);
+                out += child.readAllStandardOutput();
+                return out.contains("PRET") || child.state() == QProcess::NotRunning;
+            },
+            60000));
+        QVERIFY2(out.contains("PRET"),
+                 qPrintable(QStringLiteral("child ended with %1").arg(child.exitCode())));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(fileBytes(study), before);
+        QCOMPARE(fileBytes(parameters), parametersBefore);
+        const QString expected =
+            QString::fromUtf8(fileBytes(fixture.folder.filePath("attendu.txt")));
+        QVERIFY(!expected.isEmpty());
+
+        QVERIFY(OpenParameterFile());
+        QVERIFY(OpenStudy(study));
+        ScriptedPrompts prompts;
+        prompts.press(QStringLiteral("Récupérer"));
+        TfrmMain window;
+        window.show();
+        window.showStudy();
+        QTRY_COMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].text,
+                 QStringLiteral("Récupérer les modifications non enregistrées de « %1 » "
+                                "(il y a moins d'une minute) ?")
+                     .arg(c.caption));
+        QCOMPARE(prompts.notices(), QStringList());
+        auto* sheet = qobject_cast<Sheet*>(window.workspace()->findSheet(c.name));
+        QVERIFY(sheet);
+        QCOMPARE(c.look(sheet), expected);
+        QVERIFY(sheet->hasUnsavedChanges());
+        QCOMPARE(fileBytes(study), before);
+        QCOMPARE(fileBytes(parameters), parametersBefore);
+
+        window.pgcMain()->setCurrentWidget(sheet->parentWidget());
+        clickWithMouse(sheet, QStringLiteral("Enregistrer"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(prompts.notices(), QStringList());
+        QVERIFY(!sheet->hasUnsavedChanges());
+        QVERIFY(RecoveryStore::entriesFor(G_Code::recoveryFolder(), study).isEmpty());
+        const QString file = c.inParameters ? parameters : study;
+        const QString sql = c.inParameters ? QStringLiteral("Select %1 from Explication")
+                                                 .arg(firstText(sheet)->objectName().mid(3))
+                                           : c.storedSql;
+        const QString stored = readApart(file, sql);
+        for (const QString& text : c.stored)
+            QVERIFY2(stored.contains(text), qPrintable(stored.left(400)));
     }
 
     // A copy lives only while the work it keeps is unsaved.
@@ -366,6 +599,8 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--enfant"))
         return runChild(args[2], args[3]);
+    if (args.size() == 5 && args[1] == QLatin1String("--feuille"))
+        return runSheetChild(args[2], args[3], args[4].toInt());
     TestSheetRecovery test;
     return QTest::qExec(&test, argc, argv);
 }
