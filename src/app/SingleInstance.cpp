@@ -2,22 +2,64 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace zetan {
 
 namespace {
 constexpr int kWaitMilliseconds = 500;
-const QByteArray kShow = QByteArrayLiteral("show\n");
+constexpr char kShow[] = "show\n";
+
+bool fillAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+int newSocket() {
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+// Connects without waiting more than kWaitMilliseconds on a listener that does not accept.
+bool connectTo(int fd, const sockaddr_un& address) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return true;
+    if (errno != EINPROGRESS && errno != EAGAIN)
+        return false;
+    pollfd waiting{fd, POLLOUT, 0};
+    if (::poll(&waiting, 1, kWaitMilliseconds) != 1)
+        return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString& instanceKey, QObject* parent)
     : QObject(parent), key(instanceKey) {}
 
 SingleInstance::~SingleInstance() {
-    if (server)
-        server->close();
+    if (serverFd >= 0) {
+        delete server;
+        ::close(serverFd);
+        QFile::remove(socketPath(key));
+    }
 }
 
 QString SingleInstance::defaultKey() {
@@ -28,41 +70,81 @@ QString SingleInstance::defaultKey() {
                QCryptographicHash::hash(user, QCryptographicHash::Sha1).toHex().left(12));
 }
 
+QString SingleInstance::socketPath(const QString& key) {
+    return QDir(QDir::tempPath()).filePath(key);
+}
+
 bool SingleInstance::anotherIsRunning() {
-    QLocalSocket socket;
-    socket.connectToServer(key);
-    if (socket.waitForConnected(kWaitMilliseconds)) {
-        socket.write(kShow);
-        socket.waitForBytesWritten(kWaitMilliseconds);
-        socket.disconnectFromServer();
-        return true;
+    sockaddr_un address;
+    if (fillAddress(socketPath(key), address)) {
+        const int fd = newSocket();
+        if (fd >= 0 && connectTo(fd, address)) {
+            pollfd writable{fd, POLLOUT, 0};
+            if (::poll(&writable, 1, kWaitMilliseconds) == 1)
+                (void)::send(fd, kShow, sizeof kShow - 1, MSG_NOSIGNAL);
+            ::close(fd);
+            return true;
+        }
+        if (fd >= 0)
+            ::close(fd);
     }
     listen();
     return false;
 }
 
 bool SingleInstance::listen() {
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(key)) {
-        // A socket left by a process that crashed: nobody answered on it, so take it over.
-        QLocalServer::removeServer(key);
-        if (!server->listen(key))
-            return false;
+    const QString path = socketPath(key);
+    sockaddr_un address;
+    if (!fillAddress(path, address))
+        return false;
+    const int fd = newSocket();
+    if (fd < 0)
+        return false;
+    auto bindTo = [&] {
+        return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    };
+    // A socket left by a process that crashed: nobody answered on it, so take it over.
+    if (!bindTo() && !(errno == EADDRINUSE && QFile::remove(path) && bindTo())) {
+        ::close(fd);
+        return false;
     }
-    connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            auto readRequest = [this, peer] {
-                if (peer->readAll().contains("show"))
-                    emit activationRequested();
-            };
-            connect(peer, &QLocalSocket::readyRead, this, readRequest);
-            if (peer->bytesAvailable() > 0)
-                readRequest();
-        }
-    });
+    // Only this user may ask the window to come to the front.
+    ::chmod(address.sun_path, S_IRUSR | S_IWUSR);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::listen(fd, 8) != 0) {
+        ::close(fd);
+        QFile::remove(path);
+        return false;
+    }
+    serverFd = fd;
+    server = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(server, &QSocketNotifier::activated, this, &SingleInstance::acceptPeers);
     return true;
+}
+
+void SingleInstance::acceptPeers() {
+    for (;;) {
+        const int peer = ::accept4(serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0)
+            return;
+        // Each peer is read until it closes; "show" anywhere in what it sent asks for the
+        // window.
+        auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
+        auto received = std::make_shared<QByteArray>();
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, peer, received] {
+            char buffer[64];
+            ssize_t count;
+            while ((count = ::read(peer, buffer, sizeof buffer)) > 0)
+                received->append(buffer, count);
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            ::close(peer);
+            if (received->contains("show"))
+                emit activationRequested();
+        });
+    }
 }
 
 } // namespace zetan

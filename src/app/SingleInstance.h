@@ -3,12 +3,13 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace zetan {
 
 // Keeps one running instance per user: the first process listens on a local socket; a
-// later one finds it, asks it to come to the front and ends.
+// later one finds it, asks it to come to the front and ends. Plain Unix-domain sockets:
+// Qt Network would cost the start its own libraries (Kerberos, proxy, crypto) for this.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     bool anotherIsRunning();
 
     static QString defaultKey();
+    // The socket file of a key, in the temporary folder.
+    static QString socketPath(const QString& key);
 
 signals:
     // A later start asked this instance to come to the front.
@@ -27,9 +30,11 @@ signals:
 
 private:
     bool listen();
+    void acceptPeers();
 
     QString key;
-    QLocalServer* server = nullptr;
+    int serverFd = -1;
+    QSocketNotifier* server = nullptr;
 };
 
 } // namespace zetan

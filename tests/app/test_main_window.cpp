@@ -32,6 +32,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace zetan;
 
 namespace {
@@ -103,6 +108,8 @@ private slots:
     void f10CopiesScreen();
     void hintsGoToStatusBar();
     void secondInstanceAsksFirstToShow();
+    void leftSocketTakenOver_data();
+    void leftSocketTakenOver();
 
 private:
     QString folder() const { return dir->path(); }
@@ -796,6 +803,49 @@ void TestMainWindow::secondInstanceAsksFirstToShow() {
     SingleInstance second(key);
     QVERIFY(second.anotherIsRunning());
     QVERIFY(asked.wait(2000));
+}
+
+void TestMainWindow::leftSocketTakenOver_data() {
+    QTest::addColumn<bool>("boundSocket");
+    QTest::newRow("socket of a killed program") << true;
+    QTest::newRow("plain file in its place") << false;
+}
+
+// What a killed instance left does not stop the next start from becoming the running one.
+void TestMainWindow::leftSocketTakenOver() {
+    QFETCH(bool, boundSocket);
+    const QString key =
+        QStringLiteral("zetan-test-left-%1").arg(QCoreApplication::applicationPid());
+    const QString path = SingleInstance::socketPath(key);
+    QFile::remove(path);
+    if (boundSocket) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFileInfo::exists(path));
+
+    {
+        SingleInstance first(key);
+        QVERIFY(!first.anotherIsRunning());
+        QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                  QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+                 QFileDevice::Permissions());
+        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        SingleInstance second(key);
+        QVERIFY(second.anotherIsRunning());
+        QVERIFY(asked.wait(2000));
+    }
+    // A clean end leaves no socket behind.
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_MAIN(TestMainWindow)
