@@ -4,6 +4,7 @@
 #include "AppIcons.h"
 #include "ButtonBar.h"
 #include "CcoGenerateur.h"
+#include "Datas_dmd.h"
 #include "DesktopServices.h"
 #include "G_Code.h"
 #include "OutilsBase_frm.h"
@@ -15,7 +16,10 @@
 #include "TafGenerateur.h"
 #include "TafGrille.h"
 #include "Workspace.h"
+#include "frmCaracterisation.h"
 #include "frmCco.h"
+#include "frmChangement.h"
+#include "frmSaisieArbre.h"
 #include "frmTaf.h"
 
 #include <QApplication>
@@ -79,6 +83,31 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     };
     costTable(&Taf::tafData, [](QWidget* tab) -> QWidget* { return new TfrmTaf(tab); });
     costTable(&Cco::ccoData, [](QWidget* tab) -> QWidget* { return new TfrmCco(tab); });
+    // The grid and tree editors open from their lists on the current row: a kept one goes
+    // back to the row its copy names.
+    const auto rowEditor = [this](Dataset* table, SheetRequest editor) {
+        recoveryKeeper->addOpener(editor.name, [table, editor](const QByteArray& state) {
+            const std::optional<qint64> id = Sheet::recoveredRowId(state);
+            const int index = id ? table->indexOfRowId(*id) : -1;
+            if (index < 0 || !table->moveTo(index))
+                return SheetRequest{};
+            return editor;
+        });
+    };
+    TdmdDatas& d = dmdDatas();
+    const QIcon gridIcon = themeIcon(QStringLiteral("x-office-spreadsheet"));
+    rowEditor(&d.tblCaracterisation,
+              {QStringLiteral("frmCaracterisation"),
+               [](QWidget* tab) -> QWidget* { return new TfrmCaracterisation(tab); },
+               QStringLiteral("Saisie grille"), gridIcon, true});
+    rowEditor(&d.tblChangement, {QStringLiteral("frmChangement"),
+                                 [](QWidget* tab) -> QWidget* { return new TfrmChangement(tab); },
+                                 QStringLiteral("Saisie grille changement"), gridIcon, true});
+    rowEditor(&d.tblArbre,
+              {QStringLiteral("frmSaisieArbre"),
+               [](QWidget* tab) -> QWidget* { return new TfrmSaisieArbre(false, tab); },
+               QStringLiteral("Saisie arbre"), themeIcon(QStringLiteral("format-indent-more")),
+               true});
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("splMain"));

@@ -92,4 +92,23 @@ QWidget* openEditorSheet(QWidget* list, const SheetRequest& request) {
     return editor;
 }
 
+QByteArray Sheet::recoveryRowLine(const Dataset& table) {
+    if (!table.isActive() || table.isEmpty() || table.state() == Dataset::State::Insert)
+        return {};
+    return "ligne: " + QByteArray::number(table.currentRowId()) + '\n';
+}
+
+std::optional<qint64> Sheet::recoveredRowId(const QByteArray& state) {
+    if (!state.startsWith("ligne: "))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = state.mid(7, state.indexOf('\n') - 7).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QByteArray Sheet::recoveryRest(const QByteArray& state) {
+    const int start = state.indexOf("\n\n");
+    return start < 0 ? QByteArray() : state.mid(start + 2);
+}
+
 } // namespace zetan

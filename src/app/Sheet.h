@@ -6,8 +6,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace zetan {
+
+class Dataset;
 
 // Builds a sheet inside `parent` (the tab that will own it).
 using SheetFactory = std::function<QWidget*(QWidget* parent)>;
@@ -54,6 +57,12 @@ public:
         (void)state;
         return false;
     }
+    // A sheet opened from a list starts its state with the row it edits ("ligne: 12"), so
+    // that it comes back on that row; empty for a row never stored.
+    static QByteArray recoveryRowLine(const Dataset& table);
+    static std::optional<qint64> recoveredRowId(const QByteArray& state);
+    // The rest of the state, after the row line and an empty line.
+    static QByteArray recoveryRest(const QByteArray& state);
 
 signals:
     // The sheet is leaving the workspace (a list that opened it re-enables itself).

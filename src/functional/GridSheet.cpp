@@ -208,6 +208,35 @@ bool GridSheet::hasUnsavedChanges() const {
     return mdlGrille && (grilleModifiee || cfg.table->isEditing());
 }
 
+QByteArray GridSheet::recoveryState() const {
+    // A row never stored has no identity to come back to; its fields are kept apart.
+    QByteArray state = mdlGrille ? recoveryRowLine(*cfg.table) : QByteArray();
+    if (!state.isEmpty() && grilleModifiee)
+        state += '\n' + mdlGrille->save();
+    return state;
+}
+
+bool GridSheet::restoreRecoveryState(const QByteArray& state) {
+    const std::optional<qint64> id = recoveredRowId(state);
+    if (!id || !cfg.table->isActive() || cfg.table->currentRowId() != *id) {
+        prompts().error(
+            QStringLiteral("La grille récupérée ne correspond à aucune grille de l'étude."));
+        return false;
+    }
+    const QByteArray grid = recoveryRest(state);
+    if (grid.isEmpty())
+        return true; // only the row's fields were kept
+    QString error;
+    if (!mdlGrille->load(grid, &error)) {
+        prompts().error(QStringLiteral("La grille récupérée n'a pas pu être lue : %1").arg(error));
+        return false;
+    }
+    mdlGrille->setAutoRecalculate(true);
+    mdlGrille->recalculate();
+    grilleModifiee = true;
+    return true;
+}
+
 void GridSheet::btnEnregistrerClick() {
     save();
 }

@@ -47,6 +47,10 @@ public:
     GridSheet(Config config, QWidget* parent = nullptr);
 
     bool hasUnsavedChanges() const override;
+    // The grid's row and, when changed, the grid itself: the sheet opens again on that row
+    // after a crash.
+    QByteArray recoveryState() const override;
+    bool restoreRecoveryState(const QByteArray& state) override;
 
     void btnExporterClick();
     void btnEnregistrerClick();

@@ -442,6 +442,19 @@ bool TfrmSaisieArbre::hasUnsavedChanges() const {
            !cadDessin->document()->undoStack()->isClean();
 }
 
+QByteArray TfrmSaisieArbre::recoveryState() const {
+    return recoveryRowLine(dmdDatas().tblArbre);
+}
+
+bool TfrmSaisieArbre::restoreRecoveryState(const QByteArray& state) {
+    const std::optional<qint64> id = recoveredRowId(state);
+    if (!id || dmdDatas().tblArbre.currentRowId() != *id) {
+        prompts().error(QStringLiteral("L'arbre récupéré ne correspond à aucun arbre de l'étude."));
+        return false;
+    }
+    return true;
+}
+
 bool TfrmSaisieArbre::saveChanges() {
     cadDessin->commitTextEdit();
     Dataset& arbre = dmdDatas().tblArbre;

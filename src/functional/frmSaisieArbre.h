@@ -52,6 +52,9 @@ public:
     void cadDessinExit();
 
     bool hasUnsavedChanges() const override;
+    // The tree's row: its drawing, description and fields are kept by the workspace.
+    QByteArray recoveryState() const override;
+    bool restoreRecoveryState(const QByteArray& state) override;
 
     DiagramEditor* editor() const { return cadDessin; }
     DiagramToolbar* toolbar() const { return barreDessin; }

@@ -408,6 +408,38 @@ bool TfrmTriCroise::saveChanges() {
     return saveGrids(picture) && (!validating || !picture.isEmpty());
 }
 
+QByteArray TfrmTriCroise::recoveryState() const {
+    if (!mdlCalcul || !gridsChanged)
+        return {};
+    return "grilles\n" + mdlTriCroise->save().toBase64() + '\n' + mdlCalcul->save().toBase64() +
+           '\n';
+}
+
+bool TfrmTriCroise::restoreRecoveryState(const QByteArray& state) {
+    const QList<QByteArray> lines = state.split('\n');
+    if (!mdlCalcul || lines.size() < 3 || lines[0] != "grilles") {
+        prompts().error(QStringLiteral("Les grilles du tri croisé récupérées sont illisibles."));
+        return false;
+    }
+    // Both grids are read before either is replaced: a damaged copy leaves the sheet as it is.
+    GridModel comparaisons;
+    GridModel resultats;
+    QString error;
+    if (!comparaisons.load(QByteArray::fromBase64(lines[1]), &error) ||
+        !resultats.load(QByteArray::fromBase64(lines[2]), &error)) {
+        prompts().error(
+            QStringLiteral("Les grilles du tri croisé récupérées sont illisibles : %1").arg(error));
+        return false;
+    }
+    (void)mdlTriCroise->load(QByteArray::fromBase64(lines[1]), &error);
+    (void)mdlCalcul->load(QByteArray::fromBase64(lines[2]), &error);
+    MajHistogramme();
+    MajFonction();
+    fitNameColumn();
+    gridsChanged = true;
+    return true;
+}
+
 bool TfrmTriCroise::hasUnsavedChanges() const {
     if (!mdlCalcul)
         return false;

@@ -32,6 +32,9 @@ public:
     // still there, with a message. Run on opening and when the functions change.
     void MajFonction();
     bool hasUnsavedChanges() const override;
+    // The two grids when changed; the switch and rows are kept by the workspace.
+    QByteArray recoveryState() const override;
+    bool restoreRecoveryState(const QByteArray& state) override;
 
     // Buttons.
     void btnRecreerClick();

@@ -8,6 +8,7 @@
 #include "FonctionLien.h"
 #include "G_Code.h"
 #include "GridModel.h"
+#include "GridSheet.h"
 #include "Main_frm.h"
 #include "MouseClick.h"
 #include "PreliminarySheet.h"
@@ -22,7 +23,9 @@
 #include "Workspace.h"
 #include "frmListeFonction.h"
 #include "frmListeTaf.h"
+#include "frmSaisieArbre.h"
 #include "frmTaf.h"
+#include "frmTriCroise.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -90,6 +93,16 @@ void prepareStudy(SheetFixture& fixture) {
         q.addBindValue(grid.save());
         QVERIFY(q.exec());
     }
+    // A characterisation grid and a tree after the first of each, so that the editors
+    // must come back on their own row.
+    for (const char* name : {"Grille A", "Grille B"}) {
+        QVERIFY(q.prepare("Insert into Caracterisation (CA_NOM, CA_TABLEAU, CA_NB_FONCTION) "
+                          "values (?, ?, 2)"));
+        q.addBindValue(QString::fromLatin1(name));
+        q.addBindValue(grid.save());
+        QVERIFY(q.exec());
+    }
+    QVERIFY(q.exec("Insert into Arbre (AR_NOM) values ('Arbre A'), ('Arbre B')"));
     for (Dataset* ds : fixture.datas.studyDatasets())
         QVERIFY(ds->refresh());
     // The drawing row as the sheet stores it.
@@ -117,6 +130,18 @@ TfrmTaf* openSecondTaf(TfrmMain& window) {
         return nullptr;
     clickWithMouse(list, QStringLiteral("Modifier"));
     return qobject_cast<TfrmTaf*>(window.workspace()->findSheet(kTaf));
+}
+
+// Opens a list sheet by its action, goes to the row of that name and opens its editor with
+// "Modifier".
+Sheet* openFromList(TfrmMain& window, const char* action, const char* list, Dataset& table,
+                    const char* nameField, const char* name, const char* editor) {
+    window.OpenSheet(QString::fromLatin1(action));
+    auto* listSheet = qobject_cast<Sheet*>(window.workspace()->findSheet(list));
+    if (!listSheet || !table.locate(QString::fromLatin1(nameField), QString::fromLatin1(name)))
+        return nullptr;
+    clickWithMouse(listSheet, QStringLiteral("Modifier"));
+    return qobject_cast<Sheet*>(window.workspace()->findSheet(editor));
 }
 
 // The child program: a real main window on the study, both sheets changed, the copies
@@ -251,6 +276,58 @@ const QList<SheetCase>& sheetCases() {
          false,
          "Select TA_TEXTE || TA_TABLEAU from Taf where TA_NOM = 'Variante'",
          {QStringLiteral("Analyse reprise"), QStringLiteral("75")}},
+        {"grid of a characterisation grid opened from its list",
+         QStringLiteral("Saisie grille"),
+         QStringLiteral("frmCaracterisation"),
+         [](TfrmMain& w) {
+             return openFromList(w, "actCaracterisation", "frmListeGrille",
+                                 dmdDatas().tblCaracterisation, "CA_NOM", "Grille B",
+                                 "frmCaracterisation");
+         },
+         [](Sheet* s) {
+             static_cast<GridSheet*>(s)->grille()->setText(kCol, kRow, QStringLiteral("Repris"));
+         },
+         [](Sheet* s) {
+             return QString::fromUtf8(static_cast<GridSheet*>(s)->grille()->save()) + '|' +
+                    dmdDatas().tblCaracterisation.value("CA_NOM").toString();
+         },
+         false,
+         "Select CA_TABLEAU from Caracterisation where CA_NOM = 'Grille B'",
+         {QStringLiteral("Repris")}},
+        {"drawing of a tree opened from its list",
+         QStringLiteral("Saisie arbre"),
+         QStringLiteral("frmSaisieArbre"),
+         [](TfrmMain& w) {
+             return openFromList(w, "actArbre", "frmListeArbre", dmdDatas().tblArbre, "AR_NOM",
+                                 "Arbre B", "frmSaisieArbre");
+         },
+         [](Sheet* s) {
+             static_cast<TfrmSaisieArbre*>(s)->editor()->document()->insert(
+                 DiagramControl::textBlock(QRectF(300, 200, 160, 40),
+                                           QStringLiteral("Bloc « repris »")));
+         },
+         [](Sheet* s) {
+             return static_cast<TfrmSaisieArbre*>(s)->editor()->document()->saveText() + '|' +
+                    dmdDatas().tblArbre.value("AR_NOM").toString();
+         },
+         false,
+         "Select AR_DESSIN from Arbre where AR_NOM = 'Arbre B'",
+         {QStringLiteral("Bloc « repris »")}},
+        {"comparisons of the cross-sort",
+         QStringLiteral("Tri croisé"),
+         QStringLiteral("frmTriCroise"),
+         [](TfrmMain& w) { return openAction(w, "actTriCroise", "frmTriCroise"); },
+         [](Sheet* s) {
+             static_cast<TfrmTriCroise*>(s)->grilleTriCroise()->setText(1, 1, QStringLiteral("V3"));
+         },
+         [](Sheet* s) {
+             auto* sheet = static_cast<TfrmTriCroise*>(s);
+             return QString::fromUtf8(sheet->grilleTriCroise()->save() + '|' +
+                                      sheet->grilleCalcul()->save());
+         },
+         false,
+         "Select TC_GRILLE from TriCroise",
+         {QStringLiteral("V3")}},
     };
     return cases;
 }
