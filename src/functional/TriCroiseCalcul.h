@@ -90,11 +90,17 @@ RoundedShare roundedShare(long long points, long long total);
 void computePoints(const GridModel& comparison, GridModel& result);
 // From the points as they stand: total, "% brut", "% corrigé" and the totals row. The
 // manual computation reads the corrected percentages as decimals when it adds them up.
-void computePercentages(GridModel& result, bool manual, const QLocale& locale = QLocale());
+// Written in French by default (decimal comma) whatever the system's locale, as every
+// number the program shows.
+void computePercentages(GridModel& result, bool manual,
+                        const QLocale& locale = QLocale(QLocale::French, QLocale::France));
 
-// Cell texts read as numbers (plain or in the user's format); unreadable texts give 0.
-int readInteger(const QString& text, const QLocale& locale = QLocale());
-double readDecimal(const QString& text, const QLocale& locale = QLocale());
+// Cell texts read as numbers (plain, or in the locale's format: a decimal comma or point
+// in French); unreadable texts give 0.
+int readInteger(const QString& text,
+                const QLocale& locale = QLocale(QLocale::French, QLocale::France));
+double readDecimal(const QString& text,
+                   const QLocale& locale = QLocale(QLocale::French, QLocale::France));
 
 struct Bar {
     QString code;
