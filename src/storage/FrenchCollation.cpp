@@ -1,5 +1,7 @@
 #include "FrenchCollation.h"
 
+#include "SqliteSafety.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -39,12 +41,7 @@ int compare(const QString& a, const QString& b) {
 }
 
 bool registerOn(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* connection = sqliteHandle(db);
     if (!connection)
         return false;
     const QByteArray name = Name.toUtf8();

@@ -35,13 +35,17 @@ int hardenOnOpen(sqlite3* connection, const char** /*error*/,
 
 } // namespace
 
-bool hardenConnection(const QSqlDatabase& db) {
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
     if (!db.isOpen() || !db.driver())
-        return false;
+        return nullptr;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool hardenConnection(const QSqlDatabase& db) {
+    sqlite3* connection = sqliteHandle(db);
     return connection && harden(connection);
 }
 

@@ -4,7 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 namespace zetan {
+
+// The SQLite connection under an open Qt connection; nullptr when it is not an open
+// SQLite one.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 // A study is a file people send each other: what it holds must not run code of its own
 // nor let ordinary SQL damage the file.
