@@ -92,4 +92,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRtfCli)
-#include "tst_RtfCli.moc"
+#include "test_rtf_cli.moc"

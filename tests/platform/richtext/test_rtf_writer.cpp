@@ -514,4 +514,4 @@ void TestRtfWriter::libreOfficeReadsTheFormats() {
 }
 
 QTEST_MAIN(TestRtfWriter)
-#include "tst_RtfWriter.moc"
+#include "test_rtf_writer.moc"

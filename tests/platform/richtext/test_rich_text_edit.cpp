@@ -451,4 +451,4 @@ void TestRichTextEdit::editClosedDuringTheDialog() {
 }
 
 QTEST_MAIN(TestRichTextEdit)
-#include "tst_RichTextEdit.moc"
+#include "test_rich_text_edit.moc"

@@ -638,4 +638,4 @@ void TestWordDocument::templateTooLargeIsRefusedBeforeUnpacking() {
 }
 
 QTEST_GUILESS_MAIN(TestWordDocument)
-#include "tst_WordDocument.moc"
+#include "test_word_document.moc"

@@ -221,4 +221,4 @@ void TestDiagramLayout::spreadIgnoresWhatItCannotPlace() {
 }
 
 QTEST_MAIN(TestDiagramLayout)
-#include "tst_diagram_layout.moc"
+#include "test_diagram_layout.moc"

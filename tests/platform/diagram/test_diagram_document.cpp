@@ -383,4 +383,4 @@ void TestDiagramDocument::fixtureLoads() {
 }
 
 QTEST_MAIN(TestDiagramDocument)
-#include "tst_diagram_document.moc"
+#include "test_diagram_document.moc"

@@ -716,4 +716,4 @@ void TestRtfReader::randomNoise() {
 }
 
 QTEST_MAIN(TestRtfReader)
-#include "tst_RtfReader.moc"
+#include "test_rtf_reader.moc"

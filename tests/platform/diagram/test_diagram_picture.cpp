@@ -507,4 +507,4 @@ void TestDiagramPicture::cliRefusesDamagedTextsAndBadArguments() {
 }
 
 QTEST_MAIN(TestDiagramPicture)
-#include "tst_diagram_picture.moc"
+#include "test_diagram_picture.moc"

@@ -607,4 +607,4 @@ void TestDiagramEditor::fitShowsTheWholeContent() {
 }
 
 QTEST_MAIN(TestDiagramEditor)
-#include "tst_diagram_editor.moc"
+#include "test_diagram_editor.moc"

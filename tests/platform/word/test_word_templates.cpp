@@ -113,4 +113,4 @@ void TestWordTemplates::filledTemplatesReadInLibreOffice() {
 }
 
 QTEST_GUILESS_MAIN(TestWordTemplates)
-#include "tst_WordTemplates.moc"
+#include "test_word_templates.moc"
