@@ -1,6 +1,7 @@
 #include "CcoGenerateur.h"
 #include "CcoGrille.h"
 #include "NewGridBuilder.h"
+#include "Prompts.h"
 #include "SheetAreas.h"
 #include "SheetRegistry.h"
 #include "frmListeCco.h"
@@ -12,7 +13,14 @@ void registerCostSheets() {
     registerSheet<TfrmSousEnsembleCco>(QStringLiteral("actSousEnsembleCco"),
                                        QStringLiteral("frmSousEnsembleCco"));
     registerSheet<TfrmListeCco>(QStringLiteral("actListeCco"), QStringLiteral("frmListeCco"));
-    NewGrid::registerWriter(Cco::ccoConfig().gridType, &Cco::writeCostTargetTable);
+    NewGrid::registerWriter(Cco::ccoConfig().gridType,
+                            [](const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
+                                QString notice;
+                                const bool written = Cco::writeCostTargetTable(name, model, &notice);
+                                if (!notice.isEmpty())
+                                    prompts().error(notice);
+                                return written;
+                            });
 }
 
 } // namespace zetan

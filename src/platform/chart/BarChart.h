@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BarData.h"
+
 #include <QByteArray>
 #include <QChartView>
 #include <QColor>
@@ -11,27 +13,6 @@
 class QChart;
 
 namespace zetan::chart {
-
-// One bar: its label (a function code) and its height; an invalid colour takes the
-// chart's colour.
-struct Bar {
-    QString label;
-    double value = 0;
-    QColor colour;
-};
-
-struct BarChartStyle {
-    QColor colour{130, 155, 254};
-    QString title; // none when empty
-    QString categoryTitle;
-    QString valueTitle;
-    bool valueLabels = false; // the value written on each bar (none on a zero bar)
-    bool legend = false;
-    // Bars hang from a category axis at the top (the cost charts).
-    bool hanging = false;
-    // The value axis reaches at least this height.
-    double minimumTop = 10;
-};
 
 // Replaces the chart's content with these bars: white background, no animation, the
 // category labels drawn by the chart itself so that they stay whole as bars grow

@@ -6,6 +6,7 @@
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
 #include "TriCroiseCalcul.h"
+#include "TriCroiseChart.h"
 #include "frmTriCroise.h"
 
 #include <QBarCategoryAxis>

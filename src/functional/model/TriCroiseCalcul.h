@@ -7,8 +7,6 @@
 #include <QSize>
 #include <QString>
 
-class QChart;
-
 namespace zetan::chart {
 struct Bar;
 struct BarChartStyle;
@@ -112,10 +110,6 @@ QList<Bar> chartBars(const GridModel& result);
 // The cross-sort's chart: one colour, white background, no legend or title.
 chart::BarChartStyle chartStyle();
 QList<chart::Bar> chartBarsOf(const QList<Bar>& bars);
-// Replaces the chart's content with these bars (no animation).
-void fillChart(QChart& chart, const QList<Bar>& bars);
-// The bar chart drawn off screen at that size.
-QImage chartImage(const QList<Bar>& bars, const QSize& size);
 
 } // namespace TriCroise
 } // namespace zetan

@@ -4,7 +4,6 @@
 #include "Datas_dmd.h"
 #include "G_Code.h"
 #include "GridModel.h"
-#include "Prompts.h"
 #include "StudyQueries.h"
 
 namespace zetan::Cco {
@@ -17,7 +16,9 @@ namespace {
 
 // The stored cross-sort result as the generation reads it; an empty grid when the
 // cross-sort was never saved, so that the weights stay empty and the targets give 0.
-void loadCrossSortResult(GridModel& result) {
+// An unreadable result is not a storage failure: the table is made with empty weights and
+// the reason is left in `notice`.
+void loadCrossSortResult(GridModel& result, QString* notice) {
     result.setColumnCount(0);
     result.setRowCount(0);
     const QByteArray stored = StudyQueries::crossSortResultGrid();
@@ -25,10 +26,10 @@ void loadCrossSortResult(GridModel& result) {
         return;
     QString error;
     if (!result.load(stored, &error)) {
-        // Not a storage failure: the table is made, with empty weights.
-        prompts().error(
-            QStringLiteral("La grille des résultats du tri croisé n'a pas pu être lue : %1")
-                .arg(error));
+        if (notice)
+            *notice =
+                QStringLiteral("La grille des résultats du tri croisé n'a pas pu être lue : %1")
+                    .arg(error);
         result.setColumnCount(0);
         result.setRowCount(0);
         return;
@@ -37,7 +38,8 @@ void loadCrossSortResult(GridModel& result) {
     result.setFloatFormat(QStringLiteral("%.2f"));
 }
 
-bool generate(const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
+bool generate(const QString& name, const std::optional<NewGrid::ModelGrid>& model,
+              QString* notice) {
     const Taf::CostTableConfig& c = ccoConfig();
     TdmdDatas& d = dmdDatas();
     Dataset& table = d.tblCco;
@@ -48,7 +50,7 @@ bool generate(const QString& name, const std::optional<NewGrid::ModelGrid>& mode
         return false;
     const QList<StudyQueries::StudyFunction>& functions = started->functions;
     GridModel crossSort;
-    loadCrossSortResult(crossSort);
+    loadCrossSortResult(crossSort, notice);
     // The product being entered counts with its typed target.
     Dataset& product = d.tblProduitCco;
     const double target = product.isActive() && (!product.isEmpty() || product.isEditing())
@@ -74,8 +76,9 @@ bool generate(const QString& name, const std::optional<NewGrid::ModelGrid>& mode
 
 } // namespace
 
-bool writeCostTargetTable(const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
-    if (generate(name, model))
+bool writeCostTargetTable(const QString& name, const std::optional<NewGrid::ModelGrid>& model,
+                          QString* notice) {
+    if (generate(name, model, notice))
         return true;
     dmdDatas().tblCcoCout.cancel();
     dmdDatas().tblCco.cancel();

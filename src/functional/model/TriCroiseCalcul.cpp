@@ -1,6 +1,6 @@
 #include "TriCroiseCalcul.h"
 
-#include "BarChart.h"
+#include "BarData.h"
 #include "G_Code.h"
 #include "GridModel.h"
 
@@ -316,14 +316,6 @@ QList<chart::Bar> chartBarsOf(const QList<Bar>& bars) {
     for (const Bar& bar : bars)
         out.append({bar.code, double(bar.height), {}});
     return out;
-}
-
-void fillChart(QChart& chart, const QList<Bar>& bars) {
-    chart::fillBarChart(chart, chartBarsOf(bars), chartStyle());
-}
-
-QImage chartImage(const QList<Bar>& bars, const QSize& size) {
-    return chart::barChartImage(chartBarsOf(bars), chartStyle(), size);
 }
 
 } // namespace zetan::TriCroise

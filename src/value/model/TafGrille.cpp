@@ -1,6 +1,6 @@
 #include "TafGrille.h"
 
-#include "BarChart.h"
+#include "BarData.h"
 #include "Formula.h"
 #include "G_Code.h"
 #include "GridModel.h"

@@ -12,7 +12,9 @@ Taf::CostTableData ccoData();
 // grid from the model (or from the functions alone) with the stored cross-sort weights and
 // the product's target cost, writes one Cco_Cout row per sub-assembly's percentage row,
 // builds the total from them and stores the grid with the highest function key. False at
-// the first storage failure (reported); nothing is left pending then.
-bool writeCostTargetTable(const QString& name, const std::optional<NewGrid::ModelGrid>& model);
+// the first storage failure (reported); nothing is left pending then. A stored cross-sort
+// result that cannot be read gives empty weights and its reason in `notice`.
+bool writeCostTargetTable(const QString& name, const std::optional<NewGrid::ModelGrid>& model,
+                          QString* notice = nullptr);
 
 } // namespace zetan::Cco

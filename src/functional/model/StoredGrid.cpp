@@ -1,0 +1,113 @@
+#include "StoredGrid.h"
+
+#include "Dataset.h"
+#include "FailureScope.h"
+#include "GridModel.h"
+#include "StudyQueries.h"
+
+#include <QCryptographicHash>
+
+namespace zetan {
+
+namespace {
+
+// Runs a dataset or study step with its reports gathered: on failure they become
+// `error`; on success anything said along the way still reaches the user.
+template <typename Step> bool gathered(QString* error, Step&& step) {
+    QString said;
+    bool ok = false;
+    {
+        FailureScope scope;
+        ok = step();
+        said = scope.text();
+    }
+    if (!ok && error)
+        *error = said.isEmpty()
+                     ? QStringLiteral("La grille n'a pas pu être enregistrée dans l'étude.")
+                     : said;
+    else if (ok && !said.isEmpty())
+        FailureScope::report(said);
+    return ok;
+}
+
+} // namespace
+
+StoredGrid::StoredGrid(Dataset& table, QString gridField, QString countField)
+    : table(table), gridField(std::move(gridField)), countField(std::move(countField)) {}
+
+bool StoredGrid::isEmpty() const {
+    return table.value(gridField).toByteArray().isEmpty();
+}
+
+bool StoredGrid::load(GridModel& grid, QString* error) {
+    QString reason;
+    if (!grid.load(table.value(gridField).toByteArray(), &reason)) {
+        if (error)
+            *error = damaged.arg(reason);
+        return false;
+    }
+    grid.setAutoRecalculate(true);
+    grid.recalculate();
+    markStored(grid);
+    return true;
+}
+
+bool StoredGrid::buildBase(GridModel& grid, Caracterisation::Variant variant, QString* error) {
+    const qint64 count = Caracterisation::buildBaseGrid(
+        grid, StudyQueries::functionsByNumber(), StudyQueries::familiesWithCriteria(), variant);
+    // Kept with the grid and stored with it, so that the counter never runs ahead of the
+    // columns a stored grid has.
+    return setFunctionCount(count, error);
+}
+
+qint64 StoredGrid::functionCount() const {
+    return table.value(countField).toLongLong();
+}
+
+bool StoredGrid::setFunctionCount(qint64 count, QString* error) {
+    const QVariant recorded = table.value(countField);
+    if (!recorded.isNull() && recorded.toLongLong() == count)
+        return true;
+    return gathered(error, [&] { return table.setValue(countField, count); });
+}
+
+std::optional<bool> StoredGrid::addNewestFunctionColumn(GridModel& grid, QString* error) {
+    if (!table.isActive() || table.isEmpty())
+        return false; // no row to hold a counter
+    std::optional<qint64> highest;
+    QList<StudyQueries::StudyFunction> functions;
+    if (!gathered(error, [&] {
+            highest = StudyQueries::highestFunctionKey();
+            if (highest && *highest != functionCount())
+                functions = StudyQueries::functionsByNumber();
+            return highest.has_value();
+        }))
+        return std::nullopt; // the grid stays as loaded
+    const std::optional<qint64> count =
+        Caracterisation::addNewFunctionColumn(grid, functions, *highest, functionCount());
+    if (!count)
+        return false;
+    // The counter is posted with the grid that has the column, never ahead of it.
+    if (!setFunctionCount(*count, error))
+        return std::nullopt;
+    return true;
+}
+
+QByteArray StoredGrid::checksum(const GridModel& grid) {
+    return QCryptographicHash::hash(grid.save(), QCryptographicHash::Sha256);
+}
+
+bool StoredGrid::changed(const GridModel& grid) const {
+    return baseline.isEmpty() || checksum(grid) != baseline;
+}
+
+bool StoredGrid::save(GridModel& grid, QString* error) {
+    grid.expandAll();
+    // Grid and counter in one post: neither is stored without the other.
+    if (!gathered(error, [&] { return table.setValue(gridField, grid.save()) && table.post(); }))
+        return false;
+    markStored(grid);
+    return true;
+}
+
+} // namespace zetan

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CaracterisationGrille.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace zetan {
+
+class Dataset;
+class GridModel;
+
+// A grid stored whole in a memo column of its table's current row, with in a count column
+// the highest function key (FE_COMPTEUR) the grid has a column for. The characterisation
+// and change grids and the cost tables open, widen and store their grid through it.
+//
+// Failures come back as false (or nullopt) with a French message in `error`; the dataset's
+// own reports are gathered into that message.
+class StoredGrid {
+public:
+    StoredGrid(Dataset& table, QString gridField, QString countField);
+
+    // The message of a damaged stream; "%1" stands for the stream's own reason.
+    void setDamagedMessage(const QString& message) { damaged = message; }
+
+    // The row holds no grid (null or no bytes): the base grid is to be built.
+    bool isEmpty() const;
+    // Loads the row's grid into `grid`, recalculated. On a damaged stream `grid` is left
+    // as it was, false, and the bytes stay in the row until another grid is saved.
+    bool load(GridModel& grid, QString* error);
+    // Lays out the base grid from the study's functions and families and records its
+    // counter in the row (left alone when it already holds it).
+    bool buildBase(GridModel& grid, Caracterisation::Variant variant, QString* error);
+
+    // The recorded counter. Empty reads as 0, as the column's default: no function has a
+    // column yet, and keys start at 1.
+    qint64 functionCount() const;
+    // Records the counter; the row goes into edit only when it changes.
+    bool setFunctionCount(qint64 count, QString* error);
+    // Adds the column of the function created since the counter was recorded and records
+    // the new counter. True when the counter moved, false when the grid was up to date;
+    // nullopt (with `error`) when the study could not be read or the row refused it.
+    std::optional<bool> addNewestFunctionColumn(GridModel& grid, QString* error);
+
+    // A digest of the grid's saved form.
+    static QByteArray checksum(const GridModel& grid);
+    // Whether `grid` differs from what was last loaded or saved, or was marked changed.
+    bool changed(const GridModel& grid) const;
+    // The grid is the user's to save whatever it holds (rebuilt on request, recovered).
+    void markChanged() { baseline.clear(); }
+    // The grid is as stored (after a load the caller finished, or a save).
+    void markStored(const GridModel& grid) { baseline = checksum(grid); }
+
+    // Writes the grid, all groups expanded, into the row and posts it with the counter.
+    bool save(GridModel& grid, QString* error);
+
+private:
+    Dataset& table;
+    QString gridField;
+    QString countField;
+    QString damaged = QStringLiteral("La grille enregistrée n'a pas pu être lue : %1");
+    // Empty: no stored state to compare with.
+    QByteArray baseline;
+};
+
+} // namespace zetan
