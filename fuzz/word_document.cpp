@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& name : doc.bookmarkNames()) {
         if (doc.selectBookmark(name)) {
             (void)doc.typeText(QStringLiteral("un\r\ndeux"));
-            (void)doc.insertPicture(picture);
+            (void)doc.insertImage(picture);
         }
         (void)doc.setBookmarkText(name, QStringLiteral("trois\nquatre"));
     }

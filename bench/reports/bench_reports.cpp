@@ -103,8 +103,8 @@ void cahierDesChargesOf(benchmark::State& state, const QString& path) {
     request.workFolder = folder->filePath("Temp");
     for (auto _ : state) {
         ReportBuilder builder(request);
-        if (!builder.run())
-            state.SkipWithError(builder.lastError().toUtf8().constData());
+        if (QString error; !builder.run({}, &error))
+            state.SkipWithError(error.toUtf8().constData());
     }
 }
 void CahierDesChargesOfALargeStudy(benchmark::State& state) {

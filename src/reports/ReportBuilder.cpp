@@ -199,7 +199,12 @@ struct ReportBuilder::Private {
         error = message;
         return false;
     }
-    bool word(bool ok) { return ok || fail(document.lastError()); }
+    // Hands the message of a failed operation to the caller.
+    bool told(bool ok, QString* out) const {
+        if (!ok && out)
+            *out = error;
+        return ok;
+    }
     QString workFile(const QString& name) const { return QDir(request.workFolder).filePath(name); }
 
     bool writeWorkFile(const QString& name, const QByteArray& bytes, const Part& part) {
@@ -216,18 +221,18 @@ struct ReportBuilder::Private {
     bool note(const QString& kind, const Part& part) {
         const QString text = QStringLiteral("%1 illisible : %2").arg(kind, part.noun);
         damaged << text;
-        return word(document.typeText(QLatin1Char('[') + text + QLatin1Char(']')));
+        return document.typeText(QLatin1Char('[') + text + QLatin1Char(']'), &error);
     }
 
     bool insertPictureFile(const QString& name, const Part& part) {
-        return word(document.insertPicture(workFile(name), part.the));
+        return document.insertPicture(workFile(name), part.the, &error);
     }
 
     // --- the bookmark operations ---
 
-    bool select(const QString& bookmark) { return word(document.selectBookmark(bookmark)); }
+    bool select(const QString& bookmark) { return document.selectBookmark(bookmark, &error); }
     bool setText(const QString& bookmark, const QString& text) {
-        return select(bookmark) && word(document.setBookmarkText(bookmark, text));
+        return select(bookmark) && document.setBookmarkText(bookmark, text, &error);
     }
     bool clear(const QString& bookmark) { return setText(bookmark, QString()); }
 
@@ -237,24 +242,22 @@ struct ReportBuilder::Private {
     bool insertDrawing(const QString& stored, const QString& fileName, const Part& part,
                        bool* pictured) {
         *pictured = false;
-        DiagramModel model;
-        try {
-            model.reset(diagramFromText(stored));
-        } catch (const DiagramError&) {
+        const std::optional<QList<DiagramControl>> controls = diagramFromText(stored);
+        if (!controls) {
             *pictured = true;
             return note(QStringLiteral("Dessin"), part);
         }
+        DiagramModel model;
+        model.reset(*controls);
         if (model.blockCount() == 0)
             return true;
-        try {
-            const double scale = diagram::fitScale(model, CanvasSize, 2);
-            diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
-                                 workFile(fileName), "BMP");
-        } catch (const DiagramError& e) {
+        const double scale = diagram::fitScale(model, CanvasSize, 2);
+        QString error;
+        if (!diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
+                                  workFile(fileName), "BMP", &error))
             return fail(QStringLiteral("L'image %1 ne peut pas être préparée dans le dossier "
                                        "de travail : %2")
-                            .arg(ofPart(part), e.message()));
-        }
+                            .arg(ofPart(part), error));
         *pictured = true;
         return insertPictureFile(fileName, part);
     }
@@ -362,7 +365,7 @@ struct ReportBuilder::Private {
             return fail(QStringLiteral("Le texte %1 ne peut pas être préparé dans le dossier "
                                        "de travail : %2")
                             .arg(ofPart(part), problem));
-        return word(document.insertRtf(workFile(fileName)));
+        return document.insertRtf(workFile(fileName), &error);
     }
 
     // --- the report's parts ---
@@ -505,10 +508,10 @@ struct ReportBuilder::Private {
                         if (!insertDrawing(tree.drawing, base + ".bmp", zetan::tree(tree.name),
                                            &pictured))
                             return false;
-                        if (pictured && !word(document.typeText(LineBreak)))
+                        if (pictured && !document.typeText(LineBreak, &error))
                             return false;
                     }
-                    return word(document.typeText(tree.name + LineBreak)) &&
+                    return document.typeText(tree.name + LineBreak, &error) &&
                            insertRichText(tree.rtf, base + ".rtf", treeText(tree.name));
                 });
         }
@@ -551,13 +554,13 @@ struct ReportBuilder::Private {
             const int picture = grid.grid.isEmpty() ? -1 : prepareGrid(grid.grid, true);
             add(QStringLiteral("Insertion des %1 %2/%3…").arg(what).arg(i + 1).arg(grids.size()),
                 [this, grid, filePrefix, picture] {
-                    if (!word(document.typeText(grid.name + LineBreak)))
+                    if (!document.typeText(grid.name + LineBreak, &error))
                         return false;
                     if (grid.grid.isEmpty())
                         return true;
                     return insertPreparedGrid(picture, filePrefix + threeDigits(grid.key) + ".png",
                                               storedGrid(grid.name)) &&
-                           word(document.typeText(LineBreak));
+                           document.typeText(LineBreak, &error);
                 });
         }
     }
@@ -663,6 +666,38 @@ struct ReportBuilder::Private {
             break;
         }
     }
+    bool start() {
+        error.clear();
+        if (!QFileInfo::exists(request.templatePath))
+            return fail(QStringLiteral("Le fichier ") +
+                        QDir::toNativeSeparators(request.templatePath) +
+                        QStringLiteral(" est absent, impossible d'éditer le document !"));
+        if (QString refused; !checkReportOutput(
+                request.outputPath, QFileInfo(request.templatePath).absolutePath(), &refused))
+            return fail(refused);
+        damaged.clear();
+        if (!QDir().mkpath(request.workFolder))
+            return fail(QStringLiteral("Le dossier de travail %1 ne peut pas être créé.")
+                            .arg(request.workFolder));
+        if (!document.open(request.templatePath, request.outputPath, &error))
+            return false;
+        // The reads report their failures; one of them stops the document.
+        FailureScope reads;
+        plan();
+        if (!reads.empty())
+            return fail(reads.text());
+        return true;
+    }
+
+    bool runStep(int index) {
+        if (index < 0 || index >= steps.size())
+            return fail(QStringLiteral("Étape de document inconnue."));
+        FailureScope reads;
+        const bool ok = steps[index].run();
+        if (!reads.empty())
+            return fail(reads.text());
+        return ok;
+    }
 };
 
 ReportBuilder::ReportBuilder(ReportRequest request) : d(std::make_unique<Private>()) {
@@ -671,27 +706,8 @@ ReportBuilder::ReportBuilder(ReportRequest request) : d(std::make_unique<Private
 
 ReportBuilder::~ReportBuilder() = default;
 
-bool ReportBuilder::start() {
-    d->error.clear();
-    if (!QFileInfo::exists(d->request.templatePath))
-        return d->fail(QStringLiteral("Le fichier ") +
-                       QDir::toNativeSeparators(d->request.templatePath) +
-                       QStringLiteral(" est absent, impossible d'éditer le document !"));
-    if (QString refused; !checkReportOutput(
-            d->request.outputPath, QFileInfo(d->request.templatePath).absolutePath(), &refused))
-        return d->fail(refused);
-    d->damaged.clear();
-    if (!QDir().mkpath(d->request.workFolder))
-        return d->fail(QStringLiteral("Le dossier de travail %1 ne peut pas être créé.")
-                           .arg(d->request.workFolder));
-    if (!d->word(d->document.open(d->request.templatePath, d->request.outputPath)))
-        return false;
-    // The reads report their failures; one of them stops the document.
-    FailureScope reads;
-    d->plan();
-    if (!reads.empty())
-        return d->fail(reads.text());
-    return true;
+bool ReportBuilder::start(QString* error) {
+    return d->told(d->start(), error);
 }
 
 int ReportBuilder::stepCount() const {
@@ -702,39 +718,30 @@ QString ReportBuilder::stepLabel(int index) const {
     return index >= 0 && index < d->steps.size() ? d->steps[index].label : QString();
 }
 
-bool ReportBuilder::runStep(int index) {
-    if (index < 0 || index >= d->steps.size())
-        return d->fail(QStringLiteral("Étape de document inconnue."));
-    FailureScope reads;
-    const bool ok = d->steps[index].run();
-    if (!reads.empty())
-        return d->fail(reads.text());
-    return ok;
+bool ReportBuilder::runStep(int index, QString* error) {
+    return d->told(d->runStep(index), error);
 }
 
-bool ReportBuilder::finish() {
-    return d->word(d->document.save());
+bool ReportBuilder::finish(QString* error) {
+    return d->told(d->document.save(&d->error), error);
 }
 
 QStringList ReportBuilder::damagedParts() const {
     return d->damaged;
 }
 
-QString ReportBuilder::lastError() const {
-    return d->error;
-}
-
 bool ReportBuilder::run(
-    const std::function<void(int index, int count, const QString& label)>& progress) {
-    if (!start())
+    const std::function<void(int index, int count, const QString& label)>& progress,
+    QString* error) {
+    if (!start(error))
         return false;
     for (int i = 0; i < stepCount(); ++i) {
         if (progress)
             progress(i, stepCount(), stepLabel(i));
-        if (!runStep(i))
+        if (!runStep(i, error))
             return false;
     }
-    return finish();
+    return finish(error);
 }
 
 } // namespace zetan

@@ -36,9 +36,10 @@ bool checkReportOutput(const QString& outputPath, const QString& templateFolder,
 // Builds one report step by step, so that a window can show each step and stay
 // responsive between them; run() does it all at once. Every bookmark is filled in the
 // order the template's readers expect; the first failure (a damaged template, a missing
-// bookmark, a picture that cannot be written) stops the build with a French message. The
-// document is built in memory and written only by finish(): a failed build leaves any
-// previous document at the output path byte-identical. A drawing, grid, text or picture
+// bookmark, a picture that cannot be written) stops the build: the call returns false
+// and puts a French message in its `error` (when given). The document is built in memory
+// and written only by finish(): a failed build leaves any previous document at the output
+// path byte-identical. A drawing, grid, text or picture
 // of the study that cannot be read goes in as a visible note ("[Dessin illisible : arbre
 // « … »]") and the rest of the document is made; damagedParts() lists those.
 class ReportBuilder {
@@ -49,19 +50,19 @@ public:
     ReportBuilder& operator=(const ReportBuilder&) = delete;
 
     // Checks the template and the output path, reads the template and plans the steps.
-    bool start();
+    bool start(QString* error = nullptr);
     int stepCount() const;
     // What a step does, in words ("Insertion de l'arbre fonctionnel 3/10…").
     QString stepLabel(int index) const;
-    bool runStep(int index);
+    bool runStep(int index, QString* error = nullptr);
     // Saves the filled document.
-    bool finish();
-    QString lastError() const;
+    bool finish(QString* error = nullptr);
     // The parts replaced by a note, as the notes say them ("Dessin illisible : arbre « … »").
     QStringList damagedParts() const;
 
     // start(), every step, finish(); `progress` hears each step before it runs.
-    bool run(const std::function<void(int index, int count, const QString& label)>& progress = {});
+    bool run(const std::function<void(int index, int count, const QString& label)>& progress = {},
+             QString* error = nullptr);
 
 private:
     struct Private;

@@ -223,8 +223,8 @@ void ReportSheet::btnEditerClick() {
     btnFermer->setEnabled(false);
     if (grdTables)
         grdTables->setEnabled(false);
-    if (!builder->start()) {
-        endBuild(false);
+    if (QString error; !builder->start(&error)) {
+        endBuild(false, error);
         return;
     }
     nextStep = 0;
@@ -240,21 +240,22 @@ void ReportSheet::runNextStep() {
         return;
     if (nextStep == builder->stepCount()) {
         lblMessage->setText(QStringLiteral("Enregistrement du document…"));
-        endBuild(builder->finish());
+        QString error;
+        const bool saved = builder->finish(&error);
+        endBuild(saved, error);
         return;
     }
     lblMessage->setText(builder->stepLabel(nextStep));
     barProgression->setValue(nextStep);
-    if (!builder->runStep(nextStep)) {
-        endBuild(false);
+    if (QString error; !builder->runStep(nextStep, &error)) {
+        endBuild(false, error);
         return;
     }
     ++nextStep;
     QTimer::singleShot(0, this, [this] { runNextStep(); });
 }
 
-void ReportSheet::endBuild(bool succeeded) {
-    const QString error = builder->lastError();
+void ReportSheet::endBuild(bool succeeded, const QString& error) {
     const QStringList damaged = builder->damagedParts();
     builder.reset();
     QApplication::restoreOverrideCursor();

@@ -41,7 +41,8 @@ protected:
 private:
     void fillTables();
     void runNextStep();
-    void endBuild(bool succeeded);
+    // `error` is the failure's message, shown when the build did not succeed.
+    void endBuild(bool succeeded, const QString& error = {});
     bool& graphicsSetting() const;
     QString busyMessage() const;
     QString doneMessage() const;

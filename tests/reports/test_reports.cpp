@@ -195,8 +195,8 @@ class TestReports : public QObject {
 
     Document build(const ReportRequest& r) {
         ReportBuilder builder(r);
-        if (!builder.run()) {
-            qWarning() << builder.lastError();
+        if (QString error; !builder.run({}, &error)) {
+            qWarning() << error;
             return {};
         }
         return readBack(r.outputPath, fixture->folder.path());
@@ -386,8 +386,9 @@ private slots:
         ReportRequest r = request(ReportKind::Cdfc, "jamais.docx");
         r.templatePath = fixture->folder.filePath("Datas/Modele_Cdfc.docx");
         ReportBuilder builder(r);
-        QVERIFY(!builder.run());
-        QCOMPARE(builder.lastError(),
+        QString error;
+        QVERIFY(!builder.run({}, &error));
+        QCOMPARE(error,
                  "Le fichier " + r.templatePath + " est absent, impossible d'éditer le document !");
         QVERIFY(!QFile::exists(r.outputPath));
     }
@@ -397,8 +398,9 @@ private slots:
         ReportRequest r = request(ReportKind::Cdfc, "incomplet.docx");
         r.templatePath = QStringLiteral(ZETAN_BUILD_DIR "/Datas/Modele_Objet.docx");
         ReportBuilder builder(r);
-        QVERIFY(!builder.run());
-        QVERIFY2(builder.lastError().contains("OBJET_IMG"), qPrintable(builder.lastError()));
+        QString error;
+        QVERIFY(!builder.run({}, &error));
+        QVERIFY2(error.contains("OBJET_IMG"), qPrintable(error));
     }
 
     void sheetBuildsStepByStepAndOpensTheDocument() {
@@ -458,7 +460,8 @@ private slots:
         // A good document made last week stands at the path.
         const ReportRequest good = request(ReportKind::Objet, "Precedent.docx");
         ReportBuilder first(good);
-        QVERIFY2(first.run(), qPrintable(first.lastError()));
+        QString error;
+        QVERIFY2(first.run({}, &error), qPrintable(error));
         const QByteArray before = fileDigest(good.outputPath);
 
         ReportRequest r = request(ReportKind(kind), "Precedent.docx");
@@ -475,8 +478,8 @@ private slots:
             QVERIFY(QDir(r.workFolder).mkpath(blockedWorkFile));
         }
         ReportBuilder builder(r);
-        QVERIFY(!builder.run());
-        QVERIFY2(builder.lastError().startsWith(message), qPrintable(builder.lastError()));
+        QVERIFY(!builder.run({}, &error));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
         QCOMPARE(fileDigest(good.outputPath), before);
         QCOMPARE(temporaries(), QStringList());
     }
@@ -511,7 +514,8 @@ private slots:
                                   "Grille illisible : grille « Grille confort »"};
         const ReportRequest r = request(ReportKind::Cdfc, "Cdfc_abime.docx");
         ReportBuilder builder(r);
-        QVERIFY2(builder.run(), qPrintable(builder.lastError()));
+        QString error;
+        QVERIFY2(builder.run({}, &error), qPrintable(error));
         QCOMPARE(builder.damagedParts(), damaged);
         const Document doc = readBack(r.outputPath, fixture->folder.path());
         QString missing;

@@ -212,7 +212,8 @@ private slots:
         request.workFolder = G_Code::TempFolder;
         request.costTableKey = 1;
         ReportBuilder builder(request);
-        QVERIFY2(builder.run(), qPrintable(builder.lastError()));
+        QString error;
+        QVERIFY2(builder.run({}, &error), qPrintable(error));
         QCOMPARE(builder.damagedParts(), QStringList());
 
         if (beyondTheReader) {

@@ -93,8 +93,8 @@ int reportCommand(const QStringList& arguments) {
     } else {
         request.costTableKey = *table;
         ReportBuilder builder(request);
-        if (!builder.run()) {
-            cliErr(builder.lastError() + '\n');
+        if (QString error; !builder.run({}, &error)) {
+            cliErr(error + '\n');
             status = 1;
         } else if (const QStringList damaged = builder.damagedParts(); !damaged.isEmpty()) {
             // The document is made; what could not be read is a note in it.

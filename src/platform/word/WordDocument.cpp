@@ -220,12 +220,26 @@ struct WordDocument::Private {
     QMap<QString, QByteArray> newMedia;
     // Bookmark whose range the next insertion replaces; empty once replaced.
     QString pendingBookmark;
-    QString error;
+    // Where the running operation's failure goes; set only while it runs.
+    QString* failure = nullptr;
 
     bool fail(const QString& message) {
-        error = message;
+        if (failure)
+            *failure = message;
         return false;
     }
+
+    // Points fail() at the caller's `error` for the length of one operation.
+    class Reporting {
+    public:
+        Reporting(Private& d, QString* error) : d(d) { d.failure = error; }
+        ~Reporting() { d.failure = nullptr; }
+        Reporting(const Reporting&) = delete;
+        Reporting& operator=(const Reporting&) = delete;
+
+    private:
+        Private& d;
+    };
 
     bool requireOpen() {
         if (open)
@@ -645,8 +659,9 @@ WordDocument::WordDocument() : d(std::make_unique<Private>()) {}
 
 WordDocument::~WordDocument() = default;
 
-bool WordDocument::open(const QString& templatePath, const QString& outputPath) {
+bool WordDocument::open(const QString& templatePath, const QString& outputPath, QString* error) {
     d = std::make_unique<Private>();
+    const Private::Reporting reporting(*d, error);
     d->templateName = QFileInfo(templatePath).fileName();
     d->workPath = outputPath;
     if (!QFileInfo(templatePath).isFile())
@@ -676,12 +691,12 @@ bool WordDocument::open(const QString& templatePath, const QString& outputPath) 
         return d->fail(
             QStringLiteral("Le modèle « %1 » ne peut pas être lu.").arg(d->templateName));
 
-    zip_error_t error;
-    zip_error_init(&error);
+    zip_error_t zipError;
+    zip_error_init(&zipError);
     zip_source_t* source = zip_source_buffer_create(
-        d->templateBytes.constData(), zip_uint64_t(d->templateBytes.size()), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
+        d->templateBytes.constData(), zip_uint64_t(d->templateBytes.size()), 0, &zipError);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &zipError) : nullptr;
+    zip_error_fini(&zipError);
     if (!archive) {
         if (source)
             zip_source_free(source);
@@ -741,7 +756,8 @@ bool WordDocument::hasBookmark(const QString& name) const {
     return d->open && d->findStart(name);
 }
 
-bool WordDocument::selectBookmark(const QString& name) {
+bool WordDocument::selectBookmark(const QString& name, QString* error) {
+    const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
     if (!d->findStart(name))
@@ -751,7 +767,8 @@ bool WordDocument::selectBookmark(const QString& name) {
     return true;
 }
 
-bool WordDocument::setBookmarkText(const QString& name, const QString& text) {
+bool WordDocument::setBookmarkText(const QString& name, const QString& text, QString* error) {
+    const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
     // A selection on this very bookmark moves after the new text, so that what is
@@ -781,7 +798,8 @@ QString WordDocument::pictureProblem(const QByteArray& bytes) {
     return readPicture(bytes, &geometry, &png);
 }
 
-bool WordDocument::insertPicture(const QString& picturePath, const QString& what) {
+bool WordDocument::insertPicture(const QString& picturePath, const QString& what, QString* error) {
+    const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
     const QString named =
@@ -806,7 +824,8 @@ bool WordDocument::insertPicture(const QString& picturePath, const QString& what
     return d->addPicture(geometry, png);
 }
 
-bool WordDocument::insertPicture(const QImage& picture) {
+bool WordDocument::insertImage(const QImage& picture, QString* error) {
+    const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
     if (picture.isNull())
@@ -820,14 +839,16 @@ bool WordDocument::insertPicture(const QImage& picture) {
         {picture.width(), picture.height(), picture.dotsPerMeterX(), picture.dotsPerMeterY()}, png);
 }
 
-bool WordDocument::typeText(const QString& text) {
+bool WordDocument::typeText(const QString& text, QString* error) {
+    const Private::Reporting reporting(*d, error);
     if (!d->requireOpen() || !d->insertionPoint())
         return false;
     d->typeLines(text);
     return true;
 }
 
-bool WordDocument::insertRtf(const QString& rtfPath) {
+bool WordDocument::insertRtf(const QString& rtfPath, QString* error) {
+    const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
     QFile file(rtfPath);
@@ -912,7 +933,8 @@ bool WordDocument::insertRtf(const QString& rtfPath) {
     return true;
 }
 
-bool WordDocument::save() {
+bool WordDocument::save(QString* error) {
+    const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
     // The caret stays out of the file; it comes back where it was afterwards.
@@ -940,19 +962,19 @@ bool WordDocument::save() {
     // on the way leaves whatever file is at the path as it was.
     const QString failed = QStringLiteral("Le document « %1 » ne peut pas être préparé : %2")
                                .arg(QFileInfo(d->workPath).fileName());
-    zip_error_t error;
-    zip_error_init(&error);
+    zip_error_t zipError;
+    zip_error_init(&zipError);
     zip_source_t* source = zip_source_buffer_create(
-        d->templateBytes.constData(), zip_uint64_t(d->templateBytes.size()), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, 0, &error) : nullptr;
+        d->templateBytes.constData(), zip_uint64_t(d->templateBytes.size()), 0, &zipError);
+    zip_t* archive = source ? zip_open_from_source(source, 0, &zipError) : nullptr;
     if (!archive) {
-        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
         if (source)
             zip_source_free(source);
         return d->fail(failed.arg(reason));
     }
-    zip_error_fini(&error);
+    zip_error_fini(&zipError);
     zip_source_keep(source); // the written package is read back from it after closing
     auto abandon = [&](const QString& reason) {
         zip_discard(archive);
@@ -996,10 +1018,6 @@ bool WordDocument::save() {
     if (!SafeWrite::writeFile(d->workPath, package, &writeError))
         return d->fail(writeError);
     return true;
-}
-
-QString WordDocument::lastError() const {
-    return d->error;
 }
 
 } // namespace zetan

@@ -11,7 +11,7 @@ namespace zetan {
 // A .docx template filled the way the reports drive a word processor: select a bookmark,
 // then insert pictures, typed text or a rich-text file at the selection, or set a
 // bookmark's text directly; save writes the document. Each operation returns false and
-// leaves a French message in lastError() when it cannot be done. The document is built
+// puts a French message in `error` (when given) when it cannot be done. The document is built
 // in memory and reaches its path only through save(), in one safe write: a failed build
 // leaves whatever file was at that path byte-identical.
 class WordDocument {
@@ -24,7 +24,7 @@ public:
     // Reads the template; the document will be saved at outputPath (which is checked
     // now, and refused when it is a protected file, a database or a folder). A template
     // whose parts are far larger than any report's is refused before being unpacked.
-    bool open(const QString& templatePath, const QString& outputPath);
+    bool open(const QString& templatePath, const QString& outputPath, QString* error = nullptr);
     bool isOpen() const;
     QString outputPath() const;
 
@@ -34,30 +34,31 @@ public:
 
     // The selection becomes the bookmark's range: the next insertion replaces what the
     // range holds, later ones follow it. The bookmark stays around the inserted content.
-    bool selectBookmark(const QString& name);
+    bool selectBookmark(const QString& name, QString* error = nullptr);
     // Replaces the bookmark's text; each line becomes a paragraph. The selection stays,
     // unless it is on this bookmark: then it follows the new text.
-    bool setBookmarkText(const QString& name, const QString& text);
+    bool setBookmarkText(const QString& name, const QString& text, QString* error = nullptr);
 
     // Embeds a picture at the selection, at its own size or narrowed to the text area. A
     // PNG goes in as it is, never decoded (its size is in its header); BMP and JPEG are
     // converted. `what` names the picture in the failure message ("la grille « … »").
-    bool insertPicture(const QString& picturePath, const QString& what = {});
-    bool insertPicture(const QImage& picture);
+    bool insertPicture(const QString& picturePath, const QString& what = {},
+                       QString* error = nullptr);
+    // Not an overload of insertPicture: QImage converts from a path, so a call with a path
+    // and an error but no `what` would load the path as an image.
+    bool insertImage(const QImage& picture, QString* error = nullptr);
     // Types text at the selection; CR LF (or a lone CR or LF) starts a new paragraph.
-    bool typeText(const QString& text);
+    bool typeText(const QString& text, QString* error = nullptr);
     // Inserts the paragraphs of an RTF file at the selection, with their formats.
-    bool insertRtf(const QString& rtfPath);
+    bool insertRtf(const QString& rtfPath, QString* error = nullptr);
 
     // Writes the filled document at the output path; may be called again after more
     // filling.
-    bool save();
+    bool save(QString* error = nullptr);
 
     // Why these bytes cannot be inserted as a picture ("l'image PNG est incomplète ou
     // abîmée"), or an empty text when they can.
     static QString pictureProblem(const QByteArray& bytes);
-
-    QString lastError() const;
 
 private:
     struct Private;

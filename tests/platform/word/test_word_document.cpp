@@ -106,9 +106,10 @@ private:
     QString templatePath;
     QString output;
     bool openCopy(WordDocument& doc) {
-        const bool opened = doc.open(templatePath, output);
+        QString error;
+        const bool opened = doc.open(templatePath, output, &error);
         if (!opened)
-            qWarning("%s", qPrintable(doc.lastError()));
+            qWarning("%s", qPrintable(error));
         return opened;
     }
 };
@@ -152,8 +153,9 @@ void TestWordDocument::setBookmarkText() {
     QFETCH(QString, content);
     WordDocument doc;
     QVERIFY(openCopy(doc));
-    QVERIFY2(doc.setBookmarkText(bookmark, text), qPrintable(doc.lastError()));
-    QVERIFY2(doc.save(), qPrintable(doc.lastError()));
+    QString error;
+    QVERIFY2(doc.setBookmarkText(bookmark, text, &error), qPrintable(error));
+    QVERIFY2(doc.save(&error), qPrintable(error));
     QCOMPARE(bookmarkContent(output, bookmark), content);
     // New paragraphs do not repeat a page break.
     QCOMPARE(readPart(output, "word/document.xml").count("<w:pageBreakBefore/>"), 1);
@@ -199,12 +201,13 @@ void TestWordDocument::selectionSequenceLikeTheTrees() {
     WordDocument doc;
     QVERIFY(openCopy(doc));
     QVERIFY(doc.selectBookmark("DECOUPE"));
+    QString error;
     for (const QString name : {"Arbre un", "Arbre deux"}) {
-        QVERIFY2(doc.insertPicture(picture(40, 20, Qt::red)), qPrintable(doc.lastError()));
+        QVERIFY2(doc.insertImage(picture(40, 20, Qt::red), &error), qPrintable(error));
         QVERIFY(doc.typeText("\r\n"));
         QVERIFY(doc.typeText(name));
         QVERIFY(doc.typeText("\r\n"));
-        QVERIFY2(doc.insertRtf(rtf), qPrintable(doc.lastError()));
+        QVERIFY2(doc.insertRtf(rtf, &error), qPrintable(error));
     }
     // Setting another bookmark leaves the selection where it was.
     QVERIFY(doc.setBookmarkText("VIDE", "ailleurs"));
@@ -226,7 +229,7 @@ void TestWordDocument::settingTheSelectedBookmarkKeepsWhatFollows() {
     QVERIFY(doc.selectBookmark("DECOUPE"));
     QVERIFY(doc.setBookmarkText("DECOUPE", "Titre\r\n"));
     QVERIFY(doc.typeText("suite"));
-    QVERIFY(doc.insertPicture(picture(10, 10, Qt::black)));
+    QVERIFY(doc.insertImage(picture(10, 10, Qt::black)));
     QVERIFY(doc.save());
     QCOMPARE(bookmarkContent(output, "DECOUPE"), "Titre\nsuite[image]");
 }
@@ -240,15 +243,16 @@ void TestWordDocument::picturesAreEmbeddedWithUniqueIds() {
     WordDocument doc;
     QVERIFY(openCopy(doc));
     QVERIFY(doc.selectBookmark("VIDE"));
-    QVERIFY2(doc.insertPicture(pngPath), qPrintable(doc.lastError()));
-    QVERIFY(doc.insertPicture(picture(1200, 400, Qt::yellow))); // wider than the text
-    QVERIFY(doc.insertPicture(picture(200, 2000, Qt::cyan)));   // taller than the page
+    QString error;
+    QVERIFY2(doc.insertPicture(pngPath, {}, &error), qPrintable(error));
+    QVERIFY(doc.insertImage(picture(1200, 400, Qt::yellow))); // wider than the text
+    QVERIFY(doc.insertImage(picture(200, 2000, Qt::cyan)));   // taller than the page
     QVERIFY(doc.save());
     // A second session on the saved document adds to what is there.
     WordDocument more;
     QVERIFY(more.open(output, dir.filePath("Suite.docx")));
     QVERIFY(more.selectBookmark("CORPS"));
-    QVERIFY2(more.insertPicture(bmpPath), qPrintable(more.lastError()));
+    QVERIFY2(more.insertPicture(bmpPath, {}, &error), qPrintable(error));
     QVERIFY(more.save());
     const QString docx = dir.filePath("Suite.docx");
 
@@ -308,7 +312,8 @@ void TestWordDocument::rtfKeepsItsFormats() {
     WordDocument doc;
     QVERIFY(openCopy(doc));
     QVERIFY(doc.selectBookmark("VIDE"));
-    QVERIFY2(doc.insertRtf(rtf), qPrintable(doc.lastError()));
+    QString error;
+    QVERIFY2(doc.insertRtf(rtf, &error), qPrintable(error));
     QVERIFY(doc.typeText("Suite"));
     QVERIFY(doc.save());
 
@@ -357,15 +362,16 @@ void TestWordDocument::missingBookmarkLeavesThePreviousDocument() {
     QVERIFY(doc.hasBookmark("decoupe")); // names are not case-sensitive, as in Word
     const QString message = QStringLiteral(
         "Le signet \"ABSENT\" est introuvable dans le modèle \"Modele_Essai.docx\".");
-    QVERIFY(!doc.selectBookmark("ABSENT"));
-    QCOMPARE(doc.lastError(), message);
-    QVERIFY(!doc.setBookmarkText("ABSENT", "x"));
-    QCOMPARE(doc.lastError(), message);
+    QString selectError, setError, typeError;
+    QVERIFY(!doc.selectBookmark("ABSENT", &selectError));
+    QCOMPARE(selectError, message);
+    QVERIFY(!doc.setBookmarkText("ABSENT", "x", &setError));
+    QCOMPARE(setError, message);
     // Nothing selected yet: nowhere to type.
     WordDocument fresh;
     QVERIFY(fresh.open(templatePath, dir.filePath("Autre.docx")));
-    QVERIFY(!fresh.typeText("x"));
-    QCOMPARE(fresh.lastError(), "Aucun signet n'est sélectionné.");
+    QVERIFY(!fresh.typeText("x", &typeError));
+    QCOMPARE(typeError, "Aucun signet n'est sélectionné.");
 
     // The build stops there, unsaved: the previous document is untouched and no file was
     // made for the other one.
@@ -377,30 +383,33 @@ void TestWordDocument::missingBookmarkLeavesThePreviousDocument() {
 void TestWordDocument::missingOrDamagedTemplate() {
     WordDocument doc;
     const QString absent = dir.filePath("Modele_Absent.docx");
-    QVERIFY(!doc.open(absent, output));
-    QCOMPARE(doc.lastError(),
-             "Le fichier " + absent + " est absent, impossible d'éditer le document !");
+    QString error;
+    QVERIFY(!doc.open(absent, output, &error));
+    QCOMPARE(error, "Le fichier " + absent + " est absent, impossible d'éditer le document !");
     QVERIFY(!doc.isOpen());
-    QVERIFY(!doc.setBookmarkText("VIDE", "x"));
-    QCOMPARE(doc.lastError(), "Aucun document n'est ouvert.");
+    error.clear();
+    QVERIFY(!doc.setBookmarkText("VIDE", "x", &error));
+    QCOMPARE(error, "Aucun document n'est ouvert.");
 
     const QString damaged = dir.filePath("Modele_Abime.docx");
     QFile file(damaged);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("PK\x03\x04 pas une archive");
     file.close();
-    QVERIFY(!doc.open(damaged, output));
-    QCOMPARE(doc.lastError(),
-             "Le modèle \"Modele_Abime.docx\" n'est pas un document Word lisible.");
+    error.clear();
+    QVERIFY(!doc.open(damaged, output, &error));
+    QCOMPARE(error, "Le modèle \"Modele_Abime.docx\" n'est pas un document Word lisible.");
 
     WordDocument pictureless;
     QVERIFY(openCopy(pictureless));
     QVERIFY(pictureless.selectBookmark("VIDE"));
-    QVERIFY(!pictureless.insertPicture(dir.filePath("Histogramme.bmp")));
-    QCOMPARE(pictureless.lastError(), "Impossible d'insérer l'image « Histogramme.bmp » dans le "
-                                      "document : le fichier de l'image est absent.");
-    QVERIFY(!pictureless.insertRtf(dir.filePath("Absent.rtf")));
-    QCOMPARE(pictureless.lastError(), "Le fichier \"Absent.rtf\" ne peut pas être lu.");
+    error.clear();
+    QVERIFY(!pictureless.insertPicture(dir.filePath("Histogramme.bmp"), {}, &error));
+    QCOMPARE(error, "Impossible d'insérer l'image « Histogramme.bmp » dans le "
+                    "document : le fichier de l'image est absent.");
+    error.clear();
+    QVERIFY(!pictureless.insertRtf(dir.filePath("Absent.rtf"), &error));
+    QCOMPARE(error, "Le fichier \"Absent.rtf\" ne peut pas être lu.");
 }
 
 void TestWordDocument::damagedBookmarksStopTheFilling() {
@@ -408,9 +417,10 @@ void TestWordDocument::damagedBookmarksStopTheFilling() {
     QVERIFY(openCopy(doc));
     for (const QString name : {"INVERSE", "SANS_FIN"}) {
         QVERIFY(doc.hasBookmark(name));
-        QVERIFY(!doc.setBookmarkText(name, "x"));
+        QString error;
+        QVERIFY(!doc.setBookmarkText(name, "x", &error));
         QCOMPARE(
-            doc.lastError(),
+            error,
             QString("Le signet \"%1\" du modèle \"Modele_Essai.docx\" est mal formé.").arg(name));
         QVERIFY(doc.selectBookmark(name));
         QVERIFY(!doc.typeText("x"));
@@ -426,9 +436,10 @@ void TestWordDocument::damagedBookmarksStopTheFilling() {
 
     // A copy onto its own template would destroy it.
     WordDocument self;
-    QVERIFY(!self.open(templatePath, templatePath));
+    QString selfError;
+    QVERIFY(!self.open(templatePath, templatePath, &selfError));
     QCOMPARE(
-        self.lastError(),
+        selfError,
         "Le document ne peut pas être enregistré sur son propre modèle \"Modele_Essai.docx\".");
     QVERIFY(partNames(templatePath).contains("word/document.xml"));
 }
@@ -438,8 +449,8 @@ void TestWordDocument::secondBuildStartsFromAFreshTemplate() {
         WordDocument first;
         QVERIFY(openCopy(first));
         QVERIFY(first.selectBookmark("VIDE"));
-        QVERIFY(first.insertPicture(picture(50, 50, Qt::red)));
-        QVERIFY(first.insertPicture(picture(60, 50, Qt::red)));
+        QVERIFY(first.insertImage(picture(50, 50, Qt::red)));
+        QVERIFY(first.insertImage(picture(60, 50, Qt::red)));
         QVERIFY(first.setBookmarkText("DECOUPE", "Première édition"));
         QVERIFY(first.save());
     }
@@ -447,7 +458,7 @@ void TestWordDocument::secondBuildStartsFromAFreshTemplate() {
     QVERIFY(openCopy(second));
     QVERIFY(second.setBookmarkText("CORPS", "Seconde édition"));
     QVERIFY(second.selectBookmark("VIDE"));
-    QVERIFY(second.insertPicture(picture(70, 50, Qt::blue)));
+    QVERIFY(second.insertImage(picture(70, 50, Qt::blue)));
     QVERIFY(second.save());
 
     QCOMPARE(bookmarkContent(output, "DECOUPE"), "Ancien texte découpé");
@@ -523,18 +534,19 @@ void TestWordDocument::pictureSizeFromItsHeader() {
     WordDocument doc;
     QVERIFY(openCopy(doc));
     QVERIFY(doc.selectBookmark("VIDE"));
-    const bool inserted =
-        doc.insertPicture(path, QStringLiteral("la grille « Caractérisation du distributeur »"));
+    QString error;
+    const bool inserted = doc.insertPicture(
+        path, QStringLiteral("la grille « Caractérisation du distributeur »"), &error);
     if (!problem.isEmpty()) {
         QVERIFY(!inserted);
         // Named as the user knows it, never by its work file.
-        QCOMPARE(doc.lastError(), "Impossible d'insérer la grille « Caractérisation du "
-                                  "distributeur » dans le document : " +
-                                      problem + ".");
+        QCOMPARE(error, "Impossible d'insérer la grille « Caractérisation du "
+                        "distributeur » dans le document : " +
+                            problem + ".");
         return;
     }
-    QVERIFY2(inserted, qPrintable(doc.lastError()));
-    QVERIFY2(doc.save(), qPrintable(doc.lastError()));
+    QVERIFY2(inserted, qPrintable(error));
+    QVERIFY2(doc.save(&error), qPrintable(error));
     pugi::xml_document xml;
     QVERIFY(parsePart(xml, output, "word/document.xml"));
     const pugi::xml_node extent = xml.select_node("//wp:inline/wp:extent").node();
@@ -559,9 +571,9 @@ void TestWordDocument::savingAgainKeepsEveryPicture() {
     WordDocument doc;
     QVERIFY(openCopy(doc));
     QVERIFY(doc.selectBookmark("VIDE"));
-    QVERIFY(doc.insertPicture(picture(50, 50, Qt::red)));
+    QVERIFY(doc.insertImage(picture(50, 50, Qt::red)));
     QVERIFY(doc.save());
-    QVERIFY(doc.insertPicture(picture(60, 50, Qt::blue)));
+    QVERIFY(doc.insertImage(picture(60, 50, Qt::blue)));
     QVERIFY(doc.setBookmarkText("CORPS", "Après la première sauvegarde"));
     QVERIFY(doc.save());
 
@@ -598,14 +610,15 @@ void TestWordDocument::unwritableOutputIsNamedForWhatItIs() {
             .replace("%1", QDir::toNativeSeparators(path))
             .replace("%2", QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     WordDocument doc;
-    QCOMPARE(doc.open(templatePath, path), opens);
+    QString error;
+    QCOMPARE(doc.open(templatePath, path, &error), opens);
     if (opens) {
         QVERIFY(doc.setBookmarkText("VIDE", "rempli"));
-        QVERIFY(!doc.save());
+        QVERIFY(!doc.save(&error));
     }
-    QVERIFY2(doc.lastError().startsWith(expected), qPrintable(doc.lastError()));
+    QVERIFY2(error.startsWith(expected), qPrintable(error));
     // Only a file in use would be "peut-être ouvert dans une autre application".
-    QVERIFY(!doc.lastError().contains("ouvert"));
+    QVERIFY(!error.contains("ouvert"));
     QVERIFY(!QFileInfo(path).isFile());
 }
 
@@ -629,10 +642,11 @@ void TestWordDocument::templateTooLargeIsRefusedBeforeUnpacking() {
 
     const QString document = dir.filePath("Enorme.docx");
     WordDocument doc;
-    QVERIFY(!doc.open(bigTemplate, document));
-    QCOMPARE(doc.lastError(), "Le modèle « Modele_Enorme.docx » est refusé : sa partie "
-                              "« word/document.xml » dépasse 20 Mo une fois décompressée, bien "
-                              "plus qu'un modèle de document n'en contient.");
+    QString error;
+    QVERIFY(!doc.open(bigTemplate, document, &error));
+    QCOMPARE(error, "Le modèle « Modele_Enorme.docx » est refusé : sa partie "
+                    "« word/document.xml » dépasse 20 Mo une fois décompressée, bien "
+                    "plus qu'un modèle de document n'en contient.");
     QVERIFY(!doc.isOpen());
     QVERIFY(!QFile::exists(document));
 }

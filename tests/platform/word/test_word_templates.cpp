@@ -60,8 +60,8 @@ void TestWordTemplates::bookmarksInOrder() {
     QFETCH(QStringList, bookmarks);
     QTemporaryDir dir;
     WordDocument doc;
-    QVERIFY2(doc.open(templatePath(name), dir.filePath(name + ".docx")),
-             qPrintable(doc.lastError()));
+    QString error;
+    QVERIFY2(doc.open(templatePath(name), dir.filePath(name + ".docx"), &error), qPrintable(error));
     QCOMPARE(doc.bookmarkNames(), bookmarks);
     // Styles and page numbers the documents rely on.
     const QByteArray styles = readPart(templatePath(name), "word/styles.xml");
@@ -86,12 +86,13 @@ void TestWordTemplates::filledTemplatesReadInLibreOffice() {
     for (const auto& [name, title] : names) {
         const QString copy = dir.filePath(name + ".docx");
         WordDocument doc;
-        QVERIFY2(doc.open(templatePath(name), copy), qPrintable(doc.lastError()));
+        QString error;
+        QVERIFY2(doc.open(templatePath(name), copy, &error), qPrintable(error));
         const QStringList bookmarks = doc.bookmarkNames();
         QVERIFY(!bookmarks.isEmpty());
         for (const QString& bookmark : bookmarks)
-            QVERIFY2(doc.setBookmarkText(bookmark, "<" + bookmark + ">"),
-                     qPrintable(doc.lastError()));
+            QVERIFY2(doc.setBookmarkText(bookmark, "<" + bookmark + ">", &error),
+                     qPrintable(error));
         QVERIFY(doc.save());
         files << copy;
         expected[name] = bookmarks;
