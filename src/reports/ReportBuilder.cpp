@@ -242,22 +242,24 @@ struct ReportBuilder::Private {
     bool insertDrawing(const QString& stored, const QString& fileName, const Part& part,
                        bool* pictured) {
         *pictured = false;
-        const std::optional<QList<DiagramControl>> controls = diagramFromText(stored);
-        if (!controls) {
+        DiagramModel model;
+        try {
+            model.reset(diagramFromText(stored));
+        } catch (const DiagramError&) {
             *pictured = true;
             return note(QStringLiteral("Dessin"), part);
         }
-        DiagramModel model;
-        model.reset(*controls);
         if (model.blockCount() == 0)
             return true;
-        const double scale = diagram::fitScale(model, CanvasSize, 2);
-        QString error;
-        if (!diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
-                                  workFile(fileName), "BMP", &error))
+        try {
+            const double scale = diagram::fitScale(model, CanvasSize, 2);
+            diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
+                                 workFile(fileName), "BMP");
+        } catch (const DiagramError& e) {
             return fail(QStringLiteral("L'image %1 ne peut pas être préparée dans le dossier "
                                        "de travail : %2")
-                            .arg(ofPart(part), error));
+                            .arg(ofPart(part), e.message()));
+        }
         *pictured = true;
         return insertPictureFile(fileName, part);
     }
