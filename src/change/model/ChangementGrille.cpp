@@ -1,7 +1,11 @@
 #include "ChangementGrille.h"
 
 #include "CaracterisationGrille.h"
+#include "Datas_dmd.h"
+#include "G_Code.h"
 #include "GridModel.h"
+
+#include <algorithm>
 
 namespace zetan::Changement {
 
@@ -89,6 +93,32 @@ bool removeDetail(GridModel& grid, int row) {
     if (grid.isNode(row))
         return false;
     return grid.removeChildRow(row);
+}
+
+bool writeChangeGrid(const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
+    Dataset& changes = dmdDatas().tblChangement;
+    if (!G_Code::PostIfEditing(changes) || !changes.append())
+        return false;
+    GridModel grid;
+    NewGrid::initWorkGrid(grid);
+    qint64 functionCounter = 0;
+    if (model) {
+        functionCounter = layOutWithModel(grid, *model);
+    } else {
+        const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
+        layOutWithoutModel(grid, functions);
+        // The grid has every function's column: the next opening must add none.
+        for (const StudyQueries::StudyFunction& f : functions)
+            functionCounter = std::max(functionCounter, f.key);
+    }
+    grid.expandAll();
+    const bool ok = changes.setValue(QStringLiteral("CH_NOM"), name) &&
+                    changes.setValue(QStringLiteral("CH_CARACTERISATION"), model ? model->key : 0) &&
+                    changes.setValue(QStringLiteral("CH_NB_FONCTION"), functionCounter) &&
+                    changes.setValue(QStringLiteral("CH_TABLEAU"), grid.save()) && changes.post();
+    if (!ok)
+        changes.cancel();
+    return ok;
 }
 
 } // namespace zetan::Changement

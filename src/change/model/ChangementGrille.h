@@ -44,6 +44,12 @@ int addDetail(GridModel& grid, int row);
 // "Supprimer détail mission": false (nothing done) for a mission row or a row in no mission.
 bool removeDetail(GridModel& grid, int row);
 
+// The new-grid dialog's writer for change grids: appends the Changement row named `name`,
+// lays its grid out from the model (or from the functions alone) and stores it with the
+// highest function key it holds. False at the first storage failure (reported); nothing is
+// left pending then.
+bool writeChangeGrid(const QString& name, const std::optional<NewGrid::ModelGrid>& model);
+
 } // namespace Changement
 
 } // namespace zetan
