@@ -6,12 +6,11 @@
 #include "FailureScope.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "LibreOffice.h"
 #include "MissionForm.h"
 #include "NewGridBuilder.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
-#include "SheetTabs.h"
-#include "StudyFixtures.h"
+#include "SheetTest.h"
 #include "frmAjoutChangement.h"
 #include "frmChangement.h"
 #include "frmExportMasque.h"
@@ -25,9 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -70,16 +67,7 @@ QByteArray characterisationGrid() {
 
 // What LibreOffice reads in a document, as plain text.
 QString documentText(const QString& path, const QString& outDir) {
-    QProcess soffice;
-    const QString profile = QUrl::fromLocalFile(outDir + "/profile").toString();
-    soffice.start("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                              "txt:Text (encoded):UTF8", "--outdir", outDir, path});
-    if (!soffice.waitForFinished(120000))
-        return {};
-    QFile txt(outDir + "/" + QFileInfo(path).completeBaseName() + ".txt");
-    if (!txt.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(txt.readAll());
+    return convertedText(path, kUtf8TextFilter, "txt", outDir);
 }
 
 // Runs `act` on the next modal dialog once it is shown.
@@ -93,35 +81,13 @@ template <class Dialog> void whenShown(QObject* context, std::function<void(Dial
 
 } // namespace
 
-class TestChangeGrids : public QObject {
+class TestChangeGrids : public SheetTest {
     Q_OBJECT
-    std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<SheetTabs> onglets;
-    std::unique_ptr<ScriptedPrompts> prompts;
 
-    TdmdDatas& d() { return fixture->datas; }
-
-    void exec(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(d().projectDb());
-        QVERIFY2(q.prepare(sql), qPrintable(sql));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        QVERIFY2(q.exec(), qPrintable(sql));
-    }
-    void refresh() {
-        for (Dataset* ds : d().studyDatasets())
-            QVERIFY(ds->refresh());
-    }
     // Three functions, two families and the object "Machine à café".
     void fillStudy() {
-        for (const char* name : {"Préparer le café", "Permettre l'accès", "Résister aux chocs"})
-            exec("Insert into Fonction (FE_NUMERO, FE_NOM) values "
-                 "((Select ifnull(Max(FE_NUMERO), 0) + 1 From Fonction), ?)",
-                 {QString::fromUtf8(name)});
-        exec("Insert into Famille (FA_NOM) values ('Confort'), ('Sécurité')");
-        exec("Insert into Critere (CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) values "
-             "('Bruit', '30 dB', 2), ('Chaleur', null, null), ('Chocs', '1 m', 0)");
-        exec("Insert into FamilleCritere (FC_FAMILLE, FC_CRITERE) values (1, 1), (1, 2), (2, 3)");
+        addSampleFunctions(d());
+        addSampleCriteria(d());
         exec("Delete from Objet");
         exec("Insert into Objet (OB_TEXTE) values ('Machine à café')");
         refresh();
@@ -169,19 +135,8 @@ class TestChangeGrids : public QObject {
     }
 
 private slots:
-    void init() {
-        fixture = std::make_unique<SheetFixture>();
-        QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<SheetTabs>();
-        setSheetHost(onglets.get());
-        prompts = std::make_unique<ScriptedPrompts>();
-    }
-    void cleanup() {
-        onglets.reset();
-        setSheetHost(nullptr);
-        prompts.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(startStudy()); }
+    void cleanup() { endStudy(); }
 
     // --- layouts, on plain grids ---
 

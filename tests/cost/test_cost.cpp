@@ -10,10 +10,8 @@
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
-#include "SheetFixture.h"
 #include "SheetRegistry.h"
-#include "SheetTabs.h"
-#include "StudyFixtures.h"
+#include "SheetTest.h"
 #include "frmAjoutChangement.h"
 #include "frmCco.h"
 #include "frmListeCco.h"
@@ -26,7 +24,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,26 +67,9 @@ QList<int> generateWithoutModel(GridModel& grid, int functionCount, const GridMo
 
 } // namespace
 
-class TestCost : public QObject {
+class TestCost : public SheetTest {
     Q_OBJECT
-    std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<SheetTabs> onglets;
-    std::unique_ptr<ScriptedPrompts> prompts;
 
-    TdmdDatas& d() { return fixture->datas; }
-
-    void exec(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(d().projectDb());
-        QVERIFY2(q.prepare(sql), qPrintable(sql));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        QVERIFY2(q.exec(), qPrintable(sql));
-    }
-    void refresh() {
-        for (Dataset* ds : d().studyDatasets())
-            QVERIFY(ds->refresh());
-    }
-    QList<QVariantList> inFile(const QString& sql) { return queryFile(G_Code::StudyPath, sql); }
     std::unique_ptr<GridModel> storedTable(const QString& name) {
         auto grid = std::make_unique<GridModel>();
         const auto rows = inFile("Select CC_TABLEAU From Cco Where CC_NOM = '" + name + "'");
@@ -102,10 +82,7 @@ class TestCost : public QObject {
     // stage (numbered backwards, so that the number order shows); the value analysis has
     // a sub-assembly of its own.
     void fillStudy() {
-        for (const char* name : {"Préparer le café", "Permettre l'accès"})
-            exec("Insert into Fonction (FE_NUMERO, FE_NOM) values "
-                 "((Select ifnull(Max(FE_NUMERO), 0) + 1 From Fonction), ?)",
-                 {QString::fromUtf8(name)});
+        addSampleFunctions(d(), 2);
         exec("Insert into TriCroise (TC_CALCUL) values (?)",
              {crossSortResult({"60", "40"})->save()});
         exec("Insert into Produit_Cco (PR_NOM, PR_COUT) values ('Cafetière', 10000)");
@@ -115,13 +92,6 @@ class TestCost : public QObject {
         refresh();
         TdmdDatas::setIndexName(d().tblSousEnsembleCco, "IDX_NUMERO");
         QVERIFY(d().tblProduitCco.first());
-    }
-    // A sheet of its own, as the workspace would hold it.
-    template <typename T> T* open(const QString& name) {
-        SheetRequest r;
-        r.name = name;
-        r.create = [](QWidget* page) -> QWidget* { return new T(page); };
-        return qobject_cast<T*>(onglets->openSheet(r));
     }
     TfrmCco* tableSheet() { return qobject_cast<TfrmCco*>(onglets->findSheet("frmCco")); }
     // With ZETAN_SCREENSHOTS set, the sheet's page as the workspace shows it.
@@ -162,19 +132,8 @@ private slots:
         registerValueSheets();
         registerCostSheets();
     }
-    void init() {
-        fixture = std::make_unique<SheetFixture>();
-        QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<SheetTabs>();
-        setSheetHost(onglets.get());
-        prompts = std::make_unique<ScriptedPrompts>();
-    }
-    void cleanup() {
-        onglets.reset();
-        setSheetHost(nullptr);
-        prompts.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(startStudy()); }
+    void cleanup() { endStudy(); }
 
     // --- the layout on plain grids ---
 

@@ -3,6 +3,8 @@
 // Small helpers shared by the storage tests: SQLite files made from readable SQL, and
 // a file's bytes to prove that a refused file was left alone.
 
+#include "StudySql.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
@@ -30,29 +32,15 @@ inline QString readFixture(const QString& relative) {
 
 // Runs `sql` (statements separated by ";" at line ends, "--" comments) on a new file.
 inline bool makeDatabase(const QString& path, const QString& sql, QString* error = nullptr) {
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
-        db.setDatabaseName(path);
-        ok = db.open();
-        QStringList lines;
-        for (const QString& line : sql.split('\n'))
-            if (!line.trimmed().startsWith("--"))
-                lines << line;
-        for (const QString& statement : lines.join('\n').split(";\n")) {
-            if (!ok || statement.trimmed().isEmpty())
-                continue;
-            QSqlQuery q(db);
-            if (!q.exec(statement)) {
-                ok = false;
-                if (error)
-                    *error = q.lastError().text() + ": " + statement;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("fixture");
-    return ok;
+    QStringList lines;
+    for (const QString& line : sql.split('\n'))
+        if (!line.trimmed().startsWith("--"))
+            lines << line;
+    QStringList statements;
+    for (const QString& statement : lines.join('\n').split(";\n"))
+        if (!statement.trimmed().isEmpty())
+            statements << statement;
+    return runOnFile(path, statements, error);
 }
 
 // One query on a file, outside the program's connections; rows of columns.

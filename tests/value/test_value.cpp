@@ -5,6 +5,7 @@
 #include "GridModel.h"
 #include "GridToolbar.h"
 #include "GridView.h"
+#include "LibreOffice.h"
 #include "MouseClick.h"
 #include "NewGridBuilder.h"
 #include "NumberFormat.h"
@@ -12,9 +13,7 @@
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
-#include "SheetFixture.h"
-#include "SheetTabs.h"
-#include "StudyFixtures.h"
+#include "SheetTest.h"
 #include "TafGrille.h"
 #include "frmAjoutChangement.h"
 #include "frmListeTaf.h"
@@ -28,12 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -63,48 +59,15 @@ QList<int> generateWithoutModel(GridModel& grid, int functionCount,
 // The workbook as LibreOffice computes it, one line of comma-separated values per row,
 // quotes dropped (the texts here hold no comma).
 QStringList workbookAsCsv(const QString& xlsx, const QString& outDir) {
-    QProcess soffice;
-    const QString profile = QUrl::fromLocalFile(outDir + "/profile").toString();
-    soffice.start("soffice",
-                  {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                   "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", outDir, xlsx});
-    if (!soffice.waitForFinished(120000))
-        return {};
-    QFile csv(outDir + "/" + QFileInfo(xlsx).completeBaseName() + ".csv");
-    if (!csv.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(csv.readAll()).remove('"').split('\n');
+    const QString csv = convertedText(xlsx, kCsvFilter, "csv", outDir);
+    return csv.isNull() ? QStringList() : QString(csv).remove('"').split('\n');
 }
 
 } // namespace
 
-class TestValue : public QObject {
+class TestValue : public SheetTest {
     Q_OBJECT
-    std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<SheetTabs> onglets;
-    std::unique_ptr<ScriptedPrompts> prompts;
 
-    TdmdDatas& d() { return fixture->datas; }
-
-    void exec(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(d().projectDb());
-        QVERIFY2(q.prepare(sql), qPrintable(sql));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        QVERIFY2(q.exec(), qPrintable(sql));
-    }
-    void refresh() {
-        for (Dataset* ds : d().studyDatasets())
-            QVERIFY(ds->refresh());
-    }
-    QList<QVariantList> inFile(const QString& sql) { return queryFile(G_Code::StudyPath, sql); }
-    // A sheet of its own, as the workspace would hold it.
-    template <typename T> T* open(const QString& name) {
-        SheetRequest r;
-        r.name = name;
-        r.create = [](QWidget* page) -> QWidget* { return new T(page); };
-        return qobject_cast<T*>(onglets->openSheet(r));
-    }
     QString picture(const QString& name, const QColor& colour) {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(colour);
@@ -123,10 +86,7 @@ class TestValue : public QObject {
     // Three functions and two sub-assemblies of costs 1000 and 500 (numbered backwards, so
     // that the number order shows).
     void fillStudy() {
-        for (const char* name : {"Préparer le café", "Permettre l'accès", "Résister aux chocs"})
-            exec("Insert into Fonction (FE_NUMERO, FE_NOM) values "
-                 "((Select ifnull(Max(FE_NUMERO), 0) + 1 From Fonction), ?)",
-                 {QString::fromUtf8(name)});
+        addSampleFunctions(d());
         exec("Insert into SousEnsemble (SE_NUMERO, SE_NOM, SE_COUT) values "
              "(2, 'Carter', 500), (1, 'Moteur', 1000)");
         refresh();
@@ -167,19 +127,8 @@ class TestValue : public QObject {
 
 private slots:
     void initTestCase() { registerValueSheets(); }
-    void init() {
-        fixture = std::make_unique<SheetFixture>();
-        QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<SheetTabs>();
-        setSheetHost(onglets.get());
-        prompts = std::make_unique<ScriptedPrompts>();
-    }
-    void cleanup() {
-        onglets.reset();
-        setSheetHost(nullptr);
-        prompts.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(startStudy()); }
+    void cleanup() { endStudy(); }
 
     // --- sub-assemblies and product ---
 

@@ -5,10 +5,9 @@
 #include "GridModel.h"
 #include "GridToolbar.h"
 #include "GridView.h"
+#include "LibreOffice.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
-#include "SheetTabs.h"
-#include "StudyFixtures.h"
+#include "SheetTest.h"
 #include "frmCaracterisation.h"
 #include "frmEditerFonction.h"
 #include "frmListeGrille.h"
@@ -19,11 +18,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -58,72 +54,26 @@ QList<CriteriaFamily> twoFamilies() {
             {2, "Sécurité", {{"Chocs", "1 m", 0}}}};
 }
 
-QStringList splitCsv(const QString& line) {
-    QStringList fields{QString()};
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
-            fields.last() += '"', ++i;
-        else if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields << QString();
-        else
-            fields.last() += c;
-    }
-    return fields;
-}
-
 // The workbook as LibreOffice computes it, row by row (its row 1 is the grid's row 1).
 QList<QStringList> workbookAsCsv(const QString& xlsx, const QString& outDir) {
-    QProcess soffice;
-    const QString profile = QUrl::fromLocalFile(outDir + "/profile").toString();
-    soffice.start("soffice",
-                  {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                   "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", outDir, xlsx});
-    if (!soffice.waitForFinished(120000))
-        return {};
-    QFile csv(outDir + "/" + QFileInfo(xlsx).completeBaseName() + ".csv");
-    if (!csv.open(QIODevice::ReadOnly))
+    const QString csv = convertedText(xlsx, kCsvFilter, "csv", outDir);
+    if (csv.isNull())
         return {};
     QList<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(csv.readAll()).split('\n'))
-        rows << splitCsv(line.trimmed());
+    for (const QString& line : csv.split('\n'))
+        rows << splitCsvLine(line.trimmed());
     return rows;
 }
 
 } // namespace
 
-class TestCharacterisation : public QObject {
+class TestCharacterisation : public SheetTest {
     Q_OBJECT
-    std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<SheetTabs> onglets;
-    std::unique_ptr<ScriptedPrompts> prompts;
 
-    TdmdDatas& d() { return fixture->datas; }
-
-    void exec(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(d().projectDb());
-        QVERIFY2(q.prepare(sql), qPrintable(sql));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        QVERIFY2(q.exec(), qPrintable(sql));
-    }
-    void refresh() {
-        for (Dataset* ds : d().studyDatasets())
-            QVERIFY(ds->refresh());
-    }
     // Three functions numbered 1 to 3 and the two families of twoFamilies().
     void fillStudy() {
-        for (const char* name : {"Préparer le café", "Permettre l'accès", "Résister aux chocs"})
-            exec("Insert into Fonction (FE_NUMERO, FE_NOM) values "
-                 "((Select ifnull(Max(FE_NUMERO), 0) + 1 From Fonction), ?)",
-                 {QString::fromUtf8(name)});
-        exec("Insert into Famille (FA_NOM) values ('Confort'), ('Sécurité'), ('Vide')");
-        exec("Insert into Critere (CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) values "
-             "('Bruit', '30 dB', 2), ('Chaleur', null, null), ('Chocs', '1 m', 0)");
-        exec("Insert into FamilleCritere (FC_FAMILLE, FC_CRITERE) values (1, 1), (1, 2), (2, 3)");
+        addSampleFunctions(d());
+        addSampleCriteria(d(), {"Vide"});
         refresh();
     }
     QList<QVariantList> grids() {
@@ -145,19 +95,8 @@ class TestCharacterisation : public QObject {
     }
 
 private slots:
-    void init() {
-        fixture = std::make_unique<SheetFixture>();
-        QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<SheetTabs>();
-        setSheetHost(onglets.get());
-        prompts = std::make_unique<ScriptedPrompts>();
-    }
-    void cleanup() {
-        onglets.reset();
-        setSheetHost(nullptr);
-        prompts.reset();
-        fixture.reset();
-    }
+    void init() { QVERIFY(startStudy()); }
+    void cleanup() { endStudy(); }
 
     // --- the builder, on plain grids ---
 

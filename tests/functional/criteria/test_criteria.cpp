@@ -4,7 +4,7 @@
 #include "FileLock.h"
 #include "MouseClick.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "frmAjoutCritere.h"
 #include "frmCritere.h"
@@ -38,12 +38,9 @@ QVariant one(const QString& sql) {
 
 // Runs statements on the study connection, then lets the shared tables read them.
 void exec(const QStringList& statements) {
-    for (const QString& sql : statements) {
-        QSqlQuery q(dmdDatas().projectDb());
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
-    for (Dataset* ds : dmdDatas().studyDatasets())
-        QVERIFY(ds->refresh());
+    for (const QString& sql : statements)
+        execOrFail(dmdDatas().projectDb(), sql);
+    refreshStudy();
 }
 
 // Functions 1 "Servir" (key 10) and 2 "Chauffer" (key 20).

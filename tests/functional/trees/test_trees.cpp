@@ -9,10 +9,8 @@
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
-#include "SheetFixture.h"
 #include "SheetRegistry.h"
-#include "SheetTabs.h"
-#include "StudyFixtures.h"
+#include "SheetTest.h"
 #include "TextFormatCommands.h"
 #include "frmListeArbre.h"
 #include "frmSaisieArbre.h"
@@ -54,13 +52,8 @@ void processDeferredDeletes() {
 
 } // namespace
 
-class TestTrees : public QObject {
+class TestTrees : public SheetTest {
     Q_OBJECT
-    std::unique_ptr<SheetFixture> fixture;
-    std::unique_ptr<SheetTabs> onglets;
-    std::unique_ptr<ScriptedPrompts> prompts;
-
-    TdmdDatas& d() { return fixture->datas; }
 
     void addFunctions(const QStringList& names) {
         Dataset& f = d().tblFonction;
@@ -120,19 +113,10 @@ class TestTrees : public QObject {
 
 private slots:
     void init() {
-        fixture = std::make_unique<SheetFixture>();
-        QVERIFY(fixture->newStudy());
-        onglets = std::make_unique<SheetTabs>();
-        setSheetHost(onglets.get());
-        prompts = std::make_unique<ScriptedPrompts>();
-        addFunctions({"Préparer le café", "Permettre l'accès", "Résister aux chocs"});
+        QVERIFY(startStudy());
+        addFunctions(kSampleFunctions);
     }
-    void cleanup() {
-        onglets.reset();
-        setSheetHost(nullptr);
-        prompts.reset();
-        fixture.reset();
-    }
+    void cleanup() { endStudy(); }
 
     void theActionOpensTheList() {
         SheetRegistry::instance().clear();

@@ -1,0 +1,101 @@
+#pragma once
+
+// The base of the tests that drive sheets on a real study file: a new study in a
+// temporary application folder, the sheets in pages of their own, scripted prompts;
+// statements and reads on the study as the tests write them.
+
+#include "G_Code.h"
+#include "ScriptedPrompts.h"
+#include "SheetFixture.h"
+#include "SheetTabs.h"
+#include "StudyFixtures.h"
+#include "StudySql.h"
+
+#include <QObject>
+#include <QTest>
+
+#include <memory>
+
+namespace zetan::testing {
+
+// Rereads every table of the study, so that the sheets see what a test wrote past them.
+inline void refreshStudy(TdmdDatas& datas = dmdDatas()) {
+    for (Dataset* ds : datas.studyDatasets())
+        QVERIFY(ds->refresh());
+}
+
+// The functions of the sample study, numbered 1, 2, 3 in this order.
+inline const QStringList kSampleFunctions = {QStringLiteral("Préparer le café"),
+                                             QStringLiteral("Permettre l'accès"),
+                                             QStringLiteral("Résister aux chocs")};
+
+// Adds the first `count` sample functions after the functions already there.
+inline void addSampleFunctions(TdmdDatas& datas, int count = 3) {
+    for (const QString& name : kSampleFunctions.mid(0, count))
+        execOrFail(datas.projectDb(),
+                   "Insert into Fonction (FE_NUMERO, FE_NOM) values "
+                   "((Select ifnull(Max(FE_NUMERO), 0) + 1 From Fonction), ?)",
+                   {name});
+}
+
+// The sample criteria: "Confort" (Bruit 30 dB flexibility 2, Chaleur without level) and
+// "Sécurité" (Chocs 1 m flexibility 0), then `emptyFamilies` without criteria.
+inline void addSampleCriteria(TdmdDatas& datas, const QStringList& emptyFamilies = {}) {
+    QString families = QStringLiteral("('Confort'), ('Sécurité')");
+    QVariantList names;
+    for (const QString& name : emptyFamilies) {
+        families += QStringLiteral(", (?)");
+        names << name;
+    }
+    execOrFail(datas.projectDb(), "Insert into Famille (FA_NOM) values " + families, names);
+    execOrFail(datas.projectDb(),
+               "Insert into Critere (CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) values "
+               "('Bruit', '30 dB', 2), ('Chaleur', null, null), ('Chocs', '1 m', 0)");
+    execOrFail(datas.projectDb(),
+               "Insert into FamilleCritere (FC_FAMILLE, FC_CRITERE) values (1, 1), (1, 2), (2, 3)");
+}
+
+class SheetTest : public QObject {
+protected:
+    std::unique_ptr<SheetFixture> fixture;
+    std::unique_ptr<SheetTabs> onglets;
+    std::unique_ptr<ScriptedPrompts> prompts;
+
+    TdmdDatas& d() { return fixture->datas; }
+
+    // A new study with the sheets' workspace and prompts installed; for init().
+    bool startStudy() {
+        fixture = std::make_unique<SheetFixture>();
+        if (!fixture->newStudy())
+            return false;
+        onglets = std::make_unique<SheetTabs>();
+        setSheetHost(onglets.get());
+        prompts = std::make_unique<ScriptedPrompts>();
+        return true;
+    }
+    // The sheets closed before the study; for cleanup().
+    void endStudy() {
+        onglets.reset();
+        setSheetHost(nullptr);
+        prompts.reset();
+        fixture.reset();
+    }
+
+    // One statement on the study's connection, its values bound in order.
+    void exec(const QString& sql, const QVariantList& values = {}) {
+        execOrFail(d().projectDb(), sql, values);
+    }
+    void refresh() { refreshStudy(d()); }
+    // One query on the study file, apart from the program's connections.
+    QList<QVariantList> inFile(const QString& sql) { return queryFile(G_Code::StudyPath, sql); }
+
+    // A sheet of its own, as the workspace would hold it.
+    template <typename T> T* open(const QString& name) {
+        SheetRequest r;
+        r.name = name;
+        r.create = [](QWidget* page) -> QWidget* { return new T(page); };
+        return qobject_cast<T*>(onglets->openSheet(r));
+    }
+};
+
+} // namespace zetan::testing
