@@ -12,7 +12,7 @@
 #include "Settings.h"
 #include "SheetRecovery.h"
 #include "SheetRegistry.h"
-#include "StudyLifecycle.h"
+#include "StudyCommands.h"
 #include "TafGenerateur.h"
 #include "TafGrille.h"
 #include "Workspace.h"
@@ -250,12 +250,12 @@ QString TfrmMain::versionText() {
 bool TfrmMain::formCreate(const QString& givenStudy) {
     pnlVersion->setText(versionText());
     QDir::setCurrent(G_Code::applicationFolder());
-    if (!OpenParameterFile())
+    if (!openParameterFileCommand())
         return false;
     ReadSettings();
     // Opening the last study only to replace it would double the start's longest step.
-    if (givenStudy.isEmpty() || !OpenStudy(givenStudy))
-        OpenAndUpgradeStudy();
+    if (givenStudy.isEmpty() || !openStudyCommand(givenStudy))
+        openCurrentStudyCommand();
     showStudy();
     // Temp holds only this run's pictures: empty it at every start.
     QDir(G_Code::TempFolder).removeRecursively();

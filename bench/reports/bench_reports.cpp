@@ -30,7 +30,7 @@ bool exec(const QString& sql, const QVariantList& values = {}) {
 }
 
 bool makeLargeStudy(const QString& file) {
-    if (!NewStudy(file))
+    if (!createStudy(file, nullptr))
         return false;
     QFile in(QStringLiteral(ZETAN_TEST_DATA "/diagram/interaction.txt"));
     in.open(QIODevice::ReadOnly);
@@ -92,7 +92,7 @@ QString largeStudy, sampleStudy;
 void cahierDesChargesOf(benchmark::State& state, const QString& path) {
     dmdDatas().closeStudy();
     G_Code::StudyPath = path;
-    if (!OpenAndUpgradeStudy()) {
+    if (!openCurrentStudy(nullptr)) {
         state.SkipWithError("étude illisible");
         return;
     }

@@ -16,7 +16,7 @@ QTemporaryDir* folder;
 void CreateStudy(benchmark::State& state) {
     const QString file = folder->filePath("nouvelle.abs");
     for (auto _ : state) {
-        NewStudy(file);
+        createStudy(file, nullptr);
         dmdDatas().closeStudy();
     }
 }
@@ -31,7 +31,7 @@ void OpenAndUpgradeOldStudy(benchmark::State& state) {
         testing::makeDatabase(file, sql);
         G_Code::StudyPath = file;
         state.ResumeTiming();
-        OpenAndUpgradeStudy();
+        openCurrentStudy(nullptr);
         dmdDatas().closeStudy();
     }
 }
@@ -39,11 +39,11 @@ BENCHMARK(OpenAndUpgradeOldStudy)->Unit(benchmark::kMillisecond);
 
 void OpenCurrentStudy(benchmark::State& state) {
     const QString file = folder->filePath("courante.abs");
-    NewStudy(file);
+    createStudy(file, nullptr);
     dmdDatas().closeStudy();
     G_Code::StudyPath = file;
     for (auto _ : state) {
-        OpenAndUpgradeStudy();
+        openCurrentStudy(nullptr);
         dmdDatas().closeStudy();
     }
 }

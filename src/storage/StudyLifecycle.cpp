@@ -2,7 +2,6 @@
 
 #include "Datas_dmd.h"
 #include "G_Code.h"
-#include "Prompts.h"
 #include "SafeWrite.h"
 #include "Settings.h"
 #include "SqliteMessages.h"
@@ -10,44 +9,18 @@
 #include "StudyLock.h"
 #include "StudyUpgrade.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSqlError>
 #include <QTemporaryFile>
 #include <filesystem>
-#include <functional>
 
 namespace zetan {
 
 namespace {
-const QString kStudyFilter = QStringLiteral("Projet Zetan (*.abs *.ABS)");
-
-// Hourglass cursor while a study is created or opened.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            active = true;
-        }
-    }
-    ~BusyCursor() {
-        if (active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool active = false;
-};
-
-// Where the study dialogs start: the open study's folder, else Documents; never Datas,
-// which holds the parameter file.
-QString studyFolder() {
-    if (G_Code::StudyOpen && !G_Code::StudyPath.isEmpty())
-        return QFileInfo(G_Code::StudyPath).absolutePath();
-    return QDir(G_Code::DocumentsFolder).absolutePath();
+void setError(QString* error, const QString& message) {
+    if (error)
+        *error = message;
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -56,8 +29,6 @@ bool samePath(const QString& a, const QString& b) {
     const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
     return ca == cb;
 }
-
-bool switchStudy(const QString& path);
 
 bool takesLocks = false;
 
@@ -90,34 +61,55 @@ QString lockAdvice(const QString& study) {
         .arg(QFileInfo(StudyLock::lockFilePath(study)).fileName());
 }
 
-QString leftByCrashQuestion(const QString& study, const StudyLockOwner& owner) {
-    const QString left =
-        owner.readable
-            ? QStringLiteral("L'étude « %1 » a été laissée ouverte par Zetan (%2), qui s'est "
-                             "arrêté sans la fermer.")
-                  .arg(shownPath(study), holderText(owner))
-            : QStringLiteral("L'étude « %1 » porte un verrou illisible (fichier « %2 »), sans "
-                             "doute laissé par un arrêt de Zetan.")
-                  .arg(shownPath(study), QFileInfo(StudyLock::lockFilePath(study)).fileName());
-    return left + QStringLiteral("\nVoulez-vous la reprendre ?");
+QString leftByCrashText(const QString& study, const StudyLockOwner& owner) {
+    return owner.readable
+               ? QStringLiteral("L'étude « %1 » a été laissée ouverte par Zetan (%2), qui s'est "
+                                "arrêté sans la fermer.")
+                     .arg(shownPath(study), holderText(owner))
+               : QStringLiteral("L'étude « %1 » porte un verrou illisible (fichier « %2 »), sans "
+                                "doute laissé par un arrêt de Zetan.")
+                     .arg(shownPath(study), QFileInfo(StudyLock::lockFilePath(study)).fileName());
 }
 
-// Takes `study`'s lock, asking before taking over one left by a crash. A folder where no
+// Takes `study`'s lock; one left by a crash only when the caller says so. A folder where no
 // lock can be made (read-only) lets the study through: nothing can write it there either.
 // `refusal` ends the message when another program holds it.
-bool lockStudy(StudyLock& lock, const QString& study, const QString& refusal) {
+bool lockStudy(StudyLock& lock, const QString& study, const QString& refusal, StudyAccess* access,
+               QString* error) {
     StudyLockOwner owner;
     StudyLock::Result result = lock.acquire(study, &owner);
     if (result == StudyLock::Result::LeftByCrash) {
-        if (!prompts().question(leftByCrashQuestion(study, owner)))
+        if (!access || !access->takeOverLeftLock) {
+            const QString left = leftByCrashText(study, owner);
+            if (access)
+                access->leftLockQuestion = left + QStringLiteral("\nVoulez-vous la reprendre ?");
+            setError(error, left + QStringLiteral("\nElle n'est pas reprise."));
             return false;
+        }
         result = lock.takeOver(study, &owner);
     }
     if (result == StudyLock::Result::HeldByOther) {
-        prompts().error(lockedMessage(study, owner) + ' ' + refusal + '\n' + lockAdvice(study));
+        setError(error, lockedMessage(study, owner) + ' ' + refusal + '\n' + lockAdvice(study));
         return false;
     }
     return true;
+}
+
+// Makes `path` the open study; a refused file leaves the previous one open, as it was.
+bool switchStudy(const QString& path, StudyAccess* access, QString* error) {
+    const QString previous = G_Code::StudyPath;
+    const bool previousOpen = G_Code::StudyOpen;
+    G_Code::StudyPath = path;
+    if (openCurrentStudy(access, error))
+        return true;
+    G_Code::StudyPath = previous;
+    // The connection may already have left the previous study: go back to it.
+    if (previousOpen && !G_Code::StudyOpen) {
+        QString reopenError;
+        if (!openCurrentStudy(&reopenError) && error && !reopenError.isEmpty())
+            *error = error->isEmpty() ? reopenError : *error + '\n' + reopenError;
+    }
+    return false;
 }
 } // namespace
 
@@ -145,20 +137,24 @@ QString withStudyExtension(const QString& path) {
     return QDir(info.absolutePath()).filePath(base + ".abs");
 }
 
-bool OpenParameterFile() {
+bool parameterFileMissing() {
+    G_Code::applicationFolder(); // sets ParameterFilePath when nothing has yet
+    return !QFileInfo::exists(G_Code::ParameterFilePath);
+}
+
+bool openParameterFile(QString* error) {
     G_Code::applicationFolder(); // portable by default: Datas/Parametres.abs beside the program
     const QString path = G_Code::ParameterFilePath;
     if (!QFileInfo::exists(path)) {
-        prompts().message(
-            QStringLiteral("Le fichier %1 est manquant, l'application va se terminer !")
-                .arg(QDir::toNativeSeparators(path)));
+        setError(error, QStringLiteral("Le fichier %1 est manquant, l'application va se terminer !")
+                            .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     TdmdDatas& datas = dmdDatas();
     if (!datas.connectParameters(path)) {
         const QString reason = sqliteMessage(datas.parametersDb().lastError());
         datas.closeParameters();
-        prompts().error(QStringLiteral("Le fichier %1 ne peut pas être ouvert.\n%2")
+        setError(error, QStringLiteral("Le fichier %1 ne peut pas être ouvert.\n%2")
                             .arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
@@ -166,7 +162,7 @@ bool OpenParameterFile() {
     if (const QStringList foreign = foreignSchemaObjects(datas.parametersDb());
         !foreign.isEmpty()) {
         datas.closeParameters();
-        prompts().error(QStringLiteral("Le fichier de paramètres %1 contient des éléments "
+        setError(error, QStringLiteral("Le fichier de paramètres %1 contient des éléments "
                                        "inconnus (%2) : il n'est pas ouvert, l'application va "
                                        "se terminer !")
                             .arg(QDir::toNativeSeparators(path), foreign.join(", ")));
@@ -179,7 +175,20 @@ bool OpenParameterFile() {
     return true;
 }
 
-bool OpenAndUpgradeStudy() {
+bool upgradeStudyFile(const QString& path, QString* error) {
+    QString reason;
+    const bool upgraded =
+        onOwnConnection(QStringLiteral("BaseMiseAJour"), path, OpenMode::ReadWrite, &reason,
+                        [&](QSqlDatabase db) { return upgradeStudy(db, &reason); });
+    if (!upgraded)
+        setError(error, QStringLiteral("La mise à jour de l'étude %1 a échoué ; "
+                                       "le fichier n'a pas été modifié.\n%2")
+                            .arg(path, reason));
+    return upgraded;
+}
+
+bool openCurrentStudy(StudyAccess* access, QString* error) {
+    setError(error, QString());
     if (G_Code::StudyPath.isEmpty()) {
         G_Code::StudyOpen = false;
         return false;
@@ -189,27 +198,18 @@ bool OpenAndUpgradeStudy() {
         return false;
 
     if (const QString problem = studyFileProblem(path); !problem.isEmpty()) {
-        prompts().error(problem);
+        setError(error, problem);
         return false;
     }
 
     // The lock comes before the upgrade, which writes.
     StudyLock lock;
-    if (takesLocks && !lockStudy(lock, path, QStringLiteral("Elle n'est pas ouverte ici.")))
+    if (takesLocks &&
+        !lockStudy(lock, path, QStringLiteral("Elle n'est pas ouverte ici."), access, error))
         return false;
 
-    // The upgrade runs on its own connection, so that a refused file never replaces
-    // the study that is open.
-    QString error;
-    const bool upgraded =
-        onOwnConnection(QStringLiteral("BaseMiseAJour"), path, OpenMode::ReadWrite, &error,
-                        [&](QSqlDatabase db) { return upgradeStudy(db, &error); });
-    if (!upgraded) {
-        prompts().error(QStringLiteral("La mise à jour de l'étude %1 a échoué ; "
-                                       "le fichier n'a pas été modifié.\n%2")
-                            .arg(path, error));
+    if (!upgradeStudyFile(path, error))
         return false;
-    }
 
     if (!dmdDatas().connectStudy(path)) {
         // A dataset that fails says so itself; a connection that fails does not.
@@ -219,7 +219,7 @@ bool OpenAndUpgradeStudy() {
         dmdDatas().closeStudy();
         G_Code::StudyOpen = false;
         if (!connected)
-            prompts().error(QStringLiteral("L'étude %1 ne peut pas être ouverte.\n%2")
+            setError(error, QStringLiteral("L'étude %1 ne peut pas être ouverte.\n%2")
                                 .arg(shownPath(path), reason));
         return false;
     }
@@ -230,32 +230,21 @@ bool OpenAndUpgradeStudy() {
     return true;
 }
 
-namespace {
-// Makes `path` the open study; a refused file leaves the previous one open, as it was.
-bool switchStudy(const QString& path) {
-    const QString previous = G_Code::StudyPath;
-    const bool previousOpen = G_Code::StudyOpen;
-    G_Code::StudyPath = path;
-    if (OpenAndUpgradeStudy())
-        return true;
-    G_Code::StudyPath = previous;
-    // The connection may already have left the previous study: go back to it.
-    if (previousOpen && !G_Code::StudyOpen)
-        OpenAndUpgradeStudy();
-    return false;
+bool openCurrentStudy(QString* error) {
+    return openCurrentStudy(nullptr, error);
 }
-} // namespace
 
 bool isParameterFile(const QString& path) {
     G_Code::applicationFolder(); // sets ParameterFilePath when nothing has yet
     return samePath(path, G_Code::ParameterFilePath);
 }
 
-bool NewStudy(const QString& chosenPath) {
+bool createStudy(const QString& chosenPath, StudyAccess* access, QString* error) {
+    setError(error, QString());
     // Only the .abs file is replaced: a file chosen under another extension stays.
     const QString path = QFileInfo(withStudyExtension(chosenPath)).absoluteFilePath();
     if (isParameterFile(path)) {
-        prompts().error(QStringLiteral("Le fichier %1 est le fichier de paramètres de Zetan : "
+        setError(error, QStringLiteral("Le fichier %1 est le fichier de paramètres de Zetan : "
                                        "il ne peut pas être remplacé par une étude.\n"
                                        "Veuillez choisir un autre nom.")
                             .arg(QDir::toNativeSeparators(path)));
@@ -264,26 +253,25 @@ bool NewStudy(const QString& chosenPath) {
     // Another program's open study is never replaced under it; ours is held while the new
     // file is made, so that no program opens it meanwhile.
     StudyLock creating;
-    if (!lockStudy(creating, path, QStringLiteral("Elle n'est pas remplacée.")))
+    if (!lockStudy(creating, path, QStringLiteral("Elle n'est pas remplacée."), access, error))
         return false;
-    BusyCursor busy;
 
     // The study is built complete under a temporary name beside its target, and moved
     // over it only then: a failure leaves the old file, and the open study, as they were.
     QTemporaryFile temporary(QFileInfo(path).absolutePath() + "/.zetan-nouveau-XXXXXX.abs");
-    QString error;
+    QString reason;
     const bool made =
         temporary.open() && (temporary.close(), true) &&
-        onOwnConnection(TdmdDatas::dbNouveau, temporary.fileName(), OpenMode::ReadWrite, &error,
+        onOwnConnection(TdmdDatas::dbNouveau, temporary.fileName(), OpenMode::ReadWrite, &reason,
                         [&](QSqlDatabase db) {
-                            return createStudyTables(db, &error) && upgradeStudy(db, &error);
+                            return createStudyTables(db, &reason) && upgradeStudy(db, &reason);
                         });
     if (!made) {
-        if (error.isEmpty())
-            error = temporary.errorString();
+        if (reason.isEmpty())
+            reason = temporary.errorString();
         QFile::remove(temporary.fileName() + "-journal");
-        prompts().error(QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2")
-                            .arg(QDir::toNativeSeparators(path), error));
+        setError(error, QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2")
+                            .arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
 
@@ -297,11 +285,13 @@ bool NewStudy(const QString& chosenPath) {
     std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdString()),
                             std::filesystem::path(path.toStdString()), renameError);
     if (renameError) {
-        if (replacingOpenStudy)
-            OpenAndUpgradeStudy();
-        prompts().error(QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2")
-                            .arg(QDir::toNativeSeparators(path),
-                                 QString::fromStdString(renameError.message())));
+        QString reopenError;
+        if (replacingOpenStudy && !openCurrentStudy(&reopenError) && !reopenError.isEmpty())
+            reopenError.prepend('\n');
+        setError(error, QStringLiteral("L'étude %1 n'a pas pu être créée.\n%2")
+                                .arg(QDir::toNativeSeparators(path),
+                                     QString::fromStdString(renameError.message())) +
+                            reopenError);
         return false;
     }
     temporary.setAutoRemove(false); // it is the study now
@@ -311,56 +301,27 @@ bool NewStudy(const QString& chosenPath) {
         G_Code::StudyPath = QString();
         G_Code::StudyOpen = false;
     }
-    return switchStudy(path);
+    return switchStudy(path, access, error);
 }
 
-bool OpenStudy(const QString& path) {
-    BusyCursor busy;
+bool createStudy(const QString& path, QString* error) {
+    return createStudy(path, nullptr, error);
+}
+
+bool openStudy(const QString& path, StudyAccess* access, QString* error) {
+    setError(error, QString());
     if (!QFileInfo::exists(path)) {
-        prompts().error(QStringLiteral("Le fichier %1 n'existe pas.").arg(path));
+        setError(error, QStringLiteral("Le fichier %1 n'existe pas.").arg(path));
         return false;
     }
-    if (!switchStudy(path))
+    if (!switchStudy(path, access, error))
         return false;
     WriteSettings();
     return true;
 }
 
-bool NewStudyCommand(bool otherTabsOpen) {
-    if (otherTabsOpen) {
-        prompts().message(
-            QStringLiteral("Veuillez fermer tous les onglets pour créer un nouveau projet !"));
-        return false;
-    }
-    const auto chosen = prompts().saveFileName(QStringLiteral("Nouveau projet"),
-                                               studyFolder() + "/Nouveau.abs", kStudyFilter);
-    if (!chosen)
-        return false;
-    const QString path = withStudyExtension(*chosen);
-    if (isParameterFile(path))
-        return NewStudy(path); // refuses it with its own message, before any question
-    if (const QString inUse = studyInUseMessage(path); !inUse.isEmpty()) {
-        prompts().error(inUse);
-        return false;
-    }
-    if (QFileInfo::exists(path) &&
-        !prompts().question(QStringLiteral("Le fichier %1 existe déjà.\nVoulez-vous le remplacer ?")
-                                .arg(QDir::toNativeSeparators(path))))
-        return false;
-    return NewStudy(path);
-}
-
-bool OpenStudyCommand(bool otherTabsOpen) {
-    if (otherTabsOpen) {
-        prompts().message(
-            QStringLiteral("Veuillez fermer tous les onglets pour ouvrir un projet !"));
-        return false;
-    }
-    const auto chosen =
-        prompts().openFileName(QStringLiteral("Ouvrir un projet"), studyFolder(), kStudyFilter);
-    if (!chosen)
-        return false;
-    return OpenStudy(*chosen);
+bool openStudy(const QString& path, QString* error) {
+    return openStudy(path, nullptr, error);
 }
 
 } // namespace zetan

@@ -547,8 +547,9 @@ int main(int argc, char* argv[]) {
     const QString study = folder.filePath(QStringLiteral("Exemple.abs"));
     {
         TdmdDatas datas;
-        check(OpenParameterFile(), parameters);
-        check(NewStudy(study), study);
+        QString error;
+        if (!openParameterFile(&error) || !createStudy(study, &error))
+            die(error.isEmpty() ? QStringLiteral("échec : %1").arg(study) : error);
         // A storage failure reaches the prompts, which stop the build with its message; a
         // drawing that refuses a control throws.
         try {

@@ -76,8 +76,11 @@ int reportCommand(const QStringList& arguments) {
         return 1;
     }
     G_Code::StudyPath = study;
-    if (!OpenAndUpgradeStudy())
+    if (QString error; !openCurrentStudy(&error)) {
+        if (!error.isEmpty())
+            cliErr(error + '\n');
         return 1;
+    }
     // A folder of its own: several commands may run at once beside one program.
     QTemporaryDir work;
     request.workFolder = work.path();

@@ -3,7 +3,6 @@
 
 #include "Datas_dmd.h"
 #include "G_Code.h"
-#include "Prompts.h"
 #include "StudyLifecycle.h"
 #include "StudyUpgrade.h"
 
@@ -12,46 +11,6 @@
 using namespace zetan;
 
 namespace {
-
-// Answers the new-study dialog with the file named on the command line and writes
-// every message to the error output.
-class CliPrompts : public Prompts {
-public:
-    explicit CliPrompts(QString file, bool replace = false)
-        : file(std::move(file)), replace(replace) {
-        setPrompts(this);
-    }
-    ~CliPrompts() override { setPrompts(nullptr); }
-    void message(const QString& text) override { cliErr(text + '\n'); }
-    void error(const QString& text) override { cliErr(text + '\n'); }
-    // Replacing a file needs --remplacer on the command line; a question refused is shown,
-    // so that the failure has its reason.
-    bool question(const QString& text) override { return answer(text); }
-    std::optional<bool> questionWithCancel(const QString& text) override { return answer(text); }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> openFileName(const QString&, const QString&, const QString&) override {
-        return file;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override {
-        return file;
-    }
-    std::optional<QString> folder(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QFont> font(const QFont&) override { return std::nullopt; }
-    std::optional<QColor> colour(const QColor&) override { return std::nullopt; }
-
-private:
-    QString file;
-    bool replace = false;
-
-    bool answer(const QString& text) {
-        if (!replace)
-            cliErr(text + QStringLiteral("\nRéponse : non (ajoutez --remplacer pour répondre "
-                                         "oui).\n"));
-        return replace;
-    }
-};
 
 int usage() {
     cliErr(QStringLiteral("Usage : zetan-cli new [--remplacer] FICHIER.abs\n"
@@ -67,7 +26,6 @@ int studyCommand(const QString& verb, const QStringList& arguments) {
     if (args.size() != 1)
         return usage();
     const QString file = QFileInfo(args[0]).absoluteFilePath();
-    CliPrompts prompts(file, replace);
 
     // A study open in a program is neither replaced nor upgraded under it; check only reads.
     const QString target = verb == "new" ? withStudyExtension(file) : file;
@@ -85,8 +43,18 @@ int studyCommand(const QString& verb, const QStringList& arguments) {
                        .arg(target));
             return 1;
         }
-        if (!NewStudyCommand(false))
+        // The tool holds no study: a lock left by a crash is replaced with the file.
+        StudyAccess access{replace, {}};
+        QString error;
+        if (!createStudy(target, &access, &error)) {
+            if (!access.leftLockQuestion.isEmpty())
+                cliErr(access.leftLockQuestion +
+                       QStringLiteral("\nRéponse : non (ajoutez --remplacer pour répondre "
+                                      "oui).\n"));
+            else if (!error.isEmpty())
+                cliErr(error + '\n');
             return 1;
+        }
         dmdDatas().closeStudy();
         return 0;
     }
@@ -98,8 +66,11 @@ int studyCommand(const QString& verb, const QStringList& arguments) {
 
     if (verb == "open") {
         G_Code::StudyPath = file;
-        if (!OpenAndUpgradeStudy())
+        if (QString error; !openCurrentStudy(&error)) {
+            if (!error.isEmpty())
+                cliErr(error + '\n');
             return 1;
+        }
         for (const QString& table : tableNames(dmdDatas().projectDb()))
             cliOut(table + '\n');
         dmdDatas().closeStudy();

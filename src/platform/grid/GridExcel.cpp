@@ -1,14 +1,11 @@
 #include "GridExcel.h"
 
-#include "DesktopServices.h"
 #include "GridModel.h"
 #include "NumberFormat.h"
-#include "Prompts.h"
 #include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <cerrno>
@@ -174,26 +171,6 @@ bool writeGridWorkbook(const GridModel& grid, const QString& fileName, QString* 
     }
     if (!SafeWrite::commitTemporary(workPath, fileName, &message))
         return fail(message);
-    return true;
-}
-
-bool exportGridToExcel(const GridModel& grid, const QString& fileName, bool openAfter) {
-    QString refusal;
-    if (!SafeWrite::checkOutputTarget(fileName, &refusal)) {
-        prompts().error(refusal);
-        return false;
-    }
-    if (QFileInfo::exists(fileName) &&
-        !prompts().question(QStringLiteral("Le fichier %1 existe déjà \nVoulez-vous le remplacer ?")
-                                .arg(QDir::toNativeSeparators(fileName))))
-        return false;
-    QString error;
-    if (!writeGridWorkbook(grid, fileName, &error)) {
-        prompts().error(error);
-        return false;
-    }
-    if (openAfter)
-        desktop().openFile(fileName);
     return true;
 }
 

@@ -14,9 +14,4 @@ class GridModel;
 // a French message when the file cannot be written.
 bool writeGridWorkbook(const GridModel& grid, const QString& fileName, QString* error = nullptr);
 
-// The sheets' "Exporter la grille": asks before replacing an existing file, writes the
-// workbook, shows a failure through the prompts and opens the file afterwards when
-// `openAfter` is set. Returns true when the workbook was written.
-bool exportGridToExcel(const GridModel& grid, const QString& fileName, bool openAfter);
-
 } // namespace zetan

@@ -1,15 +1,18 @@
 #include "GridToolbar.h"
 
+#include "DesktopServices.h"
 #include "GridCommands.h"
 #include "GridExcel.h"
 #include "GridSnapshot.h"
 #include "GridView.h"
 #include "Prompts.h"
+#include "SafeWrite.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -301,6 +304,26 @@ QAbstractButton* GridToolbar::button(const QString& name) const {
         if (b->accessibleName() == name || b->toolTip() == name)
             return b;
     return nullptr;
+}
+
+bool exportGridToExcel(const GridModel& grid, const QString& fileName, bool openAfter) {
+    QString refusal;
+    if (!SafeWrite::checkOutputTarget(fileName, &refusal)) {
+        prompts().error(refusal);
+        return false;
+    }
+    if (QFileInfo::exists(fileName) &&
+        !prompts().question(QStringLiteral("Le fichier %1 existe déjà \nVoulez-vous le remplacer ?")
+                                .arg(QDir::toNativeSeparators(fileName))))
+        return false;
+    QString error;
+    if (!writeGridWorkbook(grid, fileName, &error)) {
+        prompts().error(error);
+        return false;
+    }
+    if (openAfter)
+        desktop().openFile(fileName);
+    return true;
 }
 
 } // namespace zetan

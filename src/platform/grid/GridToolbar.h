@@ -113,4 +113,10 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridToolbar::Commands)
 
+// The sheets' "Exporter la grille" once the file is chosen: asks before replacing an
+// existing file, writes the workbook (writeGridWorkbook), shows a failure through the
+// prompts and opens the file afterwards when `openAfter` is set. Returns true when the
+// workbook was written.
+bool exportGridToExcel(const GridModel& grid, const QString& fileName, bool openAfter);
+
 } // namespace zetan

@@ -2,6 +2,7 @@
 // XML, and the replace question.
 #include "GridExcel.h"
 #include "GridTestUtil.h"
+#include "GridToolbar.h"
 #include "SafeWrite.h"
 #include "ScriptedPrompts.h"
 

@@ -4,6 +4,7 @@
 #include "G_Code.h"
 #include "ScriptedPrompts.h"
 #include "StudyFixtures.h"
+#include "StudyCommands.h"
 #include "StudyLifecycle.h"
 #include "StudyLock.h"
 
@@ -84,7 +85,7 @@ class TestStudyLock : public QObject {
     QString makeStudy(const QString& name) {
         const QString file = path(name);
         ScriptedPrompts prompts;
-        if (!NewStudy(file))
+        if (!createStudyCommand(file))
             qWarning() << prompts.notices();
         if (datas->tblMilieu.append()) {
             datas->tblMilieu.setValue("MI_NOM", "Utilisateur");
@@ -148,7 +149,7 @@ private slots:
         QVERIFY(!QFile::exists(StudyLock::lockFilePath(first)));
 
         ScriptedPrompts prompts;
-        QVERIFY(OpenStudy(first));
+        QVERIFY(openStudyCommand(first));
         QCOMPARE(QFileInfo(StudyLock::lockFilePath(first)).fileName(),
                  QString(".~lock.premiere.abs#"));
         const auto owner = StudyLock::readOwner(first);
@@ -158,13 +159,13 @@ private slots:
         QCOMPARE(owner->pid, QCoreApplication::applicationPid());
         QVERIFY(qAbs(owner->since.secsTo(QDateTime::currentDateTime())) < 120);
 
-        QVERIFY(OpenStudy(second));
+        QVERIFY(openStudyCommand(second));
         QVERIFY(!QFile::exists(StudyLock::lockFilePath(first)));
         QVERIFY(QFile::exists(StudyLock::lockFilePath(second)));
 
         // Reopened, then replaced while open: still ours, no question asked.
-        QVERIFY(OpenStudy(second));
-        QVERIFY(NewStudy(second));
+        QVERIFY(openStudyCommand(second));
+        QVERIFY(createStudyCommand(second));
         QVERIFY(G_Code::StudyOpen);
         QCOMPARE(StudyLock::readOwner(second)->pid, QCoreApplication::applicationPid());
         QCOMPARE(prompts.shown.size(), 0);
@@ -177,7 +178,7 @@ private slots:
     // without breaking the lock, and the program's next edit still works.
     void zetanCliLeavesAStudyOpenHereAlone() {
         const QString study = makeStudy("ouverte.abs");
-        QVERIFY(OpenStudy(study));
+        QVERIFY(openStudyCommand(study));
         const QByteArray before = fileBytes(study);
         const QByteArray lock = fileBytes(StudyLock::lockFilePath(study));
         const QString expected = held(study, StudyLock::currentUser(), StudyLock::currentMachine());
@@ -230,7 +231,7 @@ private slots:
         writeLock(study, user, machine, sameMachine ? sleeper.processId() : deadPid(), thisBoot());
         const QByteArray before = fileBytes(study);
         const QByteArray lock = fileBytes(StudyLock::lockFilePath(study));
-        QVERIFY(OpenStudy(kept));
+        QVERIFY(openStudyCommand(kept));
 
         ScriptedPrompts prompts;
         prompts.file(study);
@@ -251,7 +252,7 @@ private slots:
         QCOMPARE(prompts.shown.size(), 2);
         QVERIFY(prompts.lastNotice().startsWith(held(study, user, machine)));
         prompts.clear();
-        QVERIFY(!NewStudy(study));
+        QVERIFY(!createStudyCommand(study));
         QVERIFY(prompts.lastNotice().startsWith(held(study, user, machine)));
         QString err;
         QCOMPARE(runCli({"new", "--remplacer", study}, &err), 1);

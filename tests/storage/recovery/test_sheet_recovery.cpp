@@ -18,6 +18,7 @@
 #include "SheetAreas.h"
 #include "SheetFixture.h"
 #include "SheetRecovery.h"
+#include "StudyCommands.h"
 #include "StudyLifecycle.h"
 #include "TafGrille.h"
 #include "Workspace.h"
@@ -150,7 +151,7 @@ int runChild(const QString& folder, const QString& study) {
     G_Code::setApplicationFolder(folder);
     G_Code::setSettingsFileName(QStringLiteral("zetan.ini"));
     TdmdDatas datas;
-    if (!OpenParameterFile() || !OpenStudy(study))
+    if (!openParameterFileCommand() || !openStudyCommand(study))
         return 2;
     registerAllSheets();
     TfrmMain window;
@@ -339,7 +340,7 @@ int runSheetChild(const QString& folder, const QString& study, int index) {
     G_Code::setApplicationFolder(folder);
     G_Code::setSettingsFileName(QStringLiteral("zetan.ini"));
     TdmdDatas datas;
-    if (!c.open || !OpenParameterFile() || !OpenStudy(study))
+    if (!c.open || !openParameterFileCommand() || !openStudyCommand(study))
         return 2;
     registerAllSheets();
     TfrmMain window;
@@ -428,7 +429,7 @@ private slots:
         QVERIFY(expectedDrawing.contains(QStringLiteral("Note « à garder »")));
 
         // The next start: the study opened again, each copy offered and taken back.
-        QVERIFY(OpenStudy(study));
+        QVERIFY(openStudyCommand(study));
         ScriptedPrompts prompts;
         prompts.press(QStringLiteral("Récupérer")).press(QStringLiteral("Récupérer"));
         TfrmMain window;
@@ -523,8 +524,8 @@ private slots:
             QString::fromUtf8(fileBytes(fixture.folder.filePath("attendu.txt")));
         QVERIFY(!expected.isEmpty());
 
-        QVERIFY(OpenParameterFile());
-        QVERIFY(OpenStudy(study));
+        QVERIFY(openParameterFileCommand());
+        QVERIFY(openStudyCommand(study));
         ScriptedPrompts prompts;
         prompts.press(QStringLiteral("Récupérer"));
         TfrmMain window;

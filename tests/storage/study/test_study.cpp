@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "ScriptedPrompts.h"
 #include "StudyFixtures.h"
+#include "StudyCommands.h"
 #include "StudyLifecycle.h"
 #include "StudyUpgrade.h"
 
@@ -40,7 +41,7 @@ class TestStudy : public QObject {
     QString makeNewStudy(const QString& name) {
         ScriptedPrompts prompts;
         const QString file = path(name);
-        if (!NewStudy(file))
+        if (!createStudyCommand(file))
             qWarning() << prompts.notices();
         return file;
     }
@@ -151,7 +152,7 @@ private slots:
         const QString file = makeOldStudy("old.abs");
         G_Code::StudyPath = file;
         ScriptedPrompts prompts;
-        QVERIFY(OpenAndUpgradeStudy());
+        QVERIFY(openCurrentStudyCommand());
         QVERIFY(G_Code::StudyOpen);
         QVERIFY(prompts.shown.isEmpty());
         datas->closeStudy();
@@ -180,7 +181,7 @@ private slots:
         const QString file = makeOldStudy("planning.abs");
         G_Code::StudyPath = file;
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(OpenAndUpgradeStudy());
+            QVERIFY(openCurrentStudyCommand());
             datas->closeStudy();
         }
         QCOMPARE(queryFile(file, "SELECT PL_GANTT_LG, PL_HISTO_HT, PL_GRILLE FROM Planning"),
@@ -220,7 +221,7 @@ private slots:
         const QByteArray before = fileDigest(bad);
 
         ScriptedPrompts prompts;
-        QVERIFY(!OpenStudy(bad));
+        QVERIFY(!openStudyCommand(bad));
         QCOMPARE(fileDigest(bad), before);
         QVERIFY(!QFile::exists(bad + "-journal"));
         QCOMPARE(prompts.notices().size(), 1);
@@ -240,7 +241,7 @@ private slots:
         f.close();
         G_Code::StudyPath = bad;
         ScriptedPrompts prompts;
-        QVERIFY(!OpenAndUpgradeStudy());
+        QVERIFY(!openCurrentStudyCommand());
         QVERIFY(!G_Code::StudyOpen);
         QCOMPARE(prompts.notices().size(), 1);
     }
@@ -248,7 +249,7 @@ private slots:
     void missingStudyFileIsSilent() {
         G_Code::StudyPath = path("disparue.abs");
         ScriptedPrompts prompts;
-        QVERIFY(!OpenAndUpgradeStudy());
+        QVERIFY(!openCurrentStudyCommand());
         QVERIFY(!G_Code::StudyOpen);
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(G_Code::StudyPath, path("disparue.abs"));
@@ -262,7 +263,7 @@ private slots:
         const QByteArray before = fileDigest(file);
         G_Code::StudyPath = file;
         ScriptedPrompts prompts;
-        QVERIFY(!OpenAndUpgradeStudy());
+        QVERIFY(!openCurrentStudyCommand());
         QVERIFY(!G_Code::StudyOpen);
         QCOMPARE(fileDigest(file), before);
         QVERIFY(prompts.lastNotice().startsWith("La mise à jour de l'étude " + file));
@@ -369,7 +370,7 @@ private slots:
         }
         {
             ScriptedPrompts prompts;
-            QVERIFY(!NewStudy(parameters));
+            QVERIFY(!createStudyCommand(parameters));
         }
         QCOMPARE(fileDigest(parameters), before);
         QVERIFY(!G_Code::StudyOpen);
@@ -392,7 +393,7 @@ private slots:
             rlimit small = saved;
             small.rlim_cur = 8 * 1024;
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-            const bool created = NewStudy(file);
+            const bool created = createStudyCommand(file);
             setrlimit(RLIMIT_FSIZE, &saved);
             QVERIFY(!created);
             QVERIFY(prompts.lastNotice().contains("n'a pas pu être créée"));
@@ -408,7 +409,7 @@ private slots:
         // Replaced for real: the open study is now the new, complete and empty one.
         {
             ScriptedPrompts prompts;
-            QVERIFY(NewStudy(file));
+            QVERIFY(createStudyCommand(file));
             QCOMPARE(prompts.notices(), QStringList());
         }
         QVERIFY(G_Code::StudyOpen);
@@ -452,7 +453,7 @@ private slots:
         ScriptedPrompts prompts;
         QDir(tmp.path()).mkpath("Datas");
         QFile::remove(path("Datas/Parametres.abs"));
-        QVERIFY(!OpenParameterFile());
+        QVERIFY(!openParameterFileCommand());
         QCOMPARE(prompts.lastNotice(), "Le fichier " +
                                            QDir::toNativeSeparators(path("Datas/Parametres.abs")) +
                                            " est manquant, l'application va se terminer !");
@@ -462,8 +463,8 @@ private slots:
                             path("Datas/Parametres.abs")));
         QFile::setPermissions(path("Datas/Parametres.abs"), QFile::ReadOwner | QFile::WriteOwner);
         queryFile(path("Datas/Parametres.abs"), "DELETE FROM Explication");
-        QVERIFY(OpenParameterFile());
-        QVERIFY(OpenParameterFile());
+        QVERIFY(openParameterFileCommand());
+        QVERIFY(openParameterFileCommand());
         QCOMPARE(datas->tblExplication.recordCount(), 1);
         QVERIFY(datas->tblVerbeCategorie.isActive());
         QVERIFY(datas->tblVerbe.isActive());

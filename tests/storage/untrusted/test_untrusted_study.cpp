@@ -6,6 +6,8 @@
 #include "G_Code.h"
 #include "ScriptedPrompts.h"
 #include "SqliteMessages.h"
+#include "SqliteSafety.h"
+#include "StudyCommands.h"
 #include "StudyFixtures.h"
 #include "StudyLifecycle.h"
 #include "StudyLock.h"
@@ -75,7 +77,7 @@ class TestUntrustedStudy : public QObject {
     QString makeStudy(const QString& name) {
         const QString file = path(name);
         ScriptedPrompts prompts;
-        if (!NewStudy(file))
+        if (!createStudyCommand(file))
             qWarning() << prompts.notices();
         datas->closeStudy();
         G_Code::StudyOpen = false;
@@ -106,7 +108,7 @@ private slots:
                             path("Datas/Parametres.abs")));
         QFile::setPermissions(path("Datas/Parametres.abs"), QFile::ReadOwner | QFile::WriteOwner);
         datas = new TdmdDatas(this);
-        QVERIFY(OpenParameterFile());
+        QVERIFY(openParameterFileCommand());
     }
 
     void cleanup() {
@@ -171,7 +173,7 @@ private slots:
                               "CREATE INDEX Notes_texte ON Notes(texte)",
                               "CREATE INDEX Fonction_nom ON Fonction(FE_NOM)"}));
         ScriptedPrompts prompts;
-        QVERIFY(OpenStudy(study));
+        QVERIFY(openStudyCommand(study));
         QCOMPARE(prompts.notices(), QStringList());
         datas->closeStudy();
         QCOMPARE(runCli({"check", study}), 0);
@@ -183,7 +185,7 @@ private slots:
         QVERIFY(runOn(copy, {"CREATE TRIGGER vide AFTER INSERT ON Verbe BEGIN DELETE FROM "
                              "Verbe; END"}));
         ScriptedPrompts prompts;
-        QVERIFY(!OpenParameterFile());
+        QVERIFY(!openParameterFileCommand());
         QCOMPARE(prompts.notices().size(), 1);
         QVERIFY2(prompts.lastNotice().contains("contient des éléments inconnus (déclencheur "
                                                "« vide »)"),
@@ -195,7 +197,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(saved);
         file.close();
-        QVERIFY(OpenParameterFile());
+        QVERIFY(openParameterFileCommand());
     }
 
     // trusted_schema off and SQLITE_DBCONFIG_DEFENSIVE on, on the study's and the parameter
@@ -203,7 +205,7 @@ private slots:
     void everyConnectionIsDefensive() {
         const QString study = makeStudy("defensive.abs");
         ScriptedPrompts prompts;
-        QVERIFY(OpenStudy(study));
+        QVERIFY(openStudyCommand(study));
         const QByteArray before = fileBytes(study);
         for (const QSqlDatabase& db : {datas->projectDb(), datas->parametersDb(), QSqlDatabase()}) {
             QSqlDatabase own;
@@ -228,6 +230,18 @@ private slots:
         datas->closeStudy();
         QCOMPARE(fileBytes(study), before);
         QCOMPARE(runCli({"check", study}), 0);
+    }
+
+    // A connection that is not an open SQLite one cannot be protected: said, in French.
+    void unprotectableConnectionIsTold() {
+        for (const QSqlDatabase& db :
+             {QSqlDatabase(), QSqlDatabase::addDatabase("QSQLITE", "fermee")}) {
+            QString error;
+            QVERIFY(!hardenConnection(db, &error));
+            QCOMPARE(error, "Les protections de la base de données n'ont pas pu être activées "
+                            "sur ce fichier.");
+        }
+        QSqlDatabase::removeDatabase("fermee");
     }
 
     // Real SQLite failures on a study, as the sheets meet them (a dataset that posts or
@@ -258,7 +272,7 @@ private slots:
 
         if (failure == "plein") {
             // The file may not grow past its present size.
-            QVERIFY(OpenStudy(study));
+            QVERIFY(openStudyCommand(study));
             QSqlQuery pages(datas->projectDb());
             QVERIFY(pages.exec("PRAGMA page_count") && pages.next());
             QSqlQuery(datas->projectDb())
@@ -269,7 +283,7 @@ private slots:
             shown = prompts.notices();
         } else if (failure == "verrou") {
             // Another program writes the file this very moment.
-            QVERIFY(OpenStudy(study));
+            QVERIFY(openStudyCommand(study));
             QSqlQuery(datas->projectDb()).exec("PRAGMA busy_timeout = 100");
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "autre-programme");
             other.setDatabaseName(study);
@@ -331,7 +345,7 @@ private slots:
                 QVERIFY(file.seek(qint64(root - 1) * pageSize));
                 file.write(QByteArray(pageSize, '\xff'));
             }
-            QVERIFY(!OpenStudy(study));
+            QVERIFY(!openStudyCommand(study));
             shown = prompts.notices();
         } else if (failure == "dossier") {
             // The study's folder went away while the study was open (a network drive, a
@@ -339,7 +353,7 @@ private slots:
             QTemporaryDir gone;
             const QString moved = gone.filePath("etude.abs");
             QVERIFY(QFile::copy(study, moved));
-            QVERIFY(OpenStudy(moved));
+            QVERIFY(openStudyCommand(moved));
             QVERIFY(gone.remove());
             QVERIFY(datas->tblMilieu.append());
             datas->tblMilieu.setValue("MI_NOM", "Utilisateur");

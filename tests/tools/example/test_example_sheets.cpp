@@ -9,6 +9,7 @@
 #include "SheetAreas.h"
 #include "SheetFixture.h"
 #include "SheetRegistry.h"
+#include "StudyCommands.h"
 #include "StudyLifecycle.h"
 #include "frmCaracterisation.h"
 #include "frmChangement.h"
@@ -48,7 +49,7 @@ private slots:
         const QString study = fixture->folder.filePath("Exemple.abs");
         QVERIFY(QFile::copy(ZETAN_BUILD_DIR "/Datas/Exemple.abs", study));
         QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(OpenStudy(study));
+        QVERIFY(openStudyCommand(study));
         QVERIFY(G_Code::StudyOpen);
         registerAllSheets();
     }
