@@ -44,9 +44,14 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-bool hardenConnection(const QSqlDatabase& db) {
+bool hardenConnection(const QSqlDatabase& db, QString* error) {
     sqlite3* connection = sqliteHandle(db);
-    return connection && harden(connection);
+    if (connection && harden(connection))
+        return true;
+    if (error)
+        *error = QStringLiteral("Les protections de la base de données n'ont pas pu être "
+                                "activées sur ce fichier.");
+    return false;
 }
 
 void hardenEveryConnection() {

@@ -17,8 +17,9 @@ sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 // Turns SQLite's defensive settings on for an open connection: functions of the schema
 // are not trusted (trusted_schema off) and the schema cannot be written by hand
-// (SQLITE_DBCONFIG_DEFENSIVE). False when the connection is not an open SQLite one.
-bool hardenConnection(const QSqlDatabase& db);
+// (SQLITE_DBCONFIG_DEFENSIVE). False, with the French message in `error`, when they could
+// not be set (the connection is not an open SQLite one).
+bool hardenConnection(const QSqlDatabase& db, QString* error = nullptr);
 
 // From the first call on, every SQLite connection the process opens gets the same
 // settings, whoever opens it (the inspection tool, an export).

@@ -11,31 +11,29 @@
 #include <QSqlRecord>
 #include <functional>
 #include <sqlite3.h>
-#include <stdexcept>
 
 namespace zetan {
 
 namespace {
-
-struct StepFailed : std::runtime_error {
-    explicit StepFailed(const QString& why) : std::runtime_error(why.toStdString()) {}
-};
 
 // The tables every study has had since its first version; a file without them is not a study.
 const QStringList kStudyMarkers = {"Arbre",   "Caracterisation", "Critere",
                                    "Famille", "FamilleCritere",  "Fonction",
                                    "Milieu",  "Objet",           "Diagramme"};
 
+// Every step returns false at the first statement that fails, its reason in `why`.
 class Upgrader {
 public:
     Upgrader(QSqlDatabase database, QStringList* log) : db(database), executed(log) {}
 
-    void run(const QStringList& lines) {
-        QString why;
+    QString why;
+
+    bool run(const QStringList& lines) {
         if (!runStatement(db, lines, &why))
-            throw StepFailed(why);
+            return false;
         if (executed)
             *executed << lines.join('\n');
+        return true;
     }
 
     bool hasTable(const QString& name) { return tableExists(db, name); }
@@ -46,35 +44,40 @@ public:
     const TableDef& def(const char* name) { return *schema::table(QString::fromLatin1(name)); }
 
     // Creates `name` with its columns (all, or `only`) and the indexes over them.
-    void create(const char* name, const QStringList& only = {}) {
+    bool create(const char* name, const QStringList& only = {}) {
         const TableDef& t = def(name);
-        run(schema::createTableLines(t, only));
+        if (!run(schema::createTableLines(t, only)))
+            return false;
         for (const QStringList& index :
              schema::createIndexStatements(t, only.isEmpty() ? t.columnNames() : only))
-            run(index);
+            if (!run(index))
+                return false;
+        return true;
     }
 
-    void addColumns(const char* table, const QStringList& names) {
+    bool addColumns(const char* table, const QStringList& names) {
         const TableDef& t = def(table);
         for (const QString& n : names)
-            run(schema::addColumnLines(t.name, *t.column(n)));
+            if (!run(schema::addColumnLines(t.name, *t.column(n))))
+                return false;
+        return true;
     }
 
-    void addIndex(const char* table, const char* index) {
+    bool addIndex(const char* table, const char* index) {
         const TableDef& t = def(table);
         const IndexDef& i = *t.index(QString::fromLatin1(index));
-        run({QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                 .arg(i.unique ? "UNIQUE " : "", schema::sqliteIndexName(t.name, i.name), t.name,
-                      i.columns.join(", "))});
+        return run({QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                        .arg(i.unique ? "UNIQUE " : "", schema::sqliteIndexName(t.name, i.name),
+                             t.name, i.columns.join(", "))});
     }
 
     // Adds the order number and numbers the existing rows 1, 2, 3 in stored order.
-    void addOrderNumber(const char* table) {
-        addColumns(table, {"SE_NUMERO"});
-        addIndex(table, "IDX_NUMERO");
+    bool addOrderNumber(const char* table) {
+        if (!addColumns(table, {"SE_NUMERO"}) || !addIndex(table, "IDX_NUMERO"))
+            return false;
         QSqlQuery rows(db);
         if (!rows.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table)))
-            throw StepFailed(sqliteMessage(rows.lastError()));
+            return fail(rows.lastError());
         QList<qint64> ids;
         while (rows.next())
             ids << rows.value(0).toLongLong();
@@ -84,115 +87,126 @@ public:
             number.addBindValue(i + 1);
             number.addBindValue(ids[i]);
             if (!number.exec())
-                throw StepFailed(sqliteMessage(number.lastError()));
+                return fail(number.lastError());
         }
+        return true;
     }
 
-    void upgrade() {
+    bool upgrade() {
         // 1
-        if (!hasColumn("Fonction", "FE_MILIEUX"))
-            addColumns("Fonction", {"FE_MILIEUX"});
+        if (!hasColumn("Fonction", "FE_MILIEUX") && !addColumns("Fonction", {"FE_MILIEUX"}))
+            return false;
         // 2
-        if (!hasTable("Changement"))
-            create("Changement");
+        if (!hasTable("Changement") && !create("Changement"))
+            return false;
         // 3
-        if (!hasTable("Idee"))
-            create("Idee");
-        if (!hasColumn("Idee", "ID_QUI"))
-            addColumns("Idee",
-                       {"ID_QUI", "ID_QUOI", "ID_OU", "ID_QUAND", "ID_COMMENT", "ID_POURQUOI"});
+        if (!hasTable("Idee") && !create("Idee"))
+            return false;
+        if (!hasColumn("Idee", "ID_QUI") &&
+            !addColumns("Idee",
+                        {"ID_QUI", "ID_QUOI", "ID_OU", "ID_QUAND", "ID_COMMENT", "ID_POURQUOI"}))
+            return false;
         // 4
-        if (!hasTable("Analyse"))
-            create("Analyse");
-        if (!hasTable("Diagnostic"))
-            create("Diagnostic");
+        if (!hasTable("Analyse") && !create("Analyse"))
+            return false;
+        if (!hasTable("Diagnostic") && !create("Diagnostic"))
+            return false;
         // 5
-        if (!hasTable("Acteur"))
-            create("Acteur", {"AC_COMPTEUR", "AC_DESSIN"});
-        if (!hasColumn("Acteur", "AC_TEXTE"))
-            addColumns("Acteur", {"AC_TEXTE"});
+        if (!hasTable("Acteur") && !create("Acteur", {"AC_COMPTEUR", "AC_DESSIN"}))
+            return false;
+        if (!hasColumn("Acteur", "AC_TEXTE") && !addColumns("Acteur", {"AC_TEXTE"}))
+            return false;
         // 6
-        if (!hasTable("Processus"))
-            create("Processus", {"PR_COMPTEUR", "PR_DESSIN"});
-        if (!hasColumn("Processus", "PR_TEXTE"))
-            addColumns("Processus", {"PR_TEXTE"});
+        if (!hasTable("Processus") && !create("Processus", {"PR_COMPTEUR", "PR_DESSIN"}))
+            return false;
+        if (!hasColumn("Processus", "PR_TEXTE") && !addColumns("Processus", {"PR_TEXTE"}))
+            return false;
         // 7
-        if (!hasColumn("Objet", "OB_DESSIN"))
-            addColumns("Objet", {"OB_DESSIN"});
-        if (!hasColumn("Objet", "OB_TEXTES"))
-            addColumns("Objet", {"OB_TEXTES"});
+        if (!hasColumn("Objet", "OB_DESSIN") && !addColumns("Objet", {"OB_DESSIN"}))
+            return false;
+        if (!hasColumn("Objet", "OB_TEXTES") && !addColumns("Objet", {"OB_TEXTES"}))
+            return false;
         // 8
-        if (!hasTable("TriCroise"))
-            create("TriCroise", {"TC_COMPTEUR", "TC_GRILLE", "TC_CALCUL"});
-        if (!hasColumn("TriCroise", "TC_HISTO"))
-            addColumns("TriCroise", {"TC_HISTO"});
+        if (!hasTable("TriCroise") &&
+            !create("TriCroise", {"TC_COMPTEUR", "TC_GRILLE", "TC_CALCUL"}))
+            return false;
+        if (!hasColumn("TriCroise", "TC_HISTO") && !addColumns("TriCroise", {"TC_HISTO"}))
+            return false;
         // 9
         if (hasTable("SousEnsemble")) {
-            if (!hasColumn("SousEnsemble", "SE_COUT_PROTO"))
-                addColumns("SousEnsemble", {"SE_COUT_PROTO"});
-        } else {
-            create("SousEnsemble", {"SE_COMPTEUR", "SE_NOM", "SE_COUT", "SE_COUT_PROTO"});
+            if (!hasColumn("SousEnsemble", "SE_COUT_PROTO") &&
+                !addColumns("SousEnsemble", {"SE_COUT_PROTO"}))
+                return false;
+        } else if (!create("SousEnsemble", {"SE_COMPTEUR", "SE_NOM", "SE_COUT", "SE_COUT_PROTO"})) {
+            return false;
         }
         // 10
         if (hasTable("Taf")) {
-            if (!hasColumn("Taf", "TA_TEXTE"))
-                addColumns("Taf", {"TA_TEXTE"});
-            if (!hasColumn("Taf", "TA_HISTO_1"))
-                addColumns("Taf", {"TA_HISTO_1", "TA_HISTO_2"});
-        } else {
-            create("Taf");
+            if (!hasColumn("Taf", "TA_TEXTE") && !addColumns("Taf", {"TA_TEXTE"}))
+                return false;
+            if (!hasColumn("Taf", "TA_HISTO_1") && !addColumns("Taf", {"TA_HISTO_1", "TA_HISTO_2"}))
+                return false;
+        } else if (!create("Taf")) {
+            return false;
         }
         // 11
         for (const char* t : {"Taf_Cout", "Produit", "Produit_Cco"})
-            if (!hasTable(t))
-                create(t);
-        if (!hasTable("SousEnsemble_Cco"))
-            create("SousEnsemble_Cco", {"SE_COMPTEUR", "SE_NOM", "SE_COUT"});
+            if (!hasTable(t) && !create(t))
+                return false;
+        if (!hasTable("SousEnsemble_Cco") &&
+            !create("SousEnsemble_Cco", {"SE_COMPTEUR", "SE_NOM", "SE_COUT"}))
+            return false;
         // 12
         if (hasTable("Cco")) {
-            if (!hasColumn("Cco", "CC_HISTO_1"))
-                addColumns("Cco", {"CC_HISTO_1", "CC_HISTO_2", "CC_HISTO_3"});
-        } else {
-            create("Cco");
+            if (!hasColumn("Cco", "CC_HISTO_1") &&
+                !addColumns("Cco", {"CC_HISTO_1", "CC_HISTO_2", "CC_HISTO_3"}))
+                return false;
+        } else if (!create("Cco")) {
+            return false;
         }
         // 13
-        if (!hasTable("Cco_Cout"))
-            create("Cco_Cout");
+        if (!hasTable("Cco_Cout") && !create("Cco_Cout"))
+            return false;
         // 14
-        if (!hasTable("Planning")) {
-            create("Planning");
-            run({"INSERT INTO Planning (PL_GANTT_LG, PL_HISTO_HT, PL_GRILLE)",
-                 "VALUES (300, 60, 0)"});
-        }
+        if (!hasTable("Planning") &&
+            !(create("Planning") &&
+              run({"INSERT INTO Planning (PL_GANTT_LG, PL_HISTO_HT, PL_GRILLE)",
+                   "VALUES (300, 60, 0)"})))
+            return false;
         // 15, 16
-        if (!hasColumn("SousEnsemble", "SE_NUMERO"))
-            addOrderNumber("SousEnsemble");
-        if (!hasColumn("SousEnsemble_Cco", "SE_NUMERO"))
-            addOrderNumber("SousEnsemble_Cco");
+        if (!hasColumn("SousEnsemble", "SE_NUMERO") && !addOrderNumber("SousEnsemble"))
+            return false;
+        if (!hasColumn("SousEnsemble_Cco", "SE_NUMERO") && !addOrderNumber("SousEnsemble_Cco"))
+            return false;
         // 17
-        if (!hasColumn("Objet", "OB_TC_MANUEL")) {
-            addColumns("Objet", {"OB_TC_MANUEL"});
-            run({"Update Objet set OB_TC_MANUEL = 0"});
-        }
+        if (!hasColumn("Objet", "OB_TC_MANUEL") &&
+            !(addColumns("Objet", {"OB_TC_MANUEL"}) && run({"Update Objet set OB_TC_MANUEL = 0"})))
+            return false;
+        return true;
     }
 
 private:
+    bool fail(const QSqlError& error) {
+        why = sqliteMessage(error);
+        return false;
+    }
+
     QSqlDatabase db;
     QStringList* executed;
 };
 
-bool inTransaction(QSqlDatabase db, QString* error, const std::function<void()>& work) {
+// Runs `work` in one transaction, rolled back when it fails; `upgrader` says why.
+bool inTransaction(QSqlDatabase db, const Upgrader& upgrader, QString* error,
+                   const std::function<bool()>& work) {
     if (!db.transaction()) {
         if (error)
             *error = sqliteMessage(db.lastError());
         return false;
     }
-    try {
-        work();
-    } catch (const StepFailed& failed) {
+    if (!work()) {
         db.rollback();
         if (error)
-            *error = QString::fromStdString(failed.what());
+            *error = upgrader.why;
         return false;
     }
     if (!db.commit()) {
@@ -240,19 +254,23 @@ QStringList tableNames(QSqlDatabase db) {
 
 bool upgradeStudy(QSqlDatabase db, QString* error, QStringList* executed) {
     Upgrader upgrader(db, executed);
-    return inTransaction(db, error, [&] { upgrader.upgrade(); });
+    return inTransaction(db, upgrader, error, [&] { return upgrader.upgrade(); });
 }
 
 bool createStudyTables(QSqlDatabase db, QString* error) {
     Upgrader creator(db, nullptr);
-    return inTransaction(db, error, [&] {
+    return inTransaction(db, creator, error, [&] {
         for (const char* t : {"Arbre", "Caracterisation", "Critere", "Diagramme", "Famille",
                               "FamilleCritere", "Fonction", "Milieu"})
-            creator.create(t);
-        creator.create("Objet", {"OB_TEXTE", "OB_DESSIN", "OB_TEXTES"});
+            if (!creator.create(t))
+                return false;
+        if (!creator.create("Objet", {"OB_TEXTE", "OB_DESSIN", "OB_TEXTES"}))
+            return false;
         for (const char* t : {"Version", "Changement", "Idee", "Analyse", "Diagnostic", "Acteur",
                               "Processus", "TriCroise"})
-            creator.create(t);
+            if (!creator.create(t))
+                return false;
+        return true;
     });
 }
 
@@ -338,11 +356,7 @@ bool onOwnConnection(const QString& name, const QString& path, OpenMode mode, QS
         if (!db.open()) {
             if (error)
                 *error = sqliteMessage(db.lastError());
-        } else if (!hardenConnection(db)) {
-            if (error)
-                *error = QStringLiteral("Les protections de la base de données n'ont pas pu être "
-                                        "activées sur ce fichier.");
-        } else {
+        } else if (hardenConnection(db, error)) {
             done = work(db);
         }
         db.close();

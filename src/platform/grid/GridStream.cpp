@@ -76,16 +76,29 @@ QString colourText(const QColor& c) {
     return c.isValid() ? c.name(QColor::HexRgb) : "-";
 }
 
-struct Damaged {
-    QString message;
-};
-
-int toInt(const QByteArray& field, qint64 min, qint64 max, int line) {
+// A whole number within [min, max]; false when the field is anything else.
+bool toInt(const QByteArray& field, qint64 min, qint64 max, int* value) {
     bool ok = false;
     const qint64 v = field.toLongLong(&ok);
     if (!ok || v < min || v > max)
-        throw Damaged{QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(line)};
-    return int(v);
+        return false;
+    *value = int(v);
+    return true;
+}
+
+// A flag stored as 0 or 1.
+bool toBool(const QByteArray& field, bool* value) {
+    int v = 0;
+    if (!toInt(field, 0, 1, &v))
+        return false;
+    *value = v == 1;
+    return true;
+}
+
+bool damaged(QString* error, const QString& message) {
+    if (error)
+        *error = message;
+    return false;
 }
 
 } // namespace
@@ -147,32 +160,35 @@ const QString Incomplete = QStringLiteral("La grille enregistrée est incomplèt
 
 // Header step: the first line, read before anything else so that a foreign content or a
 // newer version gets its own message.
-void readHeader(const QByteArray& data) {
+bool readHeader(const QByteArray& data, QString* error) {
     if (data.isEmpty())
-        throw Damaged{QStringLiteral("La grille enregistrée est vide.")};
+        return damaged(error, QStringLiteral("La grille enregistrée est vide."));
     const qsizetype firstEnd = data.indexOf('\n');
     const QList<QByteArray> header = data.left(firstEnd < 0 ? data.size() : firstEnd).split('\t');
     if (header.size() != 2 || header[0] != Magic)
-        throw Damaged{QStringLiteral("Le contenu enregistré n'est pas une grille.")};
+        return damaged(error, QStringLiteral("Le contenu enregistré n'est pas une grille."));
     if (header[1] != QByteArray::number(Version))
-        throw Damaged{QStringLiteral("La grille a été enregistrée dans une version inconnue (%1).")
-                          .arg(QString::fromUtf8(header[1].left(20)))};
+        return damaged(error,
+                       QStringLiteral("La grille a été enregistrée dans une version inconnue (%1).")
+                           .arg(QString::fromUtf8(header[1].left(20))));
+    return true;
 }
 
-// Checksum step: the last line closes the stream and sums everything before it. Returns
+// Checksum step: the last line closes the stream and sums everything before it. Gives
 // where that line starts, the end of the records.
-qsizetype checkSum(const QByteArray& data) {
+bool checkSum(const QByteArray& data, qsizetype* recordsEnd, QString* error) {
     if (!data.endsWith('\n'))
-        throw Damaged{Incomplete};
+        return damaged(error, Incomplete);
     const qsizetype lastStart = data.lastIndexOf('\n', data.size() - 2) + 1;
     const QByteArray last = data.mid(lastStart, data.size() - 1 - lastStart);
     if (!last.startsWith("end\t"))
-        throw Damaged{Incomplete};
+        return damaged(error, Incomplete);
     bool ok = false;
     const quint32 expected = last.mid(4).toUInt(&ok, 16);
     if (!ok || fnv1a(data.constData(), lastStart) != expected)
-        throw Damaged{QStringLiteral("La grille enregistrée est endommagée.")};
-    return lastStart;
+        return damaged(error, QStringLiteral("La grille enregistrée est endommagée."));
+    *recordsEnd = lastStart;
+    return true;
 }
 
 } // namespace
@@ -189,116 +205,109 @@ struct GridModel::StreamRecords {
     std::vector<std::vector<Cell>> cells;
 
     // `records` is the stream without its checksum line; line numbers count the header.
-    void read(const QByteArray& records);
-    void readRecord(const QList<QByteArray>& f, int lineNo);
+    bool read(const QByteArray& records, QString* error);
+    // False when the record is damaged: the stream's reading stops at its line.
+    bool readRecord(const QList<QByteArray>& f);
 };
 
-void GridModel::StreamRecords::read(const QByteArray& records) {
+bool GridModel::StreamRecords::read(const QByteArray& records, QString* error) {
     const QList<QByteArray> lines = records.split('\n');
     for (int i = 1; i < lines.size(); ++i) {
-        if (!lines[i].isEmpty())
-            readRecord(lines[i].split('\t'), i + 1);
+        if (!lines[i].isEmpty() && !readRecord(lines[i].split('\t')))
+            return damaged(
+                error,
+                QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(i + 1));
     }
     if (columns < 0)
-        throw Damaged{Incomplete};
+        return damaged(error, Incomplete);
     for (std::vector<Cell>& row : cells)
         row.resize(size_t(columns));
+    return true;
 }
 
-void GridModel::StreamRecords::readRecord(const QList<QByteArray>& f, int lineNo) {
+bool GridModel::StreamRecords::readRecord(const QList<QByteArray>& f) {
     const QByteArray& kind = f[0];
-    auto fail = [lineNo]() {
-        throw Damaged{
-            QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(lineNo)};
-    };
-    auto need = [&](qsizetype count) {
-        if (f.size() != count)
-            fail();
-    };
-    auto requireSize = [&]() {
-        if (columns < 0)
-            fail();
-    };
+    // Records after "size" need its counts to be read.
+    const bool sized = columns >= 0;
     if (kind == "size") {
         // A second size would leave the first one's groups and cells behind.
-        need(3);
-        if (columns >= 0)
-            fail();
-        columns = toInt(f[1], 0, MaxColumns, lineNo);
-        rows = toInt(f[2], 0, MaxRows, lineNo);
-        if (qint64(columns) * rows > MaxCells)
-            fail();
+        if (f.size() != 3 || sized || !toInt(f[1], 0, MaxColumns, &columns) ||
+            !toInt(f[2], 0, MaxRows, &rows) || qint64(columns) * rows > MaxCells)
+            return false;
         // Rows get their cells when a cell record names them, the rest at the end.
         cells.resize(size_t(rows));
         widths.assign(size_t(columns), 64);
         heights.assign(size_t(rows), 22);
-    } else if (kind == "fixed") {
-        need(3);
-        fixedColumns = toInt(f[1], 0, MaxColumns, lineNo);
-        fixedRows = toInt(f[2], 0, MaxRows, lineNo);
-    } else if (kind == "defaults") {
-        need(3);
-        defaultWidth = toInt(f[1], 0, 100000, lineNo);
-        defaultHeight = toInt(f[2], 0, 100000, lineNo);
-    } else if (kind == "formats") {
-        need(3);
-        if (!unescape(QString::fromUtf8(f[1]), floatFormat) ||
-            !unescape(QString::fromUtf8(f[2]), resultFormat))
-            fail();
-    } else if (kind == "calc") {
-        need(3);
-        autoRecalc = toInt(f[1], 0, 1, lineNo) == 1;
-        showFormulas = toInt(f[2], 0, 1, lineNo) == 1;
-    } else if (kind == "widths") {
-        requireSize();
-        need(columns + 1);
+        return true;
+    }
+    if (kind == "fixed")
+        return f.size() == 3 && toInt(f[1], 0, MaxColumns, &fixedColumns) &&
+               toInt(f[2], 0, MaxRows, &fixedRows);
+    if (kind == "defaults")
+        return f.size() == 3 && toInt(f[1], 0, 100000, &defaultWidth) &&
+               toInt(f[2], 0, 100000, &defaultHeight);
+    if (kind == "formats")
+        return f.size() == 3 && unescape(QString::fromUtf8(f[1]), floatFormat) &&
+               unescape(QString::fromUtf8(f[2]), resultFormat);
+    if (kind == "calc")
+        return f.size() == 3 && toBool(f[1], &autoRecalc) && toBool(f[2], &showFormulas);
+    if (kind == "widths") {
+        if (!sized || f.size() != columns + 1)
+            return false;
         for (int c = 0; c < columns; ++c)
-            widths[c] = toInt(f[c + 1], 0, 100000, lineNo);
-    } else if (kind == "heights") {
-        requireSize();
-        need(rows + 1);
+            if (!toInt(f[c + 1], 0, 100000, &widths[c]))
+                return false;
+        return true;
+    }
+    if (kind == "heights") {
+        if (!sized || f.size() != rows + 1)
+            return false;
         for (int r = 0; r < rows; ++r)
-            heights[r] = toInt(f[r + 1], 0, 100000, lineNo);
-    } else if (kind == "node") {
-        requireSize();
-        need(4);
-        const int row = toInt(f[1], 0, rows - 1, lineNo);
-        const int span = toInt(f[2], 1, rows - row, lineNo);
-        groups.setNode(row, span, toInt(f[3], 0, 1, lineNo) == 1);
-    } else if (kind == "cell") {
-        requireSize();
-        need(7);
-        const int col = toInt(f[1], 0, columns - 1, lineNo);
-        const int row = toInt(f[2], 0, rows - 1, lineNo);
+            if (!toInt(f[r + 1], 0, 100000, &heights[r]))
+                return false;
+        return true;
+    }
+    if (kind == "node") {
+        int row = 0, span = 0;
+        bool collapsed = false;
+        if (!sized || f.size() != 4 || !toInt(f[1], 0, rows - 1, &row) ||
+            !toInt(f[2], 1, rows - row, &span) || !toBool(f[3], &collapsed))
+            return false;
+        groups.setNode(row, span, collapsed);
+        return true;
+    }
+    if (kind == "cell") {
+        int col = 0, row = 0;
+        if (!sized || f.size() != 7 || !toInt(f[1], 0, columns - 1, &col) ||
+            !toInt(f[2], 0, rows - 1, &row))
+            return false;
         if (cells[row].empty())
             cells[row].resize(size_t(columns));
         Cell& c = cells[row][col];
         if (f[3] != "-") {
             c.background = QColor(QString::fromLatin1(f[3]));
             if (!c.background.isValid() || f[3].size() != 7 || !f[3].startsWith('#'))
-                fail();
+                return false;
         }
-        c.bold = toInt(f[4], 0, 1, lineNo) == 1;
-        c.alignment = CellAlignment(toInt(f[5], 0, 2, lineNo));
+        int alignment = 0;
         QString text;
-        if (!unescape(QString::fromUtf8(f[6]), text))
-            fail();
+        if (!toBool(f[4], &c.bold) || !toInt(f[5], 0, 2, &alignment) ||
+            !unescape(QString::fromUtf8(f[6]), text))
+            return false;
+        c.alignment = CellAlignment(alignment);
         assignText(c, text);
-    } else {
-        fail();
+        return true;
     }
+    return false;
 }
 
 bool GridModel::load(const QByteArray& data, QString* error) {
     StreamRecords in;
     try {
-        readHeader(data);
-        const qsizetype recordsEnd = checkSum(data);
-        in.read(data.left(recordsEnd));
-    } catch (const Damaged& d) {
-        if (error)
-            *error = d.message;
-        return false;
+        qsizetype recordsEnd = 0;
+        if (!readHeader(data, error) || !checkSum(data, &recordsEnd, error) ||
+            !in.read(data.left(recordsEnd), error))
+            return false;
     } catch (const std::bad_alloc&) {
         // Within the limits this means the machine is short of memory: the grid stays.
         if (error)

@@ -150,6 +150,13 @@ void TestGridStream::refusesDamagedStreams_data() {
     QTest::newRow("group past the end") << sealed(Head + "node\t2\t2\t0\n") << line(3);
     QTest::newRow("widths miscounted") << sealed(Head + "widths\t10\t20\n") << line(3);
     QTest::newRow("unknown record") << sealed(Head + "picture\tabc\n") << line(3);
+    // Flags are 0 or 1, counts within their limits, whatever the record.
+    QTest::newRow("bold flag 2") << sealed(Head + "cell\t0\t0\t-\t2\t0\tx\n") << line(3);
+    QTest::newRow("collapsed flag 2") << sealed(Head + "node\t0\t2\t2\n") << line(3);
+    QTest::newRow("calc flag 2") << sealed(Head + "calc\t1\t2\n") << line(3);
+    QTest::newRow("fixed rows not a number") << sealed(Head + "fixed\t1\tun\n") << line(3);
+    QTest::newRow("default width negative") << sealed(Head + "defaults\t-1\t22\n") << line(3);
+    QTest::newRow("height not a number") << sealed(Head + "heights\t22\tx\t22\n") << line(3);
     QTest::newRow("size not a number") << sealed("zetan-grid\t1\nsize\tthree\t3\n") << line(2);
     QTest::newRow("absurd size") << sealed("zetan-grid\t1\nsize\t16000\t999999\n") << line(2);
     QTest::newRow("cell before the size")

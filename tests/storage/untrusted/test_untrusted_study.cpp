@@ -6,6 +6,7 @@
 #include "G_Code.h"
 #include "ScriptedPrompts.h"
 #include "SqliteMessages.h"
+#include "SqliteSafety.h"
 #include "StudyCommands.h"
 #include "StudyFixtures.h"
 #include "StudyLifecycle.h"
@@ -229,6 +230,18 @@ private slots:
         datas->closeStudy();
         QCOMPARE(fileBytes(study), before);
         QCOMPARE(runCli({"check", study}), 0);
+    }
+
+    // A connection that is not an open SQLite one cannot be protected: said, in French.
+    void unprotectableConnectionIsTold() {
+        for (const QSqlDatabase& db :
+             {QSqlDatabase(), QSqlDatabase::addDatabase("QSQLITE", "fermee")}) {
+            QString error;
+            QVERIFY(!hardenConnection(db, &error));
+            QCOMPARE(error, "Les protections de la base de données n'ont pas pu être activées "
+                            "sur ce fichier.");
+        }
+        QSqlDatabase::removeDatabase("fermee");
     }
 
     // Real SQLite failures on a study, as the sheets meet them (a dataset that posts or

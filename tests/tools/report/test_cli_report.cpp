@@ -64,6 +64,12 @@ private slots:
         QTest::newRow("missing study")
             << QStringList{"report", "cdfc", dir.filePath("absente.abs"), out} << 1
             << "n'existe pas";
+        // Refused by the document's save, after every step: the builder's own message.
+        const QString absentFolder = dir.filePath("Absent");
+        QTest::newRow("output in a missing folder")
+            << QStringList{"report", "cdfc", study, absentFolder + "/refus.docx"} << 1
+            << QStringLiteral("Le dossier « %1 » n'existe pas")
+                   .arg(QDir::toNativeSeparators(absentFolder));
         QTest::newRow("unknown report")
             << QStringList{"report", "bilan", study, out} << 2 << "Usage";
         QTest::newRow("bad option value")
