@@ -3,7 +3,7 @@
 #include "GridModel.h"
 #include "NewGridBuilder.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
+#include "SheetTest.h"
 #include "TafGrille.h"
 #include "ValueChart.h"
 #include "ValueChartView.h"
@@ -263,8 +263,7 @@ private slots:
         QVERIFY(q.prepare("Insert into TriCroise (TC_CALCUL) values (?)"));
         q.addBindValue(result.save());
         QVERIFY(q.exec());
-        for (Dataset* ds : fixture.datas.studyDatasets())
-            QVERIFY(ds->refresh());
+        refreshStudy(fixture.datas);
 
         ScriptedPrompts prompts;
         QWidget page;

@@ -7,6 +7,7 @@
 #include "FieldBindings.h"
 #include "Navigator.h"
 #include "ScriptedPrompts.h"
+#include "StudySql.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -20,16 +21,14 @@
 #include <QtTest>
 
 using namespace zetan;
+using zetan::testing::execOrFail;
 
 class TestDataset : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
     const QString connection = "donnees";
 
-    void exec(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(connection));
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
+    void exec(const QString& sql) { execOrFail(QSqlDatabase::database(connection), sql); }
     int count(const QString& table) {
         QSqlQuery q(QSqlDatabase::database(connection));
         q.exec("SELECT COUNT(*) FROM " + table);

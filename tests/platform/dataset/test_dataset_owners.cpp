@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "DatasetTableModel.h"
 #include "FieldBindings.h"
+#include "StudySql.h"
 
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -13,6 +14,7 @@
 #include <memory>
 
 using namespace zetan;
+using zetan::testing::execOrFail;
 
 class TestDatasetOwners : public QObject {
     Q_OBJECT
@@ -20,10 +22,7 @@ class TestDatasetOwners : public QObject {
     const QString connection = "proprietaires";
     int fileNumber = 0;
 
-    void exec(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(connection));
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
+    void exec(const QString& sql) { execOrFail(QSqlDatabase::database(connection), sql); }
     // Every stored row as "first|second", nulls as "-".
     QStringList stored() {
         QStringList rows;

@@ -1,6 +1,7 @@
 // What a post leaves in the cursor without reading the table again: the row as SQLite
 // stores it (key, defaults, converted values) at its place in the order.
 #include "Dataset.h"
+#include "StudySql.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 using namespace zetan;
+using zetan::testing::execOrFail;
 
 class TestDatasetPost : public QObject {
     Q_OBJECT
@@ -15,10 +17,7 @@ class TestDatasetPost : public QObject {
     const QString connection = "poste";
     int file = 0;
 
-    void exec(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(connection));
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
+    void exec(const QString& sql) { execOrFail(QSqlDatabase::database(connection), sql); }
     // The row as a fresh read gives it.
     QVariantList stored(const QString& table, qint64 rowId) {
         QSqlQuery q(QSqlDatabase::database(connection));

@@ -1,6 +1,7 @@
 // The safe-write routine on real files: new and replaced files, the previous file kept
 // byte-identical when the disk fills (a lowered file-size limit), permissions under umask
 // 022, the refused targets, and the start-up cleanup of what a killed run left.
+#include "FileSizeLimit.h"
 #include "SafeWrite.h"
 
 #include <QDir>
@@ -11,14 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zetan;
+using zetan::testing::FileSizeLimit;
 
 namespace {
 
@@ -61,27 +61,6 @@ void setAge(const QString& path, int seconds) {
     times[1] = times[0];
     QCOMPARE(::lutimes(QFile::encodeName(path).constData(), times), 0);
 }
-
-// While alive, no file of this process may grow past `bytes` (a full disk as the program
-// sees it: writes fail with EFBIG once the limit is reached).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 enum class Writer { Bytes, Device, ByName };
 

@@ -1,32 +1,19 @@
 // zetan-cli grid: the formula texts the cost and characterisation tables write, computed
 // from CSV; the workbook command; refusals.
+#include "CliRun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
+using Run = zetan::testing::CliRun;
 
 Run cli(const QStringList& args) {
-    // A runtime folder of its own keeps Qt's start-up notice out of stderr.
-    static QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(ZETAN_BUILD_DIR "/zetan-cli", QStringList{"grid"} + args);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    zetan::testing::CliOptions options;
+    options.environment = zetan::testing::quietEnvironment();
+    return zetan::testing::runCli(QStringList{"grid"} + args, options);
 }
 
 QString fixture(const QString& name) {

@@ -1,32 +1,20 @@
+#include "CliRun.h"
 #include "RtfReader.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
 namespace {
 
-const QString kCli = QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli");
+const QString kCli = zetan::testing::cliProgram();
 const QString kSample = QStringLiteral(ZETAN_TEST_DATA "/richtext/libreoffice_sample.rtf");
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = zetan::testing::CliRun;
 
 Run runCli(const QStringList& args) {
-    QProcess process;
-    process.start(kCli, QStringList{QStringLiteral("rtf")} + args);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return zetan::testing::runCli(QStringList{QStringLiteral("rtf")} + args);
 }
 
 } // namespace

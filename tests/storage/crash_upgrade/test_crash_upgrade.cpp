@@ -1,6 +1,7 @@
 // A crash in the middle of an upgrade never leaves a broken study: `zetan-cli open`
 // upgrades a large old study and is killed (SIGKILL) at random moments; afterwards the
 // file holds either the old study with all its rows or the upgraded one, never a mix.
+#include "CliRun.h"
 #include "StudyFixtures.h"
 
 #include <QElapsedTimer>
@@ -55,15 +56,6 @@ class TestCrashUpgrade : public QObject {
     QTemporaryDir tmp;
     QString oldStudy;
 
-    int cli(const QStringList& args, QString* err = nullptr) {
-        QProcess process;
-        process.start(QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli"), args);
-        process.waitForFinished(60000);
-        if (err)
-            *err = QString::fromUtf8(process.readAllStandardError());
-        return process.exitCode();
-    }
-
 private slots:
     void initTestCase() {
         QVERIFY(tmp.isValid());
@@ -98,11 +90,11 @@ private slots:
         QVERIFY(copyFile(oldStudy, work));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(cli({"open", work}), 0);
+        QCOMPARE(cliCode({"open", work}), 0);
         const qint64 runTime = clock.elapsed();
         const QString after = state(work);
         QVERIFY(after != before);
-        QCOMPARE(cli({"check", work}), 0);
+        QCOMPARE(cliCode({"check", work}), 0);
 
         const quint32 seed = QRandomGenerator::global()->generate();
         qInfo("complete run: %lld ms; seed %u", runTime, seed);
@@ -111,7 +103,7 @@ private slots:
         for (int kill = 0; kill < kKills; ++kill) {
             QVERIFY(copyFile(oldStudy, work));
             QProcess process;
-            process.start(QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli"), {"open", work});
+            process.start(cliProgram(), {"open", work});
             QVERIFY(process.waitForStarted());
             QTest::qSleep(int(random.bounded(qMax<qint64>(1, runTime))));
             process.kill(); // SIGKILL: nothing is flushed or closed
@@ -123,7 +115,7 @@ private slots:
 
             // The check says which of the two the file is, rolling back what was cut.
             QString err;
-            const int checked = cli({"check", work}, &err);
+            const int checked = cliCode({"check", work}, &err);
             const QString now = state(work);
             const QString where = QStringLiteral("kill %1 (seed %2)").arg(kill).arg(seed);
             if (now == before) {
@@ -170,12 +162,12 @@ private slots:
 
         // Checking and opening roll it back: the old study, whole, then upgraded.
         QString err;
-        QCOMPARE(cli({"check", crashed}, &err), 1);
+        QCOMPARE(cliCode({"check", crashed}, &err), 1);
         QVERIFY2(err.contains("n'a pas le schéma complet"), qPrintable(err));
         QVERIFY(!QFile::exists(crashed + "-journal"));
         QCOMPARE(state(crashed), before);
-        QCOMPARE(cli({"open", reopened}, &err), 0);
-        QCOMPARE(cli({"check", reopened}, &err), 0);
+        QCOMPARE(cliCode({"open", reopened}, &err), 0);
+        QCOMPARE(cliCode({"check", reopened}, &err), 0);
         QCOMPARE(queryFile(reopened, "SELECT COUNT(*) FROM SousEnsemble WHERE SE_NOM LIKE "
                                      "'%modifié en partie'")
                      .value(0)
@@ -187,7 +179,7 @@ private slots:
     void completedUpgradeLeavesNoJournal() {
         const QString work = tmp.filePath("complete.abs");
         QVERIFY(copyFile(oldStudy, work));
-        QCOMPARE(cli({"open", work}), 0);
+        QCOMPARE(cliCode({"open", work}), 0);
         QVERIFY(!QFile::exists(work + "-journal"));
         QVERIFY(!QFile::exists(work + "-wal"));
         // The mode is SQLite's default rollback journal, kept in the file.

@@ -1,7 +1,8 @@
 // zetan-cli started as a script starts it: the list printed without arguments names every
 // command each area knows, and no Qt start-up notice reaches the error output, even without
 // XDG_RUNTIME_DIR.
-#include <QProcess>
+#include "CliRun.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,26 +12,14 @@
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
+using Run = zetan::testing::CliRun;
 
 // The environment of a session without XDG_RUNTIME_DIR; temporary files go to `tmp`.
 Run cli(const QStringList& args, const QString& tmp) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("XDG_RUNTIME_DIR");
-    env.insert("TMPDIR", tmp);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(ZETAN_BUILD_DIR "/zetan-cli", args);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    zetan::testing::CliOptions options;
+    options.environment.remove("XDG_RUNTIME_DIR");
+    options.environment.insert("TMPDIR", tmp);
+    return zetan::testing::runCli(args, options);
 }
 
 // "zetan-cli WORD NEXT" at the start of each synopsis of a usage text, one entry per

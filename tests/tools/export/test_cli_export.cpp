@@ -1,36 +1,23 @@
 // zetan-cli export: a grid stored in a real study file written as CSV and as a workbook read
 // back by LibreOffice; refusals of a missing grid, a missing or damaged study, bad arguments.
+#include "CliRun.h"
 #include "GridModel.h"
+#include "LibreOffice.h"
 #include "StudyFixtures.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtTest>
 
 using namespace zetan::testing;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList& args) {
-    static QTemporaryDir runtime; // keeps Qt's start-up notice out of stderr
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(ZETAN_BUILD_DIR "/zetan-cli", args);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    CliOptions options;
+    options.environment = quietEnvironment();
+    return runCli(args, options);
 }
 
 QString readText(const QString& path) {
@@ -109,11 +96,7 @@ private slots:
         const QString out = dir.filePath("taf.xlsx");
         QCOMPARE(cli({"export", study, "taf", "Coûts 2026", out}).code, 0);
         // LibreOffice recomputes the formula and shows it as a formula in the .fods text.
-        QProcess soffice;
-        const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
-        soffice.start("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                                  "fods", "--outdir", dir.path(), out});
-        QVERIFY(soffice.waitForFinished(120000));
+        QVERIFY(convertWithLibreOffice({out}, "fods", dir.path()));
         const QString fods = readText(dir.filePath("taf.fods"));
         QVERIFY2(fods.contains("of:=[.B2]/4"), "the formula is not kept in the workbook");
         QVERIFY(fods.contains("Moteur; pompe"));

@@ -3,17 +3,15 @@
 // and a folder (each refused with status 1, every file byte-identical), and to write each
 // kind of output on a full disk (a lowered file-size limit: non-zero status, the previous
 // file intact, no temporary left). Stale temporaries and work folders go at the next start.
+#include "CliRun.h"
 #include "GridModel.h"
 #include "StudyFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -21,10 +19,7 @@ using namespace zetan::testing;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString err;
-};
+using Run = CliRun;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -84,28 +79,15 @@ class TestCliOutputs : public QObject {
     QString work;  // outputs and inputs
     QString tmp;   // the commands' system temporary folder
 
+    // A full disk as the program sees it with `fileSizeLimit`: writes past it fail.
     Run cli(const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
-        env.insert("TMPDIR", tmp);
-        QProcess process;
-        process.setProcessEnvironment(env);
-        if (fileSizeLimit != RLIM_INFINITY)
-            // A full disk as the program sees it: writes past the limit fail with EFBIG.
-            process.setChildProcessModifier([fileSizeLimit] {
-                std::signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{};
-                ::getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = fileSizeLimit;
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            });
-        process.start(app + "/zetan-cli", args);
-        Run run;
-        if (!process.waitForFinished(120000))
-            return run;
-        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        CliOptions options;
+        options.program = app + "/zetan-cli";
+        options.environment.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+        options.environment.insert("TMPDIR", tmp);
+        options.timeoutMs = 120000;
+        options.fileSizeLimit = fileSizeLimit;
+        return runCli(args, options);
     }
 
     static QString grid() { return ZETAN_TEST_DATA "/grid/taf.csv"; }
