@@ -2,6 +2,7 @@
 // shipped templates; every document is read back by LibreOffice (as text) and unzipped
 // (pictures). Also the sheet driven through "Editer" with the scripted prompts.
 #include "GridModel.h"
+#include "LibreOffice.h"
 #include "MouseClick.h"
 #include "ReportBuilder.h"
 #include "ReportSheet.h"
@@ -16,8 +17,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QUrl>
 #include <QtTest>
@@ -64,15 +63,7 @@ QByteArray grid(const QStringList& titles, const QStringList& values) {
 
 // Statements with their bound values, on the study's own connection.
 bool exec(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q(dmdDatas().projectDb());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << q.lastError().text() << sql;
-        return false;
-    }
-    return true;
+    return runSql(dmdDatas().projectDb(), sql, values);
 }
 
 bool fillStudy() {
@@ -135,13 +126,9 @@ struct Document {
 
 Document readBack(const QString& docx, const QString& workDir) {
     Document doc;
-    QProcess soffice;
-    const QString profile = QUrl::fromLocalFile(workDir + "/profile").toString();
-    soffice.start("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                              "txt:Text (encoded):UTF8", "--outdir", workDir, docx});
-    if (!soffice.waitForFinished(180000))
+    if (!convertWithLibreOffice({docx}, kUtf8TextFilter, workDir))
         return doc;
-    doc.text = readText(workDir + "/" + QFileInfo(docx).completeBaseName() + ".txt");
+    doc.text = convertedFileText(docx, "txt", workDir);
     QProcess unzip;
     unzip.start("unzip", {"-p", docx, "word/document.xml"});
     unzip.waitForFinished(30000);

@@ -4,17 +4,15 @@
 // columns. Each document is made whole and read back by LibreOffice.
 #include "CaracterisationGrille.h"
 #include "GridModel.h"
+#include "LibreOffice.h"
 #include "NewGridBuilder.h"
 #include "ReportBuilder.h"
 #include "SheetFixture.h"
 #include "StudyQueries.h"
+#include "StudySql.h"
 #include "TafGrille.h"
 
 #include <QImageReader>
-#include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
 #include <QtEndian>
 #include <QtTest>
 #include <zip.h>
@@ -29,15 +27,7 @@ constexpr int CriteriaPerFunction = 6;
 constexpr int CriteriaPerFamily = 10;
 
 bool exec(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q(dmdDatas().projectDb());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << q.lastError().text() << sql;
-        return false;
-    }
-    return true;
+    return runSql(dmdDatas().projectDb(), sql, values);
 }
 
 QString drawing() {
@@ -150,14 +140,7 @@ QSize largestPicture(const QString& docx) {
 }
 
 QString libreOfficeText(const QString& docx, const QString& workDir) {
-    QProcess soffice;
-    const QString profile = QUrl::fromLocalFile(workDir + "/profile").toString();
-    soffice.start("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                              "txt:Text (encoded):UTF8", "--outdir", workDir, docx});
-    if (!soffice.waitForFinished(300000))
-        return {};
-    QFile text(workDir + "/" + QFileInfo(docx).completeBaseName() + ".txt");
-    return text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QString();
+    return convertedText(docx, kUtf8TextFilter, "txt", workDir, 300000);
 }
 
 } // namespace

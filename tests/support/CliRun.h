@@ -60,7 +60,7 @@ inline CliRun runCli(const QStringList& args, const CliOptions& options = {}) {
 }
 
 // The exit code of zetan-cli run with `args`, its stderr in `err`.
-inline int cliCode(const QStringList& args, QString* err = nullptr, int timeoutMs = 60000) {
+inline int cliCode(const QStringList& args, QString* err = nullptr, int timeoutMs = 120000) {
     CliOptions options;
     options.timeoutMs = timeoutMs;
     const CliRun run = runCli(args, options);

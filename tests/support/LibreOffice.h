@@ -43,15 +43,22 @@ inline QString convertedPath(const QString& source, const QString& extension,
     return outDir + "/" + QFileInfo(source).completeBaseName() + "." + extension;
 }
 
+// The text (UTF-8) of the conversion of `source` into `extension` in `outDir`; null when
+// there is none.
+inline QString convertedFileText(const QString& source, const QString& extension,
+                                 const QString& outDir) {
+    QFile converted(convertedPath(source, extension, outDir));
+    if (!converted.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(converted.readAll());
+}
+
 // The text of `source` converted into `filter` (a file ending in `extension`); null when
 // the conversion made nothing.
 inline QString convertedText(const QString& source, const QString& filter, const QString& extension,
                              const QString& outDir, int timeoutMs = 180000) {
     convertWithLibreOffice({source}, filter, outDir, timeoutMs);
-    QFile converted(convertedPath(source, extension, outDir));
-    if (!converted.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(converted.readAll());
+    return convertedFileText(source, extension, outDir);
 }
 
 // The fields of one CSV line as LibreOffice writes it (doubled quotes inside quotes).

@@ -3,12 +3,12 @@
 #include "GridExcel.h"
 #include "GridTestUtil.h"
 #include "GridToolbar.h"
+#include "LibreOffice.h"
 #include "SafeWrite.h"
 #include "ScriptedPrompts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 
 using namespace zetan;
 using namespace zetan::test;
+using namespace zetan::testing;
 
 namespace {
 
@@ -38,41 +39,12 @@ QByteArray readPart(const QString& path, const char* part) {
     return data;
 }
 
-// One CSV line with '"' quoting.
-QStringList splitCsv(const QString& line) {
-    QStringList fields{QString()};
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
-            fields.last() += '"', ++i;
-        else if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields << QString();
-        else
-            fields.last() += c;
-    }
-    return fields;
-}
-
 // The sheet as LibreOffice computes and shows it, row by row.
 QList<QStringList> convertToCsv(const QString& xlsx, const QString& outDir) {
-    QProcess soffice;
-    // A profile of our own, so that a LibreOffice run elsewhere cannot lock us out.
-    const QString profile = QUrl::fromLocalFile(outDir + "/profile").toString();
-    // Comma-separated, double quotes, UTF-8 (76), first line 1.
-    const QString filter = "csv:Text - txt - csv (StarCalc):44,34,76,1";
-    soffice.start("soffice", {"-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                              filter, "--outdir", outDir, xlsx});
-    if (!soffice.waitForFinished(120000))
-        return {};
-    QFile csv(outDir + "/" + QFileInfo(xlsx).completeBaseName() + ".csv");
-    if (!csv.open(QIODevice::ReadOnly))
-        return {};
+    const QString csv = convertedText(xlsx, kCsvFilter, "csv", outDir);
     QList<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts))
-        rows << splitCsv(line.trimmed());
+    for (const QString& line : csv.split('\n', Qt::SkipEmptyParts))
+        rows << splitCsvLine(line.trimmed());
     return rows;
 }
 

@@ -1,11 +1,10 @@
+#include "LibreOffice.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -100,28 +99,11 @@ std::unique_ptr<QTextDocument> sampleDocument() {
     return doc;
 }
 
-QString findSoffice() {
-    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
-}
-
 // Converts `path` with LibreOffice; returns the converted file or an empty string.
-QString convertWithLibreOffice(const QString& path, const QString& filter, const QString& ext,
-                               const QString& outDir) {
-    QProcess process;
-    QStringList args = {QStringLiteral("--headless"),
-                        QStringLiteral("--convert-to"),
-                        filter,
-                        QStringLiteral("--outdir"),
-                        outDir,
-                        path};
-    // Its own profile, so that a running LibreOffice never gets in the way.
-    args.prepend(QStringLiteral("-env:UserInstallation=file://") + outDir +
-                 QStringLiteral("/profile"));
-    process.start(findSoffice(), args);
-    if (!process.waitForFinished(120000))
-        return {};
-    const QString out =
-        outDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.') + ext;
+QString convertedFile(const QString& path, const QString& filter, const QString& ext,
+                      const QString& outDir) {
+    zetan::testing::convertWithLibreOffice({path}, filter, outDir);
+    const QString out = zetan::testing::convertedPath(path, ext, outDir);
     return QFile::exists(out) ? out : QString();
 }
 
@@ -432,7 +414,7 @@ void TestRtfWriter::listMarkersBecomeText() {
 }
 
 void TestRtfWriter::libreOfficeReadsTheText() {
-    if (findSoffice().isEmpty())
+    if (!zetan::testing::hasLibreOffice())
         QSKIP("LibreOffice is not installed");
     QTemporaryDir dir;
     const auto doc = sampleDocument();
@@ -442,8 +424,8 @@ void TestRtfWriter::libreOfficeReadsTheText() {
     c.insertText(QStringLiteral("Ligne finale : ÀÉÈÇ œ € 中 — fin"));
     const QString path = dir.filePath(QStringLiteral("ecrit.rtf"));
     QVERIFY(writeFile(path, RtfWriter::write(doc.get()).toLatin1()));
-    const QString txt = convertWithLibreOffice(path, QStringLiteral("txt:Text (encoded):UTF8"),
-                                               QStringLiteral("txt"), dir.path());
+    const QString txt = convertedFile(path, QStringLiteral("txt:Text (encoded):UTF8"),
+                                      QStringLiteral("txt"), dir.path());
     QVERIFY2(!txt.isEmpty(), "LibreOffice did not convert the file");
     QFile file(txt);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -456,7 +438,7 @@ void TestRtfWriter::libreOfficeReadsTheText() {
 }
 
 void TestRtfWriter::libreOfficeReadsTheFormats() {
-    if (findSoffice().isEmpty())
+    if (!zetan::testing::hasLibreOffice())
         QSKIP("LibreOffice is not installed");
     // Ours, re-saved as RTF by LibreOffice, read by ours: same text and formats.
     QTemporaryDir dir;
@@ -473,9 +455,8 @@ void TestRtfWriter::libreOfficeReadsTheFormats() {
     QDir(dir.path()).mkdir(QStringLiteral("lo"));
     const QString path = dir.filePath(QStringLiteral("formats.rtf"));
     QVERIFY(writeFile(path, RtfWriter::write(doc.get()).toLatin1()));
-    const QString again =
-        convertWithLibreOffice(path, QStringLiteral("rtf:Rich Text Format"), QStringLiteral("rtf"),
-                               dir.filePath(QStringLiteral("lo")));
+    const QString again = convertedFile(path, QStringLiteral("rtf:Rich Text Format"),
+                                        QStringLiteral("rtf"), dir.filePath(QStringLiteral("lo")));
     QVERIFY2(!again.isEmpty(), "LibreOffice did not convert the file");
     QFile file(again);
     QVERIFY(file.open(QIODevice::ReadOnly));

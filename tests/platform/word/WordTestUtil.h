@@ -3,14 +3,14 @@
 // Helpers of the word tests: a small template zipped from readable parts, the parts of
 // a saved document, and the document's text as LibreOffice reads it.
 
+#include "LibreOffice.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QStringList>
-#include <QUrl>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -131,26 +131,13 @@ inline QString bookmarkContent(const QString& docx, const QString& name) {
     return text.isNull() ? QString("") : text;
 }
 
-// Converts documents with LibreOffice, into `format` ("txt:Text", "pdf") in outDir.
-inline bool convertWithLibreOffice(const QStringList& files, const QString& format,
-                                   const QString& outDir) {
-    QProcess soffice;
-    // A profile of our own, so that a LibreOffice run elsewhere cannot lock us out.
-    const QString profile = QUrl::fromLocalFile(outDir + "/profile").toString();
-    soffice.start("soffice", QStringList{"-env:UserInstallation=" + profile, "--headless",
-                                         "--convert-to", format, "--outdir", outDir} +
-                                 files);
-    return soffice.waitForFinished(180000) && soffice.exitCode() == 0;
-}
+using zetan::testing::convertWithLibreOffice;
 
 // The text of a document as LibreOffice reads it, one line per paragraph.
 inline QStringList libreOfficeText(const QString& docx, const QString& outDir) {
     if (!convertWithLibreOffice({docx}, "txt:Text", outDir))
         return {};
-    QFile txt(outDir + "/" + QFileInfo(docx).completeBaseName() + ".txt");
-    if (!txt.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(txt.readAll());
+    QString text = zetan::testing::convertedFileText(docx, "txt", outDir);
     text.remove(QChar(0xFEFF));
     text.remove('\r');
     return text.split('\n');

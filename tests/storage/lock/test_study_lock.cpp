@@ -1,10 +1,11 @@
 // The lock of an open study: zetan-cli and other programs leave it alone, a lock left by a
 // crash is taken over only after a question, and the lock follows the open study.
+#include "CliRun.h"
 #include "Datas_dmd.h"
 #include "G_Code.h"
 #include "ScriptedPrompts.h"
-#include "StudyFixtures.h"
 #include "StudyCommands.h"
+#include "StudyFixtures.h"
 #include "StudyLifecycle.h"
 #include "StudyLock.h"
 
@@ -98,15 +99,6 @@ class TestStudyLock : public QObject {
         return file;
     }
 
-    int runCli(const QStringList& args, QString* err = nullptr) {
-        QProcess cli;
-        cli.start(QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli"), args);
-        cli.waitForFinished(120000);
-        if (err)
-            *err = QString::fromUtf8(cli.readAllStandardError());
-        return cli.exitCode();
-    }
-
     QString held(const QString& study, const QString& user, const QString& machine) {
         return QStringLiteral("L'étude « %1 » est ouverte dans Zetan par %2 sur %3")
             .arg(QDir::toNativeSeparators(study), user, machine);
@@ -186,14 +178,14 @@ private slots:
         for (const QStringList& writer : {QStringList{"new", "--remplacer", study},
                                           QStringList{"new", study}, QStringList{"open", study}}) {
             QString err;
-            QCOMPARE(runCli(writer, &err), 1);
+            QCOMPARE(cliCode(writer, &err), 1);
             QVERIFY2(err.contains(expected), qPrintable(err));
             QCOMPARE(fileBytes(study), before);
         }
 
         QString err;
-        QCOMPARE(runCli({"check", study}, &err), 0);
-        QCOMPARE(runCli({"report", "objet", study, path("objet.docx")}, &err), 0);
+        QCOMPARE(cliCode({"check", study}, &err), 0);
+        QCOMPARE(cliCode({"report", "objet", study, path("objet.docx")}, &err), 0);
         QVERIFY2(QFile::exists(path("objet.docx")), qPrintable(err));
         QCOMPARE(fileBytes(StudyLock::lockFilePath(study)), lock);
 
@@ -204,7 +196,7 @@ private slots:
 
         // Closed: the tool may replace it again.
         datas->closeStudy();
-        QCOMPARE(runCli({"new", "--remplacer", study}), 0);
+        QCOMPARE(cliCode({"new", "--remplacer", study}), 0);
         QCOMPARE(queryFile(study, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 0);
         QVERIFY(!QFile::exists(StudyLock::lockFilePath(study)));
     }
@@ -255,7 +247,7 @@ private slots:
         QVERIFY(!createStudyCommand(study));
         QVERIFY(prompts.lastNotice().startsWith(held(study, user, machine)));
         QString err;
-        QCOMPARE(runCli({"new", "--remplacer", study}, &err), 1);
+        QCOMPARE(cliCode({"new", "--remplacer", study}, &err), 1);
         QVERIFY2(err.contains(held(study, user, machine)), qPrintable(err));
 
         QCOMPARE(fileBytes(study), before);
@@ -332,7 +324,7 @@ private slots:
         const QString study = makeStudy("abandonnee.abs");
         writeLock(study, "denise", StudyLock::currentMachine(), deadPid(), thisBoot());
         QString err;
-        QCOMPARE(runCli({"new", "--remplacer", study}, &err), 0);
+        QCOMPARE(cliCode({"new", "--remplacer", study}, &err), 0);
         QCOMPARE(queryFile(study, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 0);
         QVERIFY2(!QFile::exists(StudyLock::lockFilePath(study)), qPrintable(err));
     }

@@ -16,8 +16,8 @@
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
-#include "SheetFixture.h"
 #include "SheetRecovery.h"
+#include "SheetTest.h"
 #include "StudyCommands.h"
 #include "StudyLifecycle.h"
 #include "TafGrille.h"
@@ -104,8 +104,7 @@ void prepareStudy(SheetFixture& fixture) {
         QVERIFY(q.exec());
     }
     QVERIFY(q.exec("Insert into Arbre (AR_NOM) values ('Arbre A'), ('Arbre B')"));
-    for (Dataset* ds : fixture.datas.studyDatasets())
-        QVERIFY(ds->refresh());
+    refreshStudy(fixture.datas);
     // The drawing row as the sheet stores it.
     ScriptedPrompts prompts;
     auto* sheet = new TfrmListeFonction;

@@ -1,6 +1,7 @@
 // Studies are files people send each other: what the program never creates is refused,
 // every connection runs with SQLite's defensive settings, and SQLite's failures reach the
 // user in French.
+#include "CliRun.h"
 #include "Datas_dmd.h"
 #include "FailureScope.h"
 #include "G_Code.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,27 +28,6 @@ namespace {
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs statements on a file through a connection of the test's own.
-bool runOn(const QString& file, const QStringList& statements, QString* error = nullptr) {
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "main-du-test");
-        db.setDatabaseName(file);
-        ok = db.open();
-        for (const QString& statement : statements) {
-            QSqlQuery q(db);
-            if (ok && !q.exec(statement)) {
-                ok = false;
-                if (error)
-                    *error = q.lastError().text();
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("main-du-test");
-    return ok;
 }
 
 // SQLite's and the driver's own words, which no message may carry.
@@ -82,19 +61,10 @@ class TestUntrustedStudy : public QObject {
         datas->closeStudy();
         G_Code::StudyOpen = false;
         G_Code::StudyPath.clear();
-        runOn(file, {"INSERT INTO Fonction (FE_NUMERO, FE_NOM) VALUES (1, 'Chauffer l''eau')",
-                     "INSERT INTO Critere (CR_FONCTION, CR_NOM) VALUES (1, 'Température')",
-                     "INSERT INTO Critere (CR_FONCTION, CR_NOM) VALUES (1, 'Durée')"});
+        runOnFile(file, {"INSERT INTO Fonction (FE_NUMERO, FE_NOM) VALUES (1, 'Chauffer l''eau')",
+                         "INSERT INTO Critere (CR_FONCTION, CR_NOM) VALUES (1, 'Température')",
+                         "INSERT INTO Critere (CR_FONCTION, CR_NOM) VALUES (1, 'Durée')"});
         return file;
-    }
-
-    int runCli(const QStringList& args, QString* err = nullptr) {
-        QProcess cli;
-        cli.start(QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli"), args);
-        cli.waitForFinished(60000);
-        if (err)
-            *err = QString::fromUtf8(cli.readAllStandardError());
-        return cli.exitCode();
     }
 
 private slots:
@@ -143,7 +113,7 @@ private slots:
         const QString study =
             makeStudy(QStringLiteral("etrangere-%1.abs").arg(QTest::currentDataTag()));
         QString error;
-        QVERIFY2(runOn(study, sql, &error), qPrintable(error));
+        QVERIFY2(runOnFile(study, sql, &error), qPrintable(error));
         const QByteArray before = fileBytes(study);
         const QString message =
             "L'étude contient des éléments inconnus (" + named + ") : elle n'est pas ouverte.";
@@ -158,7 +128,7 @@ private slots:
 
         for (const char* verb : {"check", "open"}) {
             QString err;
-            QCOMPARE(runCli({verb, study}, &err), 1);
+            QCOMPARE(cliCode({verb, study}, &err), 1);
             QVERIFY2(err.contains(message), qPrintable(err));
         }
         QCOMPARE(fileBytes(study), before);
@@ -169,21 +139,21 @@ private slots:
     // someone added.
     void plainTablesAndIndexesOfOthersAreAccepted() {
         const QString study = makeStudy("annotee.abs");
-        QVERIFY(runOn(study, {"CREATE TABLE Notes (texte TEXT)",
-                              "CREATE INDEX Notes_texte ON Notes(texte)",
-                              "CREATE INDEX Fonction_nom ON Fonction(FE_NOM)"}));
+        QVERIFY(runOnFile(study, {"CREATE TABLE Notes (texte TEXT)",
+                                  "CREATE INDEX Notes_texte ON Notes(texte)",
+                                  "CREATE INDEX Fonction_nom ON Fonction(FE_NOM)"}));
         ScriptedPrompts prompts;
         QVERIFY(openStudyCommand(study));
         QCOMPARE(prompts.notices(), QStringList());
         datas->closeStudy();
-        QCOMPARE(runCli({"check", study}), 0);
+        QCOMPARE(cliCode({"check", study}), 0);
     }
 
     void aParameterFileWithATriggerIsRefused() {
         const QString copy = path("Datas/Parametres.abs");
         const QByteArray saved = fileBytes(copy);
-        QVERIFY(runOn(copy, {"CREATE TRIGGER vide AFTER INSERT ON Verbe BEGIN DELETE FROM "
-                             "Verbe; END"}));
+        QVERIFY(runOnFile(copy, {"CREATE TRIGGER vide AFTER INSERT ON Verbe BEGIN DELETE FROM "
+                                 "Verbe; END"}));
         ScriptedPrompts prompts;
         QVERIFY(!openParameterFileCommand());
         QCOMPARE(prompts.notices().size(), 1);
@@ -229,7 +199,7 @@ private slots:
         QSqlDatabase::removeDatabase("autre");
         datas->closeStudy();
         QCOMPARE(fileBytes(study), before);
-        QCOMPARE(runCli({"check", study}), 0);
+        QCOMPARE(cliCode({"check", study}), 0);
     }
 
     // A connection that is not an open SQLite one cannot be protected: said, in French.
@@ -332,9 +302,9 @@ private slots:
                 file.write(bytes);
             } else {
                 // The environment elements' pages overwritten.
-                QVERIFY(runOn(study,
-                              {"INSERT INTO Milieu (MI_NOM) SELECT hex(randomblob(200)) FROM "
-                               "Fonction, Critere, Critere, Critere, Critere, Critere, Critere"}));
+                QVERIFY(runOnFile(
+                    study, {"INSERT INTO Milieu (MI_NOM) SELECT hex(randomblob(200)) FROM "
+                            "Fonction, Critere, Critere, Critere, Critere, Critere, Critere"}));
                 const int root =
                     queryFile(study,
                               "SELECT rootpage FROM sqlite_master WHERE name = 'Milieu'")[0][0]
