@@ -11,6 +11,7 @@
 #include "StudyFixtures.h"
 #include "StudySql.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTest>
 
@@ -63,10 +64,20 @@ protected:
 
     TdmdDatas& d() { return fixture->datas; }
 
+    // A new study alone, each sheet a window of its own; for init().
+    bool openStudy() {
+        fixture = std::make_unique<SheetFixture>();
+        return fixture->newStudy();
+    }
+    // The sheets' deferred deletions done, then the study closed; for cleanup().
+    void closeStudy() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fixture.reset();
+    }
+
     // A new study with the sheets' workspace and prompts installed; for init().
     bool startStudy() {
-        fixture = std::make_unique<SheetFixture>();
-        if (!fixture->newStudy())
+        if (!openStudy())
             return false;
         onglets = std::make_unique<SheetTabs>();
         setSheetHost(onglets.get());

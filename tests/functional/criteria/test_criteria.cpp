@@ -37,7 +37,7 @@ QVariant one(const QString& sql) {
 }
 
 // Runs statements on the study connection, then lets the shared tables read them.
-void exec(const QStringList& statements) {
+void execStatements(const QStringList& statements) {
     for (const QString& sql : statements)
         execOrFail(dmdDatas().projectDb(), sql);
     refreshStudy();
@@ -45,8 +45,9 @@ void exec(const QStringList& statements) {
 
 // Functions 1 "Servir" (key 10) and 2 "Chauffer" (key 20).
 void twoFunctions() {
-    exec({"INSERT INTO Fonction (FE_COMPTEUR, FE_NUMERO, FE_NOM) VALUES (20, 2, 'Chauffer')",
-          "INSERT INTO Fonction (FE_COMPTEUR, FE_NUMERO, FE_NOM) VALUES (10, 1, 'Servir')"});
+    execStatements(
+        {"INSERT INTO Fonction (FE_COMPTEUR, FE_NUMERO, FE_NOM) VALUES (20, 2, 'Chauffer')",
+         "INSERT INTO Fonction (FE_COMPTEUR, FE_NUMERO, FE_NOM) VALUES (10, 1, 'Servir')"});
 }
 
 QStringList listed(const TfrmFamilleCritere& sheet) {
@@ -85,20 +86,12 @@ void whenDialogOpens(std::function<void(TfrmAjoutCritere*)> drive) {
 
 } // namespace
 
-class TestCriteria : public QObject {
+class TestCriteria : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
 
 private slots:
-    void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
-    }
-    void cleanup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete fixture;
-        fixture = nullptr;
-    }
+    void init() { QVERIFY(openStudy()); }
+    void cleanup() { closeStudy(); }
 
     void criteriaSheetAddsEditsAndDeletes() {
         TdmdDatas& d = fixture->datas;
@@ -153,8 +146,9 @@ private slots:
 
         // Deleting asks; the links of the criterion stay.
         const qint64 duree = d.tblCritere.value("CR_COMPTEUR").toLongLong();
-        exec({QString("INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (1, %1)")
-                  .arg(duree)});
+        execStatements(
+            {QString("INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (1, %1)")
+                 .arg(duree)});
         ScriptedPrompts prompts;
         prompts.no();
         clickWithMouse(&sheet, "Supprimer");
@@ -211,12 +205,13 @@ private slots:
     void familiesCommands() {
         TdmdDatas& d = fixture->datas;
         twoFunctions();
-        exec({"INSERT INTO Critere (CR_COMPTEUR, CR_FONCTION, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) "
-              "VALUES (1, 10, 'Débit', '2 l/min', 1), (2, 10, 'Bruit', '40 dB', 2), "
-              "(3, 20, 'Consommation', '1 kW', 0), (4, 20, 'Autonomie', '2 h', 3), "
-              "(5, 20, 'Oubli', NULL, 0)",
-              // A link to a family deleted long ago still keeps its criterion out of the list.
-              "INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (99, 5)"});
+        execStatements(
+            {"INSERT INTO Critere (CR_COMPTEUR, CR_FONCTION, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) "
+             "VALUES (1, 10, 'Débit', '2 l/min', 1), (2, 10, 'Bruit', '40 dB', 2), "
+             "(3, 20, 'Consommation', '1 kW', 0), (4, 20, 'Autonomie', '2 h', 3), "
+             "(5, 20, 'Oubli', NULL, 0)",
+             // A link to a family deleted long ago still keeps its criterion out of the list.
+             "INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (99, 5)"});
         ScriptedPrompts prompts;
         TfrmFamilleCritere sheet;
         QCOMPARE(listed(sheet), (QStringList{"Autonomie", "Bruit", "Consommation", "Débit"}));
@@ -260,7 +255,7 @@ private slots:
         clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 5);
         // The same criterion may also belong to a second family.
-        exec({"INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (2, 1)"});
+        execStatements({"INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (2, 1)"});
 
         // "Retirer le critère": the link goes, the criterion stays and is listed again.
         prompts.clear();
@@ -331,7 +326,7 @@ private slots:
     void activationShowsCriteriaEnteredMeanwhile() {
         TdmdDatas& d = fixture->datas;
         twoFunctions();
-        exec({"INSERT INTO Famille (FA_NOM) VALUES ('Performances')"});
+        execStatements({"INSERT INTO Famille (FA_NOM) VALUES ('Performances')"});
         TfrmFamilleCritere sheet;
         sheet.show();
         QCOMPARE(listed(sheet), QStringList());
@@ -351,7 +346,7 @@ private slots:
 
     void dialogRefusesWithoutFunction() {
         twoFunctions();
-        exec({"INSERT INTO Famille (FA_NOM) VALUES ('Performances')"});
+        execStatements({"INSERT INTO Famille (FA_NOM) VALUES ('Performances')"});
         ScriptedPrompts prompts;
         TfrmAjoutCritere dialog;
         dialog.show();
@@ -381,8 +376,8 @@ private slots:
     void dialogCreatesACriterionOfTheFunctionInTheFamily() {
         TdmdDatas& d = fixture->datas;
         twoFunctions();
-        exec({"INSERT INTO Famille (FA_COMPTEUR, FA_NOM) VALUES (1, 'Performances'), "
-              "(2, 'Confort')"});
+        execStatements({"INSERT INTO Famille (FA_COMPTEUR, FA_NOM) VALUES (1, 'Performances'), "
+                        "(2, 'Confort')"});
         ScriptedPrompts prompts;
         TfrmFamilleCritere sheet;
         QVERIFY(d.tblFamille.locate("FA_NOM", "Confort"));
@@ -428,7 +423,7 @@ private slots:
         QFETCH(QString, sheetName);
         TdmdDatas& d = fixture->datas;
         twoFunctions();
-        exec({"INSERT INTO Critere (CR_FONCTION, CR_NOM) VALUES (10, 'Débit')"});
+        execStatements({"INSERT INTO Critere (CR_FONCTION, CR_NOM) VALUES (10, 'Débit')"});
         for (QSqlDatabase db : {d.projectDb(), d.parametersDb()})
             QSqlQuery(db).exec("PRAGMA busy_timeout = 100");
         ScriptedPrompts prompts;
@@ -474,14 +469,14 @@ private slots:
 
     void lookupsOfTheDataModule() {
         TdmdDatas& d = fixture->datas;
-        exec({"INSERT INTO Milieu (MI_COMPTEUR, MI_NOM) VALUES (3, 'Utilisateur'), "
-              "(4, 'Énergie')",
-              "INSERT INTO Fonction (FE_NUMERO, FE_NOM, FE_M1, FE_M2) VALUES "
-              "(1, 'Servir', 3, 4), (2, 'Plaire', 3, 0)",
-              "INSERT INTO Caracterisation (CA_COMPTEUR, CA_NOM) VALUES (7, 'Grille A')",
-              "INSERT INTO Changement (CH_NOM, CH_CARACTERISATION) VALUES ('Ch', 7)",
-              "INSERT INTO Taf (TA_NOM, TA_CARACTERISATION) VALUES ('T', 7)",
-              "INSERT INTO Cco (CC_NOM, CC_CARACTERISATION) VALUES ('C', NULL)"});
+        execStatements({"INSERT INTO Milieu (MI_COMPTEUR, MI_NOM) VALUES (3, 'Utilisateur'), "
+                        "(4, 'Énergie')",
+                        "INSERT INTO Fonction (FE_NUMERO, FE_NOM, FE_M1, FE_M2) VALUES "
+                        "(1, 'Servir', 3, 4), (2, 'Plaire', 3, 0)",
+                        "INSERT INTO Caracterisation (CA_COMPTEUR, CA_NOM) VALUES (7, 'Grille A')",
+                        "INSERT INTO Changement (CH_NOM, CH_CARACTERISATION) VALUES ('Ch', 7)",
+                        "INSERT INTO Taf (TA_NOM, TA_CARACTERISATION) VALUES ('T', 7)",
+                        "INSERT INTO Cco (CC_NOM, CC_CARACTERISATION) VALUES ('C', NULL)"});
         TdmdDatas::setIndexName(d.tblFonction, "IDX_NUMERO");
         QCOMPARE(d.tblFonction.valueAt(0, "FE_M1_LK"), QVariant("Utilisateur"));
         QCOMPARE(d.tblFonction.valueAt(0, "FE_M2_LK"), QVariant("Énergie"));
@@ -499,10 +494,11 @@ private slots:
         if (folder.isEmpty())
             QSKIP("ZETAN_PICTURES names no folder");
         twoFunctions();
-        exec({"INSERT INTO Critere (CR_FONCTION, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) VALUES "
-              "(10, 'Débit', '2 l/min', 1), (10, 'Température', '80 °C', 2)",
-              "INSERT INTO Famille (FA_NOM) VALUES ('Performances')",
-              "INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (1, 1)"});
+        execStatements(
+            {"INSERT INTO Critere (CR_FONCTION, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) VALUES "
+             "(10, 'Débit', '2 l/min', 1), (10, 'Température', '80 °C', 2)",
+             "INSERT INTO Famille (FA_NOM) VALUES ('Performances')",
+             "INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (1, 1)"});
         TfrmCritere criteria;
         criteria.resize(850, 620);
         const QImage a = criteria.grab().toImage();

@@ -7,7 +7,7 @@
 #include "GridModel.h"
 #include "OutilsBase_frm.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "frmListeFonction.h"
 #include "frmListeVerbe.h"
@@ -121,21 +121,15 @@ void shortBusyWait() {
 
 } // namespace
 
-class TestSaveFailures : public QObject {
+class TestSaveFailures : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
 
 private slots:
     void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
+        QVERIFY(openStudy());
         shortBusyWait();
     }
-    void cleanup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete fixture;
-        fixture = nullptr;
-    }
+    void cleanup() { closeStudy(); }
 
     void lockedFileKeepsTheSheetOpen_data() {
         QTest::addColumn<QString>("sheetName");

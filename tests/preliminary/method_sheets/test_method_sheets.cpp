@@ -6,7 +6,7 @@
 #include "FileLock.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "frmActeurs.h"
 #include "frmAnalyse.h"
@@ -85,20 +85,12 @@ void chooseItem(PreliminarySheet& sheet, const QString& heading) {
 
 } // namespace
 
-class TestMethodSheets : public QObject {
+class TestMethodSheets : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
 
 private slots:
-    void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
-    }
-    void cleanup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete fixture;
-        fixture = nullptr;
-    }
+    void init() { QVERIFY(openStudy()); }
+    void cleanup() { closeStudy(); }
 
     // First opening on a new study: the cascade of standard boxes; saving writes the
     // drawing and copies each box's text into its column.

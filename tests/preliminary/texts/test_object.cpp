@@ -5,7 +5,7 @@
 #include "FileLock.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "frmListeFonction.h"
 #include "frmSaisieObjet.h"
@@ -42,20 +42,12 @@ const QString subjectText = QStringLiteral("ACTIVITÉ\nSaisissez votre texte..."
 
 } // namespace
 
-class TestObject : public QObject {
+class TestObject : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
 
 private slots:
-    void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
-    }
-    void cleanup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete fixture;
-        fixture = nullptr;
-    }
+    void init() { QVERIFY(openStudy()); }
+    void cleanup() { closeStudy(); }
 
     void firstOpeningThenAnnulerPostsNothing() {
         ScriptedPrompts prompts;

@@ -6,8 +6,8 @@
 #include "RtfReader.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
-#include "SheetFixture.h"
 #include "SheetRegistry.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "TextFormatCommands.h"
 #include "frmSaisieExplication.h"
@@ -61,20 +61,12 @@ QString runTool(const QString& tool, const QStringList& arguments) {
 
 } // namespace
 
-class TestTexts : public QObject {
+class TestTexts : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
 
 private slots:
-    void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
-    }
-    void cleanup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete fixture;
-        fixture = nullptr;
-    }
+    void init() { QVERIFY(openStudy()); }
+    void cleanup() { closeStudy(); }
 
     void explanationTabsFollowTheColumns() {
         ScriptedPrompts prompts;
