@@ -74,6 +74,11 @@ bool Sheet::save() {
     return false;
 }
 
+void Sheet::validate() {
+    if (save())
+        closeSheet();
+}
+
 QWidget* openEditorSheet(QWidget* list, const SheetRequest& request) {
     if (!currentHost)
         return nullptr;

@@ -47,6 +47,9 @@ public:
     // Stores everything as "Enregistrer" does and tells, once, when something could not
     // be stored: "Valider" and the quit question close the sheet only on true.
     bool save();
+    // "Valider" (and the lists' "Fermer"): save(), then closeSheet() once all was stored;
+    // on a failure the sheet stays open with its message.
+    void validate();
 
     // The unsaved state a crash would lose, in the sheet's own text (empty: nothing to
     // keep). The workspace copies it aside every few minutes, never into the study.

@@ -6,12 +6,13 @@
 #include "G_Code.h"
 #include "GridModel.h"
 #include "Prompts.h"
+#include "Schema.h"
+#include "SheetButtons.h"
 #include "StudyQueries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,7 +54,8 @@ TfrmAjoutChangement::TfrmAjoutChangement(QWidget* parent) : QDialog(parent) {
     edtNom = new QLineEdit(this);
     edtNom->setObjectName(QStringLiteral("edtNom"));
     edtNom->setAccessibleName(QStringLiteral("Nom de la grille"));
-    edtNom->setMaxLength(250);
+    edtNom->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Changement"), QStringLiteral("CH_NOM")));
     lblNom->setBuddy(edtNom);
     champs->addWidget(lblNom, 1, 0);
     champs->addWidget(edtNom, 1, 1);
@@ -68,20 +70,14 @@ TfrmAjoutChangement::TfrmAjoutChangement(QWidget* parent) : QDialog(parent) {
     champs->addWidget(chkSansGrille, 2, 1);
     champs->setColumnStretch(1, 1);
 
-    auto* boutons = new QHBoxLayout;
-    layout->addLayout(boutons);
-    boutons->addStretch();
-    btnValider = new QPushButton(QStringLiteral("Valider"), this);
-    btnValider->setToolTip(QStringLiteral("Valide les modifications et ferme la fenêtre"));
-    btnValider->setAccessibleName(btnValider->text());
+    SheetButtons boutons(this, layout);
+    boutons.stretch();
+    btnValider =
+        boutons.addValidate([this] { btnValiderClick(); },
+                            QStringLiteral("Valide les modifications et ferme la fenêtre"));
     btnValider->setDefault(true);
-    connect(btnValider, &QPushButton::clicked, this, [this] { btnValiderClick(); });
-    btnAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btnAnnuler->setToolTip(QStringLiteral("Annule la saisie"));
-    btnAnnuler->setAccessibleName(btnAnnuler->text());
-    connect(btnAnnuler, &QPushButton::clicked, this, [this] { btnAnnulerClick(); });
-    boutons->addWidget(btnValider);
-    boutons->addWidget(btnAnnuler);
+    btnAnnuler =
+        boutons.addCancel([this] { btnAnnulerClick(); }, QStringLiteral("Annule la saisie"));
     resize(480, sizeHint().height());
 }
 
@@ -91,10 +87,16 @@ void TfrmAjoutChangement::appliqueType() {
                                            : QStringLiteral("Nouveau Tableau CCO"));
         lblNom->setText(QStringLiteral("Désignation :"));
         edtNom->setAccessibleName(QStringLiteral("Désignation"));
+        edtNom->setMaxLength(
+            vfTypeGrille == Taf
+                ? schema::fieldMaxLength(QStringLiteral("Taf"), QStringLiteral("TA_NOM"))
+                : schema::fieldMaxLength(QStringLiteral("Cco"), QStringLiteral("CC_NOM")));
     } else {
         setWindowTitle(QStringLiteral("Nouvelle grille de changement"));
         lblNom->setText(QStringLiteral("Nom de la grille :"));
         edtNom->setAccessibleName(QStringLiteral("Nom de la grille"));
+        edtNom->setMaxLength(
+            schema::fieldMaxLength(QStringLiteral("Changement"), QStringLiteral("CH_NOM")));
     }
 }
 

@@ -77,8 +77,7 @@ bool GridList::saveChanges() {
 }
 
 void GridList::btnFermerClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 } // namespace zetan

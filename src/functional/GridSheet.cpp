@@ -11,6 +11,7 @@
 #include "GridView.h"
 #include "Prompts.h"
 #include "SheetButtons.h"
+#include "Schema.h"
 #include "StudyQueries.h"
 #include "TitleBand.h"
 
@@ -52,7 +53,7 @@ void GridSheet::buildWindow(const QList<QAction*>& menu,
     edtNom = new QLineEdit(this);
     edtNom->setObjectName(QStringLiteral("edtNom"));
     edtNom->setAccessibleName(QStringLiteral("Nom de la grille"));
-    edtNom->setMaxLength(250);
+    edtNom->setMaxLength(schema::fieldMaxLength(cfg.table->tableName(), cfg.nameField));
     label->setBuddy(edtNom);
     bindLineEdit(edtNom, cfg.table, cfg.nameField);
     ligneNom->addWidget(label);
@@ -242,8 +243,7 @@ void GridSheet::btnEnregistrerClick() {
 }
 
 void GridSheet::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void GridSheet::btnAnnulerClick() {

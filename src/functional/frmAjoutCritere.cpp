@@ -3,6 +3,7 @@
 #include "Datas_dmd.h"
 #include "FailureScope.h"
 #include "Prompts.h"
+#include "Schema.h"
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 
@@ -66,19 +67,22 @@ TfrmAjoutCritere::TfrmAjoutCritere(QWidget* parent)
     connect(cbxFonction, &QComboBox::currentIndexChanged, this,
             &TfrmAjoutCritere::afficherNomFonction);
 
-    auto addEdit = [&](int row, const QString& caption, const QString& name) {
+    auto addEdit = [&](int row, const QString& caption, const QString& name,
+                       const QString& column) {
         auto* label = new QLabel(caption + QStringLiteral(" :"), this);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setAccessibleName(caption);
-        edit->setMaxLength(250);
+        edit->setMaxLength(schema::fieldMaxLength(QStringLiteral("Critere"), column));
         label->setBuddy(edit);
         fields->addWidget(label, row, 0);
         fields->addWidget(edit, row, 1);
         return edit;
     };
-    edtDesignation = addEdit(2, QStringLiteral("Désignation"), QStringLiteral("edtDesignation"));
-    edtNiveau = addEdit(3, QStringLiteral("Niveau"), QStringLiteral("edtNiveau"));
+    edtDesignation = addEdit(2, QStringLiteral("Désignation"), QStringLiteral("edtDesignation"),
+                             QStringLiteral("CR_NOM"));
+    edtNiveau = addEdit(3, QStringLiteral("Niveau"), QStringLiteral("edtNiveau"),
+                        QStringLiteral("CR_NIVEAU"));
 
     cbxFlexibilite = new QComboBox(this);
     cbxFlexibilite->setObjectName(QStringLiteral("cbxFlexibilite"));
@@ -94,13 +98,9 @@ TfrmAjoutCritere::TfrmAjoutCritere(QWidget* parent)
 
     SheetButtons buttons(this, layout);
     buttons.stretch();
-    btnValider = buttons.add(QStringLiteral("Valider"),
-                             QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-                             [this] { btnValiderClick(); });
+    btnValider = buttons.addValidate([this] { btnValiderClick(); });
     btnValider->setDefault(true);
-    btnAnnuler = buttons.add(QStringLiteral("Annuler"),
-                             QStringLiteral("Annule les modifications et ferme la fenêtre"),
-                             [this] { btnAnnulerClick(); });
+    btnAnnuler = buttons.addCancel([this] { btnAnnulerClick(); });
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -4,6 +4,7 @@
 #include "DiagramEditor.h"
 #include "FonctionLien.h"
 #include "Prompts.h"
+#include "Schema.h"
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TitleBand.h"
@@ -45,7 +46,8 @@ TfrmAjoutFonction::TfrmAjoutFonction(DiagramEditor* dessin, QWidget* parent)
     edtNom = new QLineEdit(this);
     edtNom->setObjectName(QStringLiteral("edtNom"));
     edtNom->setAccessibleName(QStringLiteral("Nom"));
-    edtNom->setMaxLength(255);
+    edtNom->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Fonction"), QStringLiteral("FE_NOM")));
     nomLabel->setBuddy(edtNom);
     fonction->addWidget(nomLabel, 0, 0);
     fonction->addWidget(edtNom, 0, 1);
@@ -73,12 +75,12 @@ TfrmAjoutFonction::TfrmAjoutFonction(DiagramEditor* dessin, QWidget* parent)
 
     SheetButtons boutons(this, layout);
     boutons.stretch();
-    btnValider = boutons.add(QStringLiteral("Valider"),
-                             QStringLiteral("Valide les modifications et ferme la fenêtre"),
-                             [this] { btnValiderClick(); });
+    btnValider =
+        boutons.addValidate([this] { btnValiderClick(); },
+                            QStringLiteral("Valide les modifications et ferme la fenêtre"));
     btnValider->setDefault(true);
-    btnAnnuler = boutons.add(QStringLiteral("Annuler"), QStringLiteral("Annule la saisie"),
-                             [this] { btnAnnulerClick(); });
+    btnAnnuler =
+        boutons.addCancel([this] { btnAnnulerClick(); }, QStringLiteral("Annule la saisie"));
 
     remplirMilieux();
 }

@@ -168,8 +168,7 @@ void TfrmCritere::btnEnregistrerClick() {
 }
 
 void TfrmCritere::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmCritere::btnAnnulerClick() {

@@ -2,6 +2,7 @@
 
 #include "Datas_dmd.h"
 #include "Prompts.h"
+#include "Schema.h"
 #include "SheetButtons.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,8 @@ TfrmEditerFonction::TfrmEditerFonction(const QString& code, const QString& texte
     edtTexte = new QLineEdit(texte, this);
     edtTexte->setObjectName(QStringLiteral("edtTexte"));
     edtTexte->setAccessibleName(QStringLiteral("Texte"));
-    edtTexte->setMaxLength(255);
+    edtTexte->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Fonction"), QStringLiteral("FE_NOM")));
     edtTexte->setMinimumWidth(360);
     label->setBuddy(edtTexte);
     ligne->addWidget(label);
@@ -32,13 +34,11 @@ TfrmEditerFonction::TfrmEditerFonction(const QString& code, const QString& texte
 
     SheetButtons boutons(this, layout);
     boutons.stretch();
-    btnValider = boutons.add(QStringLiteral("Valider"),
-                             QStringLiteral("Valide les modifications et ferme la fenêtre"),
-                             [this] { btnValiderClick(); });
+    btnValider =
+        boutons.addValidate([this] { btnValiderClick(); },
+                            QStringLiteral("Valide les modifications et ferme la fenêtre"));
     btnValider->setDefault(true);
-    btnAnnuler = boutons.add(QStringLiteral("Annuler"),
-                             QStringLiteral("Annule les modifications et ferme la fenêtre"),
-                             [this] { btnAnnulerClick(); });
+    btnAnnuler = boutons.addCancel([this] { btnAnnulerClick(); });
 }
 
 bool TfrmEditerFonction::positionneFonction(int numero, const QString& code) {

@@ -300,8 +300,7 @@ void TfrmFamilleCritere::btnEnregistrerClick() {
 }
 
 void TfrmFamilleCritere::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmFamilleCritere::btnAnnulerClick() {

@@ -104,8 +104,7 @@ bool TfrmListeArbre::saveChanges() {
 }
 
 void TfrmListeArbre::btnFermerClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 } // namespace zetan

@@ -211,20 +211,8 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     connect(descendre, &QToolButton::clicked, this, [this] { btnDescendreClick(); });
     boutons.layout()->addWidget(descendre);
     boutons.stretch();
-    boutons
-        .add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
-             [this] { btnEnregistrerClick(); })
-        ->setObjectName(QStringLiteral("btnEnregistrer"));
-    boutons
-        .add(QStringLiteral("Valider"),
-             QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-             [this] { btnValiderClick(); })
-        ->setObjectName(QStringLiteral("btnValider"));
-    boutons
-        .add(QStringLiteral("Annuler"),
-             QStringLiteral("Annule les modifications et ferme la fenêtre"),
-             [this] { btnAnnulerClick(); })
-        ->setObjectName(QStringLiteral("btnAnnuler"));
+    boutons.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                                  [this] { btnAnnulerClick(); });
 
     // Opening.
     TdmdDatas::setIndexName(d.tblFonction, QStringLiteral("IDX_NUMERO"));
@@ -453,8 +441,7 @@ void TfrmListeFonction::btnEnregistrerClick() {
 }
 
 void TfrmListeFonction::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmListeFonction::btnAnnulerClick() {

@@ -7,6 +7,7 @@
 #include "FieldBindings.h"
 #include "G_Code.h"
 #include "Prompts.h"
+#include "Schema.h"
 #include "SheetButtons.h"
 #include "TitleBand.h"
 
@@ -58,7 +59,8 @@ TfrmListeVerbe::TfrmListeVerbe(QWidget* parent) : Sheet(parent) {
     edtDesignation = new QLineEdit(this);
     edtDesignation->setObjectName(QStringLiteral("edtDesignation"));
     edtDesignation->setAccessibleName(QStringLiteral("Désignation"));
-    edtDesignation->setMaxLength(255);
+    edtDesignation->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Verbe_Categorie"), QStringLiteral("VC_NOM")));
     nameLabel->setBuddy(edtDesignation);
     bindLineEdit(edtDesignation, &d.tblVerbeCategorie, QStringLiteral("VC_NOM"));
     right->addWidget(edtDesignation);
@@ -197,8 +199,7 @@ bool TfrmListeVerbe::saveChanges() {
 }
 
 void TfrmListeVerbe::btnFermerClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmListeVerbe::formClose() {}

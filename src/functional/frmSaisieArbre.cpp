@@ -12,6 +12,8 @@
 #include "Prompts.h"
 #include "RichTextBinding.h"
 #include "StudyQueries.h"
+#include "Schema.h"
+#include "SheetButtons.h"
 #include "TextFormatCommands.h"
 #include "TitleBand.h"
 
@@ -136,7 +138,8 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     edtDesignation = new QLineEdit(this);
     edtDesignation->setObjectName(QStringLiteral("edtDesignation"));
     edtDesignation->setAccessibleName(QStringLiteral("Désignation"));
-    edtDesignation->setMaxLength(200);
+    edtDesignation->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Arbre"), QStringLiteral("AR_NOM")));
     lblDesignation->setBuddy(edtDesignation);
     bindLineEdit(edtDesignation, &d.tblArbre, arNom);
     edtDesignation->installEventFilter(this);
@@ -180,15 +183,13 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     // window's width leaves them room.
     auto* colonneBoutons = new QVBoxLayout;
     fiche->addLayout(colonneBoutons, 0, 3, 2, 1);
-    btnEnregistrer = bouton(colonneBoutons, QStringLiteral("Enregistrer"),
-                            QStringLiteral("Sauvegarde les modifications"), "btnEnregistrer",
-                            [this] { btnEnregistrerClick(); });
-    btnValider = bouton(colonneBoutons, QStringLiteral("Valider"),
-                        QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-                        "btnValider", [this] { btnValiderClick(); });
-    btnAnnuler = bouton(colonneBoutons, QStringLiteral("Annuler"),
-                        QStringLiteral("Annule les modifications et ferme la fenêtre"),
-                        "btnAnnuler", [this] { btnAnnulerClick(); });
+    const SheetButtons::EditButtons fin =
+        SheetButtons::in(this, colonneBoutons)
+            .addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                                   [this] { btnAnnulerClick(); });
+    btnEnregistrer = fin.save;
+    btnValider = fin.validate;
+    btnAnnuler = fin.cancel;
     colonneBoutons->addStretch();
 
     // The functions to place and the drawing's outputs.
@@ -505,8 +506,7 @@ void TfrmSaisieArbre::btnEnregistrerClick() {
 }
 
 void TfrmSaisieArbre::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmSaisieArbre::btnAnnulerClick() {

@@ -6,6 +6,7 @@
 #include "G_Code.h"
 #include "Navigator.h"
 #include "Prompts.h"
+#include "Schema.h"
 #include "SheetButtons.h"
 #include "TitleBand.h"
 
@@ -33,7 +34,8 @@ TfrmSaisieContexte::TfrmSaisieContexte(QWidget* parent) : Sheet(parent) {
     edtObjet = new QLineEdit(this);
     edtObjet->setObjectName(QStringLiteral("edtObjet"));
     edtObjet->setAccessibleName(QStringLiteral("Objet de l'étude"));
-    edtObjet->setMaxLength(255);
+    edtObjet->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Objet"), QStringLiteral("OB_TEXTE")));
     bindLineEdit(edtObjet, &d.tblObjet, QStringLiteral("OB_TEXTE"));
     layout->addWidget(edtObjet);
 
@@ -100,8 +102,7 @@ void TfrmSaisieContexte::btnEnregistrerClick() {
 }
 
 void TfrmSaisieContexte::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmSaisieContexte::btnAnnulerClick() {

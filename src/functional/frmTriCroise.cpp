@@ -79,7 +79,7 @@ TfrmTriCroise::TfrmTriCroise(QWidget* parent) : Sheet(parent) {
     // Contradictions are about the comparisons, whatever the points say (manual mode too).
     connect(mdlTriCroise, &GridModel::cellChanged, this, [this] { scheduleCoherence(); });
     connect(mdlTriCroise, &GridModel::gridReset, this, [this] { scheduleCoherence(); });
-    MajCoherence();
+    updateCoherence();
     connect(&d.events, &StudyEvents::functionsChanged, this, [this] { MajFonction(); });
 }
 
@@ -192,14 +192,14 @@ void TfrmTriCroise::openStoredGrids() {
     const QByteArray calcul = tc.value(QStringLiteral("TC_CALCUL")).toByteArray();
     QString error;
     if (grille.isEmpty()) {
-        CreerGrilles();
+        createGrids();
     } else if (!mdlTriCroise->load(grille, &error)) {
         // The stored bytes stay in the study until the user saves new grids.
         prompts().error(QStringLiteral("La grille de comparaison enregistrée n'a pas pu être "
                                        "lue : %1\nDe nouvelles grilles sont créées à partir "
                                        "des fonctions.")
                             .arg(error));
-        CreerGrilles();
+        createGrids();
     } else if (calcul.isEmpty()) {
         // A comparison grid without its results: the result grid is laid out afresh.
         TriCroise::buildResultGrid(*mdlCalcul, studyFunctions());
@@ -208,20 +208,20 @@ void TfrmTriCroise::openStoredGrids() {
         prompts().error(
             QStringLiteral("La grille des résultats enregistrée n'a pas pu être lue : %1")
                 .arg(error));
-    MajHistogramme();
+    updateChart();
     MajFonction();
     fitNameColumn();
     gridsChanged = gridsRebuilt;
 }
 
-void TfrmTriCroise::CreerGrilles() {
+void TfrmTriCroise::createGrids() {
     const QList<TriCroise::FunctionRow> functions = studyFunctions();
     TriCroise::buildComparisonGrid(*mdlTriCroise, functions);
     TriCroise::buildResultGrid(*mdlCalcul, functions);
     fitNameColumn();
     comparisonSelected = false;
     selectedLocked = false;
-    MajHistogramme();
+    updateChart();
     if (functions.isEmpty())
         prompts().message(QStringLiteral(
             "L'étude ne contient aucune fonction : les grilles sont vides.\nAjoutez des "
@@ -241,9 +241,9 @@ void TfrmTriCroise::MajFonction() {
     comparisonSelected = false;
     selectedLocked = false;
     if (manual)
-        CalculManuel();
+        computeManually();
     else
-        CalculAutomatique();
+        computeAutomatically();
     QString text = QStringLiteral("Les fonctions ont changé depuis la création des grilles du "
                                   "tri croisé : les grilles ont été refaites, avec les "
                                   "comparaisons des fonctions toujours présentes.");
@@ -259,7 +259,7 @@ void TfrmTriCroise::MajFonction() {
 void TfrmTriCroise::btnRecreerClick() {
     if (prompts().question(
             QStringLiteral("Voulez-vous réellement effacer les grilles existantes ?")))
-        CreerGrilles();
+        createGrids();
 }
 
 void TfrmTriCroise::grdTriCroiseSelectCell(int col, int row) {
@@ -270,25 +270,25 @@ void TfrmTriCroise::grdTriCroiseSelectCell(int col, int row) {
 void TfrmTriCroise::grdTriCroiseCellEdited() {
     if (!comparisonSelected || selectedLocked || chkManuel->isChecked())
         return;
-    CalculAutomatique();
+    computeAutomatically();
 }
 
 void TfrmTriCroise::grdCalculCellEdited() {
-    CalculManuel();
+    computeManually();
 }
 
-void TfrmTriCroise::CalculAutomatique() {
+void TfrmTriCroise::computeAutomatically() {
     TriCroise::computePoints(*mdlTriCroise, *mdlCalcul);
     TriCroise::computePercentages(*mdlCalcul, false);
-    MajHistogramme();
+    updateChart();
 }
 
-void TfrmTriCroise::CalculManuel() {
+void TfrmTriCroise::computeManually() {
     TriCroise::computePercentages(*mdlCalcul, true);
-    MajHistogramme();
+    updateChart();
 }
 
-void TfrmTriCroise::MajHistogramme() {
+void TfrmTriCroise::updateChart() {
     chtHistogramme->setBars(TriCroise::chartBarsOf(TriCroise::chartBars(*mdlCalcul)));
 }
 
@@ -331,12 +331,12 @@ void TfrmTriCroise::scheduleCoherence() {
         this,
         [this] {
             if (m_coherenceScheduled)
-                MajCoherence();
+                updateCoherence();
         },
         Qt::QueuedConnection);
 }
 
-void TfrmTriCroise::MajCoherence() {
+void TfrmTriCroise::updateCoherence() {
     m_coherenceScheduled = false;
     if (!mdlTriCroise)
         return;
@@ -348,7 +348,7 @@ void TfrmTriCroise::MajCoherence() {
 }
 
 void TfrmTriCroise::btnContradictionsClick() {
-    MajCoherence();
+    updateCoherence();
     const QList<TriCroise::Contradiction>& found = m_coherence.contradictions;
     if (found.isEmpty()) {
         prompts().message(TriCroise::coherenceSummary(m_coherence));
@@ -433,7 +433,7 @@ bool TfrmTriCroise::restoreRecoveryState(const QByteArray& state) {
     }
     (void)mdlTriCroise->load(QByteArray::fromBase64(lines[1]), &error);
     (void)mdlCalcul->load(QByteArray::fromBase64(lines[2]), &error);
-    MajHistogramme();
+    updateChart();
     MajFonction();
     fitNameColumn();
     gridsChanged = true;

@@ -51,11 +51,11 @@ public:
     void grdCalculCellEdited();
 
     // Both computations (also run by the grid events above).
-    void CalculAutomatique();
-    void CalculManuel();
-    void MajHistogramme();
+    void computeAutomatically();
+    void computeManually();
+    void updateChart();
     // Checks the comparisons for contradictions and shows the result under the results.
-    void MajCoherence();
+    void updateCoherence();
     const TriCroise::Coherence& coherence() const { return m_coherence; }
 
     GridModel* grilleTriCroise() const { return mdlTriCroise; }
@@ -81,7 +81,7 @@ private:
     GridToolbar* gridToolbar(GridView* view, const QString& pictureName);
     void openStoredGrids();
     // Both grids from the functions of the study.
-    void CreerGrilles();
+    void createGrids();
     // Stores both grids, and `picture` into TC_HISTO unless empty, in one post; false
     // (reported) when the study refused them.
     bool saveGrids(const QByteArray& picture);

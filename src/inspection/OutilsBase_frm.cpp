@@ -5,6 +5,7 @@
 #include "G_Code.h"
 #include "Navigator.h"
 #include "Prompts.h"
+#include "SheetButtons.h"
 #include "SqliteMessages.h"
 #include "StudyUpgrade.h"
 
@@ -141,17 +142,12 @@ TfrmOutilsBase::TfrmOutilsBase(QWidget* parent) : Sheet(parent) {
     pgcBase->addTab(parameters, QStringLiteral("Paramètres"));
     layout->addWidget(pgcBase, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnFermer = new QPushButton(QStringLiteral("Fermer"));
+    SheetButtons bottom(this, layout);
+    bottom.stretch();
+    btnFermer = bottom.add(QStringLiteral("Fermer"),
+                           QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
+                           [this] { validate(); });
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
-    btnFermer->setToolTip(QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
-    connect(btnFermer, &QPushButton::clicked, this, [this] {
-        if (save())
-            closeSheet();
-    });
-    bottom->addWidget(btnFermer);
-    layout->addLayout(bottom);
 
     connectFiles();
 }

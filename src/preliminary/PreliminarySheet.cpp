@@ -153,20 +153,10 @@ void PreliminarySheet::buildWindow() {
     connect(btnLien, &QToolButton::clicked, this, [this] { btnLienClick(); });
     boutons.layout()->addWidget(btnLien);
     boutons.stretch();
-    boutons
-        .add(QStringLiteral("Valider"),
-             QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-             [this] { btnValiderClick(); })
-        ->setObjectName(QStringLiteral("btnValider"));
-    boutons
-        .add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
-             [this] { btnEnregistrerClick(); })
-        ->setObjectName(QStringLiteral("btnEnregistrer"));
-    boutons
-        .add(QStringLiteral("Annuler"),
-             QStringLiteral("Annule les modifications et ferme la fenêtre"),
-             [this] { btnAnnulerClick(); })
-        ->setObjectName(QStringLiteral("btnAnnuler"));
+    // "Valider" comes first on these sheets.
+    boutons.addValidate([this] { btnValiderClick(); });
+    boutons.addSave([this] { btnEnregistrerClick(); });
+    boutons.addCancel([this] { btnAnnulerClick(); });
 }
 
 void PreliminarySheet::openDrawing() {
@@ -270,8 +260,7 @@ void PreliminarySheet::btnEnregistrerClick() {
 }
 
 void PreliminarySheet::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void PreliminarySheet::btnAnnulerClick() {

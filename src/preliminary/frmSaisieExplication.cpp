@@ -101,8 +101,7 @@ void TfrmSaisieExplication::btnEnregistrerClick() {
 }
 
 void TfrmSaisieExplication::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmSaisieExplication::btnAnnulerClick() {

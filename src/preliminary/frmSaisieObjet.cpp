@@ -3,6 +3,7 @@
 #include "Datas_dmd.h"
 #include "DiagramEditor.h"
 #include "FieldBindings.h"
+#include "Schema.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +44,8 @@ TfrmSaisieObjet::TfrmSaisieObjet(QWidget* parent) : PreliminarySheet(description
     edtObjet = new QLineEdit(this);
     edtObjet->setObjectName(QStringLiteral("edtObjet"));
     edtObjet->setAccessibleName(QStringLiteral("Objet de l'étude"));
-    edtObjet->setMaxLength(255);
+    edtObjet->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Objet"), QStringLiteral("OB_TEXTE")));
     libelle->setBuddy(edtObjet);
     bindLineEdit(edtObjet, &objet, obTexte);
     methodPanel()->addWidget(libelle);

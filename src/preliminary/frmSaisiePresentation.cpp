@@ -247,8 +247,7 @@ bool TfrmSaisiePresentation::saveChanges() {
 }
 
 void TfrmSaisiePresentation::btnFermerClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 } // namespace zetan

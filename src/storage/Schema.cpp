@@ -189,6 +189,12 @@ QString sqliteType(const ColumnDef& column) {
     case T::SmallInt: return "SMALLINT";
     case T::LargeInt: return "BIGINT";
     case T::Currency: return "NUMERIC";
+int fieldMaxLength(const QString& tableName, const QString& column) {
+    const TableDef* def = table(tableName);
+    const ColumnDef* c = def ? def->column(column) : nullptr;
+    return c && c->type == T::VarChar ? c->length : 0;
+}
+
     case T::VarChar: return QStringLiteral("VARCHAR(%1)").arg(column.length);
     case T::Memo:
     case T::WideMemo:

@@ -56,6 +56,10 @@ const TableDef* table(const QString& name);
 
 // SQLite type of a column:
 //   AUTOINC       INTEGER PRIMARY KEY AUTOINCREMENT (a key is never reused)
+// The most characters a text column holds (its VARCHAR length): what an edit bound to it
+// accepts. 0 for an unknown column or one without a length.
+int fieldMaxLength(const QString& table, const QString& column);
+
 //   INTEGER       INTEGER
 //   SMALLINT      SMALLINT (integer affinity)
 //   LARGEINT      BIGINT (integer affinity)

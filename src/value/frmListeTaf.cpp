@@ -123,8 +123,7 @@ bool TfrmListeTaf::saveChanges() {
 }
 
 void TfrmListeTaf::btnFermerClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 } // namespace zetan

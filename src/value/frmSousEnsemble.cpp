@@ -9,6 +9,7 @@
 #include "NumberFormat.h"
 #include "PictureView.h"
 #include "Prompts.h"
+#include "Schema.h"
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TitleBand.h"
@@ -134,7 +135,8 @@ TfrmSousEnsemble::TfrmSousEnsemble(const SubAssemblySheetConfig& config, QWidget
     edtProduit = new QLineEdit(haut);
     edtProduit->setObjectName(QStringLiteral("edtProduit"));
     edtProduit->setAccessibleName(QStringLiteral("Produit"));
-    edtProduit->setMaxLength(250);
+    edtProduit->setMaxLength(
+        schema::fieldMaxLength(QStringLiteral("Produit"), QStringLiteral("PR_NOM")));
     label->setBuddy(edtProduit);
     bindLineEdit(edtProduit, &product, QStringLiteral("PR_NOM"));
     ligneProduit->addWidget(label);
@@ -311,8 +313,7 @@ void TfrmSousEnsemble::btnEnregistrerClick() {
 }
 
 void TfrmSousEnsemble::btnValiderClick() {
-    if (save())
-        closeSheet();
+    validate();
 }
 
 void TfrmSousEnsemble::btnAnnulerClick() {

@@ -17,6 +17,7 @@
 #include "RichTextBinding.h"
 #include "RichTextEdit.h"
 #include "SafeWrite.h"
+#include "Schema.h"
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TextFormatCommands.h"
@@ -126,7 +127,7 @@ QWidget* TfrmTaf::ongletTaf() {
     edtNom = new QLineEdit(page);
     edtNom->setObjectName(QStringLiteral("edtNom"));
     edtNom->setAccessibleName(QStringLiteral("Désignation"));
-    edtNom->setMaxLength(250);
+    edtNom->setMaxLength(schema::fieldMaxLength(donnees.table.tableName(), c.nameField));
     label->setBuddy(edtNom);
     bindLineEdit(edtNom, &donnees.table, c.nameField);
     ligneNom->addWidget(label);

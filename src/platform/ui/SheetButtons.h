@@ -10,8 +10,19 @@ namespace zetan {
 // its caption as accessible name.
 class SheetButtons {
 public:
+    // The three buttons that end an editing sheet.
+    struct EditButtons {
+        QPushButton* save = nullptr;
+        QPushButton* validate = nullptr;
+        QPushButton* cancel = nullptr;
+    };
+
     SheetButtons(QWidget* owner, QBoxLayout* into) : owner(owner), row(new QHBoxLayout) {
         into->addLayout(row);
+    }
+    // Buttons put in `line` itself (a column beside a form, say).
+    static SheetButtons in(QWidget* owner, QBoxLayout* line) {
+        return SheetButtons(owner, line, 0);
     }
 
     QPushButton* add(const QString& caption, const QString& hint, std::function<void()> run) {
@@ -24,23 +35,45 @@ public:
         row->addWidget(button);
         return button;
     }
-    // The three buttons that end an editing sheet, with their usual hints.
-    void addSaveValidateCancel(std::function<void()> save, std::function<void()> validate,
-                               std::function<void()> cancel) {
-        add(QStringLiteral("Enregistrer"), QStringLiteral("Sauvegarde les modifications"),
-            std::move(save));
-        add(QStringLiteral("Valider"),
-            QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"),
-            std::move(validate));
-        add(QStringLiteral("Annuler"),
-            QStringLiteral("Annule les modifications et ferme la fenêtre"), std::move(cancel));
+    // "Enregistrer", "Valider" and "Annuler", named btnEnregistrer, btnValider and
+    // btnAnnuler; a sheet that wants another order or other hints adds them one by one.
+    QPushButton* addSave(std::function<void()> run) {
+        return named(add(QStringLiteral("Enregistrer"),
+                         QStringLiteral("Sauvegarde les modifications"), std::move(run)),
+                     "btnEnregistrer");
+    }
+    QPushButton* addValidate(
+        std::function<void()> run,
+        const QString& hint = QStringLiteral("Sauvegarde les modifications et ferme la fenêtre")) {
+        return named(add(QStringLiteral("Valider"), hint, std::move(run)), "btnValider");
+    }
+    QPushButton* addCancel(
+        std::function<void()> run,
+        const QString& hint = QStringLiteral("Annule les modifications et ferme la fenêtre")) {
+        return named(add(QStringLiteral("Annuler"), hint, std::move(run)), "btnAnnuler");
+    }
+    // The three buttons that end an editing sheet, in their usual order and with their
+    // usual hints.
+    EditButtons addSaveValidateCancel(std::function<void()> save, std::function<void()> validate,
+                                      std::function<void()> cancel) {
+        EditButtons buttons;
+        buttons.save = addSave(std::move(save));
+        buttons.validate = addValidate(std::move(validate));
+        buttons.cancel = addCancel(std::move(cancel));
+        return buttons;
     }
     void stretch() { row->addStretch(); }
-    QHBoxLayout* layout() const { return row; }
+    QBoxLayout* layout() const { return row; }
 
 private:
+    SheetButtons(QWidget* owner, QBoxLayout* line, int) : owner(owner), row(line) {}
+    static QPushButton* named(QPushButton* button, const char* name) {
+        button->setObjectName(QLatin1String(name));
+        return button;
+    }
+
     QWidget* owner;
-    QHBoxLayout* row;
+    QBoxLayout* row;
 };
 
 } // namespace zetan

@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(sheet.grilleTriCroise()->text(0, 0), QString("Code"));
         QCOMPARE(sheet.grilleCalcul()->rowCount(), 2);
         QCOMPARE(sheet.grilleCalcul()->text(1, 1), QString("Totaux"));
-        sheet.CalculManuel();
+        sheet.computeManually();
         QCOMPARE(barHeights(sheet), QList<int>());
         findButton(&sheet, "Enregistrer")->click();
         QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM TriCroise")[0][0].toInt(), 1);
@@ -735,7 +735,7 @@ private slots:
         TfrmTriCroise sheet;
         showSheet(sheet);
         sheet.grilleCalcul()->setText(2, 1, "1");
-        sheet.CalculManuel();
+        sheet.computeManually();
         const QString target = fixture->folder.filePath("export.png");
 
         prompts.cancel();

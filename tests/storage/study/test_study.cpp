@@ -124,6 +124,48 @@ private slots:
         QVERIFY(queryFile(file, "SELECT * FROM Version").isEmpty());
     }
 
+    // The edits take their lengths from here: each must match its column's VARCHAR size.
+    void fieldMaxLength_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("length");
+        QTest::newRow("arbre") << "Arbre"
+                               << "AR_NOM" << 200;
+        QTest::newRow("fonction") << "Fonction"
+                                  << "FE_NOM" << 255;
+        QTest::newRow("objet") << "Objet"
+                               << "OB_TEXTE" << 255;
+        QTest::newRow("critère") << "Critere"
+                                 << "CR_NIVEAU" << 250;
+        QTest::newRow("caractérisation") << "Caracterisation"
+                                         << "CA_NOM" << 250;
+        QTest::newRow("changement") << "Changement"
+                                    << "CH_NOM" << 250;
+        QTest::newRow("taf") << "Taf"
+                             << "TA_NOM" << 250;
+        QTest::newRow("cco") << "Cco"
+                             << "CC_NOM" << 250;
+        QTest::newRow("produit") << "Produit"
+                                 << "PR_NOM" << 250;
+        QTest::newRow("paramètres") << "Verbe_Categorie"
+                                    << "VC_NOM" << 255;
+        QTest::newRow("casse ignorée") << "fonction"
+                                       << "fe_nom" << 255;
+        QTest::newRow("sans longueur") << "Fonction"
+                                       << "FE_NUMERO" << 0;
+        QTest::newRow("colonne inconnue") << "Fonction"
+                                          << "FE_INCONNU" << 0;
+        QTest::newRow("table inconnue") << "Inconnue"
+                                        << "FE_NOM" << 0;
+    }
+
+    void fieldMaxLength() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, length);
+        QCOMPARE(schema::fieldMaxLength(table, column), length);
+    }
+
     void reopeningACurrentStudyChangesNothing() {
         const QString file = makeNewStudy("current.abs");
         datas->closeStudy();
