@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "Datas_dmd.h"
+#include "FailureScope.h"
 #include "FieldBindings.h"
 #include "FileNames.h"
 #include "G_Code.h"
@@ -10,8 +11,8 @@
 #include "GridToolbar.h"
 #include "GridView.h"
 #include "Prompts.h"
-#include "SheetButtons.h"
 #include "Schema.h"
+#include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TitleBand.h"
 
@@ -32,14 +33,13 @@ const QString WorkbookFilter = QStringLiteral("Fichiers Excel (*.xlsx *.XLSX)");
 
 } // namespace
 
-GridSheet::GridSheet(Config config, QWidget* parent) : Sheet(parent), cfg(std::move(config)) {
+GridSheet::GridSheet(Config config, QWidget* parent)
+    : Sheet(parent), cfg(std::move(config)), stockage(*cfg.table, cfg.gridField, cfg.countField) {
     Dataset& table = *cfg.table;
     // Opened without the list on an empty table: the grid needs a row to live in.
     if (table.isActive() && table.isEmpty())
         (void)table.append(); // a refusal is reported; saving tries again
     mdlGrille = new GridModel(this);
-    connect(mdlGrille, &GridModel::cellChanged, this, [this] { grilleModifiee = true; });
-    connect(mdlGrille, &GridModel::gridReset, this, [this] { grilleModifiee = true; });
 }
 
 void GridSheet::buildWindow(const QList<QAction*>& menu,
@@ -93,31 +93,22 @@ void GridSheet::buildWindow(const QList<QAction*>& menu,
 }
 
 void GridSheet::ouvreGrille() {
-    const QByteArray stored = cfg.table->value(cfg.gridField).toByteArray();
-    bool built = stored.isEmpty();
-    if (built) {
-        construitGrilleBase();
+    // A grid built or widened on opening is the user's to save; a loaded one is as stored.
+    if (stockage.isEmpty()) {
+        buildBaseGrid();
     } else {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QString error;
-        const bool loaded = mdlGrille->load(stored, &error);
+        const bool loaded = stockage.load(*mdlGrille, &error);
         QGuiApplication::restoreOverrideCursor();
         if (!loaded) {
             // The stored bytes stay in the study until the user saves another grid.
-            prompts().error(QStringLiteral("La grille enregistrée n'a pas pu être lue : %1\n"
-                                           "Une grille de base est créée à partir des familles "
-                                           "de critères.")
-                                .arg(error));
-            construitGrilleBase();
-            built = true;
-        } else {
-            mdlGrille->setAutoRecalculate(true);
-            mdlGrille->recalculate();
+            prompts().error(error + QStringLiteral("\nUne grille de base est créée à partir "
+                                                   "des familles de critères."));
+            buildBaseGrid();
         }
     }
     ajouteColonneNouvelleFonction();
-    // A grid built or widened on opening is the user's to save; a loaded one is as stored.
-    grilleModifiee = built || cfg.table->isEditing();
 }
 
 bool gridNameAccepted(Dataset& table, const QString& keyField, const QString& nameField,
@@ -145,28 +136,15 @@ bool gridNameAccepted(Dataset& table, const QString& keyField, const QString& na
     return false;
 }
 
-void GridSheet::construitGrilleBase() {
-    const qint64 compteur =
-        Caracterisation::buildBaseGrid(*mdlGrille, StudyQueries::functionsByNumber(),
-                                       StudyQueries::familiesWithCriteria(), cfg.variant);
-    // Kept with the grid and stored with it, so that the count never runs ahead of the
-    // columns a stored grid has.
-    Dataset& table = *cfg.table;
-    if (table.value(cfg.countField).toLongLong() != compteur ||
-        table.value(cfg.countField).isNull())
-        table.setValue(cfg.countField, compteur);
+void GridSheet::buildBaseGrid() {
+    if (QString error; !stockage.buildBase(*mdlGrille, cfg.variant, &error))
+        FailureScope::report(error);
 }
 
 void GridSheet::ajouteColonneNouvelleFonction() {
-    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
-    if (!highest)
-        return; // reported; the grid stays as loaded
-    Dataset& table = *cfg.table;
-    const std::optional<qint64> compteur =
-        Caracterisation::addNewFunctionColumn(*mdlGrille, StudyQueries::functionsByNumber(),
-                                              *highest, table.value(cfg.countField).toLongLong());
-    if (compteur)
-        table.setValue(cfg.countField, *compteur);
+    // A failure leaves the grid as loaded.
+    if (QString error; !stockage.addNewestFunctionColumn(*mdlGrille, &error))
+        FailureScope::report(error);
 }
 
 std::optional<QString> GridSheet::fichierImage() {
@@ -190,29 +168,28 @@ void GridSheet::btnExporterClick() {
 
 bool GridSheet::saveChanges() {
     Dataset& table = *cfg.table;
-    const QString keyField =
-        cfg.nameField.section(QLatin1Char('_'), 0, 0) + QStringLiteral("_COMPTEUR");
     if (table.isActive() && !table.isEmpty() &&
-        !gridNameAccepted(table, keyField, cfg.nameField,
+        !gridNameAccepted(table, StudyQueries::keyField(table.tableName()), cfg.nameField,
                           QStringLiteral("Veuillez saisir le nom de la grille !"), edtNom))
         return false;
-    mdlGrille->expandAll();
-    // Grid and counter in one post: neither is stored without the other.
-    if (!table.isActive() || (table.isEmpty() && !table.append()) ||
-        !table.setValue(cfg.gridField, mdlGrille->save()) || !table.post())
+    if (!table.isActive() || (table.isEmpty() && !table.append()))
         return false;
-    grilleModifiee = false;
+    QString error;
+    if (!stockage.save(*mdlGrille, &error)) {
+        FailureScope::report(error);
+        return false;
+    }
     return true;
 }
 
 bool GridSheet::hasUnsavedChanges() const {
-    return mdlGrille && (grilleModifiee || cfg.table->isEditing());
+    return mdlGrille && (cfg.table->isEditing() || stockage.changed(*mdlGrille));
 }
 
 QByteArray GridSheet::recoveryState() const {
     // A row never stored has no identity to come back to; its fields are kept apart.
     QByteArray state = mdlGrille ? recoveryRowLine(*cfg.table) : QByteArray();
-    if (!state.isEmpty() && grilleModifiee)
+    if (!state.isEmpty() && stockage.changed(*mdlGrille))
         state += '\n' + mdlGrille->save();
     return state;
 }
@@ -234,7 +211,7 @@ bool GridSheet::restoreRecoveryState(const QByteArray& state) {
     }
     mdlGrille->setAutoRecalculate(true);
     mdlGrille->recalculate();
-    grilleModifiee = true;
+    stockage.markChanged();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CaracterisationGrille.h"
 #include "Sheet.h"
+#include "StoredGrid.h"
 
 #include <QList>
 #include <functional>
@@ -72,8 +73,8 @@ protected:
     // Loads the stored grid (or builds the base grid) and adds the newest function's column.
     void ouvreGrille();
     // Lays out the base grid from the families and functions and keeps its counter.
-    void construitGrilleBase();
-    void marqueModifiee() { grilleModifiee = true; }
+    void buildBaseGrid();
+    void marqueModifiee() { stockage.markChanged(); }
     const Config& config() const { return cfg; }
 
     void formClose() override;
@@ -85,9 +86,9 @@ private:
     std::optional<QString> fichierImage();
 
     Config cfg;
+    // The grid's row: what is stored, its counter, whether the grid differs from it.
+    StoredGrid stockage;
     GridModel* mdlGrille = nullptr;
-    // The grid differs from what is stored.
-    bool grilleModifiee = false;
 };
 
 } // namespace zetan

@@ -46,7 +46,7 @@ void TfrmCaracterisation::btnGrilleBaseClick() {
     if (!prompts().question(
             QStringLiteral("Voulez-vous réellement supprimer les données de la grille ?")))
         return;
-    construitGrilleBase();
+    buildBaseGrid();
     marqueModifiee();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StudyQueries.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,9 +10,8 @@
 
 namespace zetan {
 
-// What the reports read from the open study, on the data module's connection. Table and
-// field names are fixed here; values are bound. A failed read is reported like a
-// dataset's and gives an empty result.
+// What the reports read from the open study, assembled from the study's named reads. A
+// failed read is reported like a dataset's and gives an empty result.
 namespace ReportSources {
 
 // The fields of the first row of a one-row table (Idee, Objet, TriCroise, Produit...);
@@ -30,37 +31,22 @@ struct Family {
 };
 QList<Family> families();
 
-struct Tree {
-    qint64 key = 0;
-    QString name;
-    QString drawing; // AR_DESSIN, the stored drawing text
-    QByteArray rtf;  // AR_DESCRIPTIF
-};
+using Tree = StudyQueries::StoredTree;
 QList<Tree> trees();
 
-// A stored grid with its key and name (characterisation and change grids, TAF, CCO).
-struct StoredGrid {
-    qint64 key = 0;
-    QString name;
-    QByteArray grid;
-};
+// A stored grid with its key and name (characterisation and change grids).
+using StoredGrid = StudyQueries::NamedGrid;
 QList<StoredGrid> characterisationGrids();
 QList<StoredGrid> changeGrids();
 
-struct SubAssembly {
-    QString name;
-    QVariant cost, prototypeCost; // null when never typed
-};
+using SubAssembly = StudyQueries::SubAssemblyCost;
 // In name order (French order: accents and case do not split the list).
 QList<SubAssembly> valueSubAssemblies(); // SousEnsemble
 QStringList costTargetSubAssemblies();   // SousEnsemble_Cco, names only
 
 // Function-cost tables (TAF) and cost-target tables (CCO): the key and name of each, in
 // name order, and one table's stored grid, pictures and analysis text.
-struct NamedTable {
-    qint64 key = 0;
-    QString name;
-};
+using NamedTable = StudyQueries::NamedKey;
 QList<NamedTable> tafTables();
 QList<NamedTable> ccoTables();
 struct CostTable {

@@ -23,6 +23,13 @@ QStringList TableDef::columnNames() const {
     return names;
 }
 
+QString TableDef::keyColumn() const {
+    for (const ColumnDef& c : columns)
+        if (c.type == ColumnType::AutoInc)
+            return c.name;
+    return {};
+}
+
 namespace schema {
 
 namespace {
@@ -182,6 +189,12 @@ const TableDef* table(const QString& name) {
     return nullptr;
 }
 
+int fieldMaxLength(const QString& tableName, const QString& column) {
+    const TableDef* def = table(tableName);
+    const ColumnDef* c = def ? def->column(column) : nullptr;
+    return c && c->type == T::VarChar ? c->length : 0;
+}
+
 QString sqliteType(const ColumnDef& column) {
     switch (column.type) {
     case T::AutoInc: return "INTEGER PRIMARY KEY AUTOINCREMENT";
@@ -189,12 +202,6 @@ QString sqliteType(const ColumnDef& column) {
     case T::SmallInt: return "SMALLINT";
     case T::LargeInt: return "BIGINT";
     case T::Currency: return "NUMERIC";
-int fieldMaxLength(const QString& tableName, const QString& column) {
-    const TableDef* def = table(tableName);
-    const ColumnDef* c = def ? def->column(column) : nullptr;
-    return c && c->type == T::VarChar ? c->length : 0;
-}
-
     case T::VarChar: return QStringLiteral("VARCHAR(%1)").arg(column.length);
     case T::Memo:
     case T::WideMemo:

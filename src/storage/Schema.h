@@ -43,6 +43,8 @@ struct TableDef {
     const ColumnDef* column(const QString& columnName) const;
     const IndexDef* index(const QString& indexName) const;
     QStringList columnNames() const;
+    // The automatic key (the AUTOINC column, FE_COMPTEUR...); empty for a one-row table.
+    QString keyColumn() const;
 };
 
 namespace schema {
@@ -54,12 +56,12 @@ const QList<TableDef>& parameterTables();
 // A study or parameter table by name (case-insensitive); nullptr when unknown.
 const TableDef* table(const QString& name);
 
-// SQLite type of a column:
-//   AUTOINC       INTEGER PRIMARY KEY AUTOINCREMENT (a key is never reused)
 // The most characters a text column holds (its VARCHAR length): what an edit bound to it
 // accepts. 0 for an unknown column or one without a length.
 int fieldMaxLength(const QString& table, const QString& column);
 
+// SQLite type of a column:
+//   AUTOINC       INTEGER PRIMARY KEY AUTOINCREMENT (a key is never reused)
 //   INTEGER       INTEGER
 //   SMALLINT      SMALLINT (integer affinity)
 //   LARGEINT      BIGINT (integer affinity)

@@ -3,11 +3,14 @@
 
 #include "Datas_dmd.h"
 #include "FailureScope.h"
+#include "FrenchCollation.h"
 #include "GridModel.h"
+#include "Schema.h"
 #include "SqliteMessages.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariantList>
 
 namespace zetan::StudyQueries {
@@ -292,6 +295,142 @@ std::optional<bool> gridNameTaken(const QString& table, const QString& keyField,
             return true;
     }
     return false;
+}
+
+} // namespace zetan::StudyQueries
+
+namespace zetan::StudyQueries {
+
+namespace {
+
+QString byName(const QString& field) {
+    return QStringLiteral(" Order by %1 COLLATE %2").arg(field, FrenchCollation::Name);
+}
+
+// The fields of every row, as variants.
+QList<QVariantList> allRows(std::optional<QSqlQuery> q) {
+    QList<QVariantList> rows;
+    while (q && q->next()) {
+        QVariantList row;
+        for (int i = 0; i < q->record().count(); ++i)
+            row << q->value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+GridTable gridTableOf(const char* table, const char* name, const char* grid, const char* count) {
+    const QString t = QString::fromLatin1(table);
+    return {t, keyField(t), QString::fromLatin1(name), QString::fromLatin1(grid),
+            QString::fromLatin1(count)};
+}
+
+} // namespace
+
+QString keyField(const QString& table) {
+    const TableDef* def = schema::table(table);
+    return def ? def->keyColumn() : QString();
+}
+
+const GridTable& gridTable(GridKind kind) {
+    static const GridTable tables[] = {
+        gridTableOf("Caracterisation", "CA_NOM", "CA_TABLEAU", "CA_NB_FONCTION"),
+        gridTableOf("Changement", "CH_NOM", "CH_TABLEAU", "CH_NB_FONCTION"),
+        gridTableOf("Taf", "TA_NOM", "TA_TABLEAU", "TA_NB_FONCTION"),
+        gridTableOf("Cco", "CC_NOM", "CC_TABLEAU", "CC_NB_FONCTION"),
+    };
+    return tables[int(kind)];
+}
+
+QList<NamedGrid> storedGrids(GridKind kind) {
+    const GridTable& t = gridTable(kind);
+    QList<NamedGrid> grids;
+    for (const QVariantList& r :
+         allRows(run(dmdDatas().projectDb(), t.table,
+                     QStringLiteral("Select %1, %2, %3 From %4 Order by %1")
+                         .arg(t.keyField, t.nameField, t.gridField, t.table))))
+        grids.append({r[0].toLongLong(), r[1].toString(), r[2].toByteArray()});
+    return grids;
+}
+
+QList<NamedKey> namedGrids(GridKind kind) {
+    const GridTable& t = gridTable(kind);
+    return namedKeys(run(dmdDatas().projectDb(), t.table,
+                         QStringLiteral("Select %1, %2 From %3 Where %2 is not null")
+                                 .arg(t.keyField, t.nameField, t.table) +
+                             byName(t.nameField) + QStringLiteral(", ") + t.keyField));
+}
+
+std::optional<QByteArray> gridNamed(const QSqlDatabase& db, GridKind kind, const QString& name) {
+    const GridTable& t = gridTable(kind);
+    auto q = run(db, t.table,
+                 QStringLiteral("Select %1 From %2 Where %3 = ? Order by %4")
+                     .arg(t.gridField, t.table, t.nameField, t.keyField),
+                 {name});
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0).toByteArray();
+}
+
+std::optional<QVariantList> rowFields(const QString& table, const QStringList& fields, qint64 key) {
+    const QList<QVariantList> rows =
+        allRows(run(dmdDatas().projectDb(), table,
+                    QStringLiteral("Select %1 From %2 Where %3 = ?")
+                        .arg(fields.join(QStringLiteral(", ")), table, keyField(table)),
+                    {key}));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+std::optional<QVariantList> firstRow(const QString& table, const QStringList& fields) {
+    const QList<QVariantList> rows = allRows(run(
+        dmdDatas().projectDb(), table,
+        QStringLiteral("Select %1 From %2 Limit 1").arg(fields.join(QStringLiteral(", ")), table)));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<StudyCriterion> criteriaOfFunction(qint64 function) {
+    QList<StudyCriterion> criteria;
+    for (const QVariantList& r :
+         allRows(run(dmdDatas().projectDb(), QStringLiteral("Critere"),
+                     QStringLiteral("Select CR_COMPTEUR, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE "
+                                    "From Critere Where CR_FONCTION = ? Order by CR_COMPTEUR"),
+                     {function})))
+        criteria.append({r[0].toLongLong(), r[1].toString(), r[2].toString(), r[3]});
+    return criteria;
+}
+
+QList<StoredTree> trees() {
+    QList<StoredTree> list;
+    for (const QVariantList& r :
+         allRows(run(dmdDatas().projectDb(), QStringLiteral("Arbre"),
+                     QStringLiteral("Select AR_COMPTEUR, AR_NOM, AR_DESSIN, AR_DESCRIPTIF "
+                                    "From Arbre Order by AR_COMPTEUR"))))
+        list.append({r[0].toLongLong(), r[1].toString(), r[2].toString(), r[3].toByteArray()});
+    return list;
+}
+
+QList<SubAssemblyCost> subAssemblyCosts() {
+    QList<SubAssemblyCost> list;
+    for (const QVariantList& r :
+         allRows(run(dmdDatas().projectDb(), QStringLiteral("SousEnsemble"),
+                     QStringLiteral("Select SE_NOM, SE_COUT, SE_COUT_PROTO From SousEnsemble") +
+                         byName(QStringLiteral("SE_NOM")))))
+        list.append({r[0].toString(), r[1], r[2]});
+    return list;
+}
+
+// The table name comes from the callers' constants, never from the user.
+QStringList subAssemblyNames(const QString& table) {
+    QStringList names;
+    for (const QVariantList& r : allRows(run(dmdDatas().projectDb(), table,
+                                             QStringLiteral("Select SE_NOM From %1").arg(table) +
+                                                 byName(QStringLiteral("SE_NOM")))))
+        names << r[0].toString();
+    return names;
 }
 
 } // namespace zetan::StudyQueries

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlDatabase;
+
 namespace zetan {
 
 // The reads the sheets share, on the data module's connections. Values are bound, never
@@ -137,6 +139,67 @@ std::optional<StoredGridRow> storedGridRow(const QString& table, const QString& 
 std::optional<bool> gridNameTaken(const QString& table, const QString& keyField,
                                   const QString& nameField, const QString& name,
                                   std::optional<qint64> key);
+
+// A table's automatic key column as the schema defines it (FE_COMPTEUR...); empty for a
+// one-row table or a table the schema does not know.
+QString keyField(const QString& table);
+
+// The tables that hold named grids in a memo column, each with its key (from the schema),
+// name, grid and function counter columns.
+enum class GridKind { Characterisation, Change, FunctionCost, CostTarget };
+struct GridTable {
+    QString table;
+    QString keyField;
+    QString nameField;
+    QString gridField;
+    QString countField;
+};
+const GridTable& gridTable(GridKind kind);
+
+// A stored grid with its key and name, as stored.
+struct NamedGrid {
+    qint64 key = 0;
+    QString name;
+    QByteArray grid;
+};
+// Every grid of that kind in key order.
+QList<NamedGrid> storedGrids(GridKind kind);
+// The named grids of that kind in French name order (then key), keys and names only.
+QList<NamedKey> namedGrids(GridKind kind);
+// The stored bytes of the first grid (in key order) named `name` exactly, read on `db`
+// (a connection of the caller's own, as a command-line reading is); nullopt when there is
+// none or the read failed (reported).
+std::optional<QByteArray> gridNamed(const QSqlDatabase& db, GridKind kind, const QString& name);
+
+// The fields of the row whose automatic key is `key`, in the order asked; nullopt when
+// there is no such row (or on failure). Field names come from the callers' constants.
+std::optional<QVariantList> rowFields(const QString& table, const QStringList& fields, qint64 key);
+// The fields of the first row of a one-row table (Idee, Objet, TriCroise, Produit...);
+// nullopt when the table has no row.
+std::optional<QVariantList> firstRow(const QString& table, const QStringList& fields);
+
+// The criteria of one function (CR_FONCTION) in the order they were entered.
+QList<StudyCriterion> criteriaOfFunction(qint64 function);
+
+// A tree (Arbre) with its stored drawing text and description.
+struct StoredTree {
+    qint64 key = 0;
+    QString name;
+    QString drawing; // AR_DESSIN
+    QByteArray rtf;  // AR_DESCRIPTIF
+};
+// In AR_COMPTEUR order.
+QList<StoredTree> trees();
+
+// A sub-assembly of the value stage with its costs, null when never typed.
+struct SubAssemblyCost {
+    QString name;
+    QVariant cost, prototypeCost; // SE_COUT, SE_COUT_PROTO
+};
+// SousEnsemble in French name order.
+QList<SubAssemblyCost> subAssemblyCosts();
+// The names of a stage's sub-assemblies (SousEnsemble or SousEnsemble_Cco), French order.
+QStringList subAssemblyNames(const QString& table);
 
 } // namespace StudyQueries
 

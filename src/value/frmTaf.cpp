@@ -77,7 +77,10 @@ void makeReadOnly(GridView* view) {
 
 TfrmTaf::TfrmTaf(QWidget* parent) : TfrmTaf(Taf::tafData(), parent) {}
 
-TfrmTaf::TfrmTaf(const Taf::CostTableData& data, QWidget* parent) : Sheet(parent), donnees(data) {
+TfrmTaf::TfrmTaf(const Taf::CostTableData& data, QWidget* parent)
+    : Sheet(parent), donnees(data),
+      stockage(donnees.table, donnees.config.gridField, donnees.config.countField) {
+    stockage.setDamagedMessage(QStringLiteral("Le tableau enregistré n'a pas pu être lu : %1"));
     setObjectName(donnees.config.sheetName);
     setWindowTitle(donnees.config.sheetCaption);
     buildWindow();
@@ -86,8 +89,6 @@ TfrmTaf::TfrmTaf(const Taf::CostTableData& data, QWidget* parent) : Sheet(parent
     mdlTaf->setAutoRecalculate(true);
     mdlTaf->recalculate();
     pgcTaf->setCurrentIndex(0);
-    connect(mdlTaf, &GridModel::cellChanged, this, [this] { grilleModifiee = true; });
-    connect(mdlTaf, &GridModel::gridReset, this, [this] { grilleModifiee = true; });
 }
 
 void TfrmTaf::buildWindow() {
@@ -161,7 +162,6 @@ QWidget* TfrmTaf::ongletTaf() {
     };
     options.icon = &themeIcon;
     barGrille = new GridToolbar(grdTaf, options, page);
-    connect(barGrille, &GridToolbar::gridChanged, this, [this] { grilleModifiee = true; });
     layout->addWidget(barGrille);
     layout->addWidget(grdTaf, 1);
     lblMessage = new QLabel(page);
@@ -266,52 +266,28 @@ QWidget* TfrmTaf::ongletAnalyse() {
 }
 
 void TfrmTaf::ouvreGrille() {
-    const Taf::CostTableConfig& c = donnees.config;
     Dataset& table = donnees.table;
-    const QByteArray stored = table.value(c.gridField).toByteArray();
-    bool construite = stored.isEmpty();
+    // A grid built or widened on opening is the user's to save; a loaded one is as stored.
+    bool construite = stockage.isEmpty();
     if (!construite) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QString error;
-        const bool loaded = mdlTaf->load(stored, &error);
+        const bool loaded = stockage.load(*mdlTaf, &error);
         QGuiApplication::restoreOverrideCursor();
-        if (loaded) {
-            mdlTaf->setAutoRecalculate(true);
-            mdlTaf->recalculate();
-        } else {
+        if (!loaded) {
             // The stored bytes stay in the study until the user saves another grid.
-            prompts().error(QStringLiteral("Le tableau enregistré n'a pas pu être lu : %1\n"
-                                           "Une grille de base est créée à partir des familles "
-                                           "de critères.")
-                                .arg(error));
+            prompts().error(error + QStringLiteral("\nUne grille de base est créée à partir "
+                                                   "des familles de critères."));
             construite = true;
         }
     }
-    if (construite && c.baseLayout && table.isActive() && !table.isEmpty()) {
-        const qint64 compteur = Caracterisation::buildBaseGrid(
-            *mdlTaf, StudyQueries::functionsByNumber(), StudyQueries::familiesWithCriteria(),
-            Caracterisation::Variant::ChangeAndCost);
-        (void)table.setValue(c.countField, compteur); // a refusal is reported
-    }
-    const bool elargie = ajouteColonneNouvelleFonction();
-    grilleModifiee = construite || elargie;
-}
-
-bool TfrmTaf::ajouteColonneNouvelleFonction() {
-    const Taf::CostTableConfig& c = donnees.config;
-    Dataset& table = donnees.table;
-    if (!table.isActive() || table.isEmpty())
-        return false;
-    const std::optional<qint64> highest = StudyQueries::highestFunctionKey();
-    if (!highest)
-        return false; // reported; the grid stays as loaded
-    const QVariant recorded = table.value(c.countField);
-    // An empty count differs from any key.
-    const qint64 compteur = recorded.isNull() ? -1 : recorded.toLongLong();
-    const std::optional<qint64> nouveau = Caracterisation::addNewFunctionColumn(
-        *mdlTaf, StudyQueries::functionsByNumber(), *highest, compteur);
-    // The count is posted with the grid that has the column, never ahead of it.
-    return nouveau && table.setValue(c.countField, *nouveau);
+    QString error;
+    if (construite && donnees.config.baseLayout && table.isActive() && !table.isEmpty() &&
+        !stockage.buildBase(*mdlTaf, Caracterisation::Variant::ChangeAndCost, &error))
+        FailureScope::report(error);
+    // A failure leaves the grid as loaded.
+    if (!stockage.addNewestFunctionColumn(*mdlTaf, &error))
+        FailureScope::report(error);
 }
 
 void TfrmTaf::chargeTriCroise() {
@@ -378,10 +354,11 @@ bool TfrmTaf::saveChanges() {
         pgcTaf->setCurrentIndex(0);
         return false;
     }
-    mdlTaf->expandAll();
-    if (!table.setValue(c.gridField, mdlTaf->save()) || !table.post())
+    QString error;
+    if (!stockage.save(*mdlTaf, &error)) {
+        FailureScope::report(error);
         return false;
-    grilleModifiee = false;
+    }
     return !avecGraphiques || enregistreGraphiques();
 }
 
@@ -415,7 +392,7 @@ bool TfrmTaf::enregistreGraphiques() {
 }
 
 bool TfrmTaf::hasUnsavedChanges() const {
-    return mdlTaf && (grilleModifiee || donnees.table.isEditing());
+    return mdlTaf && (donnees.table.isEditing() || stockage.changed(*mdlTaf));
 }
 
 namespace {
@@ -492,7 +469,7 @@ bool TfrmTaf::restoreRecoveryState(const QByteArray& state) {
     }
     mdlTaf->setAutoRecalculate(true);
     mdlTaf->recalculate();
-    grilleModifiee = true;
+    stockage.markChanged();
     // A refusal is reported; the grid is back whatever happens to the fields.
     if (etat->nom)
         (void)table.setValue(c.nameField, *etat->nom, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sheet.h"
+#include "StoredGrid.h"
 #include "TafGenerateur.h"
 
 #include <optional>
@@ -91,8 +92,6 @@ private:
     QWidget* ongletTaf();
     QWidget* ongletAnalyse();
     void ouvreGrille();
-    // True when the grid got a column (and the row its new count).
-    bool ajouteColonneNouvelleFonction();
     void chargeTriCroise();
     std::optional<QString> fichierImage();
     // Null for the kinds of table that have no value chart.
@@ -104,11 +103,12 @@ private:
     bool enregistreGraphiques();
 
     Taf::CostTableData donnees;
+    // The grid's row: what is stored, its counter, whether the grid differs from it.
+    StoredGrid stockage;
     GridModel* mdlTaf = nullptr;
     GridModel* mdlAnalyse = nullptr;
     GridModel* mdlTriCroise = nullptr;
     GridModel* mdlSousEnsembles = nullptr;
-    bool grilleModifiee = false;
     // "Valider" stores the chart pictures too.
     bool avecGraphiques = false;
 };

@@ -1,33 +1,34 @@
 // zetan-cli export: writes a grid stored in a study as a workbook or a CSV file, for batch use.
 #include "CliCommands.h"
 
+#include "FailureScope.h"
 #include "GridExcel.h"
 #include "GridModel.h"
 #include "NumberFormat.h"
 #include "SafeWrite.h"
+#include "StudyQueries.h"
 #include "StudyUpgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 namespace {
 
+using zetan::StudyQueries::GridKind;
+
 struct StoredGridKind {
-    const char* word;  // on the command line
-    const char* table; // names below are fixed here, never taken from the arguments
-    const char* nameField;
-    const char* gridField;
+    const char* word; // on the command line
+    GridKind kind;
 };
 
 constexpr StoredGridKind Kinds[] = {
-    {"grille", "Caracterisation", "CA_NOM", "CA_TABLEAU"},
-    {"taf", "Taf", "TA_NOM", "TA_TABLEAU"},
-    {"cco", "Cco", "CC_NOM", "CC_TABLEAU"},
-    {"changement", "Changement", "CH_NOM", "CH_TABLEAU"},
+    {"grille", GridKind::Characterisation},
+    {"taf", GridKind::FunctionCost},
+    {"cco", GridKind::CostTarget},
+    {"changement", GridKind::Change},
 };
 
 int usage() {
@@ -85,23 +86,21 @@ std::optional<QByteArray> readStoredGrid(const QString& study, const StoredGridK
             *error = QStringLiteral("Impossible d'ouvrir l'étude %1 : %2")
                          .arg(study, db.lastError().text());
         } else {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :name ORDER BY %4")
-                              .arg(kind.gridField, kind.table, kind.nameField,
-                                   QString(kind.nameField).left(3) + "COMPTEUR"));
-            query.bindValue(QStringLiteral(":name"), name);
-            if (!query.exec())
+            zetan::FailureScope failures;
+            const std::optional<QByteArray> stored =
+                zetan::StudyQueries::gridNamed(db, kind.kind, name);
+            if (!failures.empty())
                 *error = QStringLiteral("Lecture impossible dans l'étude %1 : %2")
-                             .arg(study, query.lastError().text());
-            else if (!query.next())
+                             .arg(study, failures.text());
+            else if (!stored)
                 *error = QStringLiteral("L'étude %1 n'a pas de grille « %2 » (%3).")
                              .arg(study, name, QString::fromLatin1(kind.word));
-            else if (query.value(0).toByteArray().isEmpty())
+            else if (stored->isEmpty())
                 *error = QStringLiteral("La grille « %1 » n'a jamais été enregistrée : elle est "
                                         "vide.")
                              .arg(name);
             else
-                result = query.value(0).toByteArray();
+                result = stored;
         }
         db.close();
     }
