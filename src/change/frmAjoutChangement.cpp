@@ -151,7 +151,7 @@ bool TfrmAjoutChangement::ecrit(const QString& nom,
             return false;
         }
     } else {
-        writer = &TfrmAjoutChangement::ecritGrilleChangement;
+        writer = &Changement::writeChangeGrid;
     }
     FailureScope scope;
     if (writer(nom, modele))
@@ -160,33 +160,6 @@ bool TfrmAjoutChangement::ecrit(const QString& nom,
     prompts().error(scope.empty() ? QStringLiteral("La grille n'a pas pu être enregistrée.")
                                   : scope.text());
     return false;
-}
-
-bool TfrmAjoutChangement::ecritGrilleChangement(const QString& nom,
-                                                const std::optional<NewGrid::ModelGrid>& modele) {
-    Dataset& ch = dmdDatas().tblChangement;
-    if (!G_Code::PostIfEditing(ch) || !ch.append())
-        return false;
-    GridModel grille;
-    NewGrid::initWorkGrid(grille);
-    qint64 compteur = 0;
-    if (modele) {
-        compteur = Changement::layOutWithModel(grille, *modele);
-    } else {
-        const QList<StudyQueries::StudyFunction> fonctions = StudyQueries::functionsByNumber();
-        Changement::layOutWithoutModel(grille, fonctions);
-        // The grid has every function's column: the next opening must add none.
-        for (const StudyQueries::StudyFunction& f : fonctions)
-            compteur = std::max(compteur, f.key);
-    }
-    grille.expandAll();
-    const bool ok = ch.setValue(QStringLiteral("CH_NOM"), nom) &&
-                    ch.setValue(QStringLiteral("CH_CARACTERISATION"), modele ? modele->key : 0) &&
-                    ch.setValue(QStringLiteral("CH_NB_FONCTION"), compteur) &&
-                    ch.setValue(QStringLiteral("CH_TABLEAU"), grille.save()) && ch.post();
-    if (!ok)
-        ch.cancel();
-    return ok;
 }
 
 void TfrmAjoutChangement::btnAnnulerClick() {

@@ -26,10 +26,6 @@ public:
     void btnValiderClick();
     void btnAnnulerClick();
 
-    // The change grid's writer: a Changement row with its laid-out grid.
-    static bool ecritGrilleChangement(const QString& nom,
-                                      const std::optional<NewGrid::ModelGrid>& modele);
-
     QLabel* lblModele = nullptr;
     QComboBox* cbxModele = nullptr;
     QLabel* lblNom = nullptr;

@@ -21,9 +21,10 @@
 #include "StudyLifecycle.h"
 #include "StudyQueries.h"
 #include "TafGrille.h"
+#include "ChangementGrille.h"
 #include "TriCroiseCalcul.h"
+#include "TriCroiseChart.h"
 #include "frmActeurs.h"
-#include "frmAjoutChangement.h"
 #include "frmAnalyse.h"
 #include "frmDiagnostic.h"
 #include "frmIdeeDepart.h"
@@ -508,7 +509,7 @@ private:
         // The cost-target tables come once their area registers a writer.
         if (const NewGrid::Writer cco = NewGrid::writer(QStringLiteral("CCO")))
             check(cco(single(records, "cco"), model), QStringLiteral("Cco"));
-        check(TfrmAjoutChangement::ecritGrilleChangement(single(records, "changement"), model),
+        check(Changement::writeChangeGrid(single(records, "changement"), model),
               QStringLiteral("Changement"));
     }
 };
