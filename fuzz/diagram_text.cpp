@@ -25,22 +25,21 @@ void checkFinite(const QList<zetan::DiagramControl>& controls) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    QList<zetan::DiagramControl> controls;
-    try {
-        controls = zetan::diagramFromText(text);
-    } catch (const zetan::DiagramError& e) {
-        FUZZ_CHECK(e.message().startsWith(QStringLiteral("Le dessin enregistré est illisible")));
+    QString error;
+    const std::optional<QList<zetan::DiagramControl>> controls =
+        zetan::diagramFromText(text, &error);
+    if (!controls) {
+        FUZZ_CHECK(error.startsWith(QStringLiteral("Le dessin enregistré est illisible")));
         return 0;
     }
-    checkFinite(controls);
-    const QString written = zetan::diagramToText(controls);
-    QList<zetan::DiagramControl> again;
-    try {
-        again = zetan::diagramFromText(written);
-    } catch (const zetan::DiagramError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    checkFinite(*controls);
+    const QString written = zetan::diagramToText(*controls);
+    const std::optional<QList<zetan::DiagramControl>> again =
+        zetan::diagramFromText(written, &error);
+    if (!again) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         FUZZ_CHECK(!"a written drawing is refused");
     }
-    FUZZ_CHECK(zetan::diagramToText(again) == written);
+    FUZZ_CHECK(zetan::diagramToText(*again) == written);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 using namespace zetan;
 
@@ -51,18 +52,24 @@ QString largeDrawing() {
     return text;
 }
 
+// The generated drawing always loads; a refusal would make every figure meaningless.
+void load(DiagramDocument& doc, const QString& text) {
+    if (!doc.loadText(text))
+        std::abort();
+}
+
 void BM_Load(benchmark::State& state) {
     const QString text = largeDrawing();
     for (auto _ : state) {
         DiagramDocument doc;
-        doc.loadText(text);
+        load(doc, text);
         benchmark::DoNotOptimize(doc.model().count());
     }
 }
 
 void BM_Render(benchmark::State& state) {
     DiagramDocument doc;
-    doc.loadText(largeDrawing());
+    load(doc, largeDrawing());
     for (auto _ : state) {
         const double scale = diagram::fitScale(doc.model(), pictureSize, 2);
         QImage image = diagram::renderCentred(doc.model(), pictureSize, scale);
@@ -72,7 +79,7 @@ void BM_Render(benchmark::State& state) {
 
 void BM_Save(benchmark::State& state) {
     DiagramDocument doc;
-    doc.loadText(largeDrawing());
+    load(doc, largeDrawing());
     for (auto _ : state) {
         QString text = doc.saveText();
         benchmark::DoNotOptimize(text.size());
@@ -83,7 +90,7 @@ void BM_Cycle(benchmark::State& state) {
     const QString text = largeDrawing();
     for (auto _ : state) {
         DiagramDocument doc;
-        doc.loadText(text);
+        load(doc, text);
         const double scale = diagram::fitScale(doc.model(), pictureSize, 2);
         QImage image = diagram::renderCentred(doc.model(), pictureSize, scale);
         QString saved = doc.saveText();
@@ -94,7 +101,7 @@ void BM_Cycle(benchmark::State& state) {
 
 void BM_PdfPage(benchmark::State& state) {
     DiagramDocument doc;
-    doc.loadText(largeDrawing());
+    load(doc, largeDrawing());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Dessin.pdf"));
     for (auto _ : state)
@@ -105,13 +112,13 @@ void BM_PlaceAndSpread(benchmark::State& state) {
     for (auto _ : state) {
         DiagramDocument doc;
         const int objet =
-            doc.insert(DiagramControl::block(QRectF(275, 130, 250, 100), BlockShape::Ellipse));
+            *doc.insert(DiagramControl::block(QRectF(275, 130, 250, 100), BlockShape::Ellipse));
         QList<int> ids;
         for (int position = 0; position < 200; ++position) {
             DiagramControl e =
                 DiagramControl::block(QRectF(10, 10 + 10 * position, 150, 80), BlockShape::Ellipse);
             e.rect = diagram::freePlace(doc.model(), e.rect, 360);
-            ids << doc.insert(e);
+            ids << *doc.insert(e);
         }
         doc.spreadAround(objet, ids);
         benchmark::DoNotOptimize(doc.model().count());

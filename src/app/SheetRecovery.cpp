@@ -193,11 +193,9 @@ bool SheetRecovery::restoreState(Sheet* sheet, const QByteArray& copy) {
             problems << QStringLiteral("Un dessin récupéré n'a plus sa place dans la feuille.");
             continue;
         }
-        try {
-            editor->document()->loadText(decode(f[2]));
-        } catch (const DiagramError& e) {
-            problems << QStringLiteral("Le diagramme récupéré ne peut pas être lu.\n") +
-                            e.message();
+        QString error;
+        if (!editor->document()->loadText(decode(f[2]), &error)) {
+            problems << QStringLiteral("Le diagramme récupéré ne peut pas être lu.\n") + error;
             continue;
         }
         // Not what the study holds: the sheet counts it as unsaved until stored.

@@ -144,8 +144,14 @@ void TfrmAjoutFonction::btnValiderClick() {
         return;
     }
     ajoute = numero;
-    if (dessin)
-        FonctionLien::dessineLien(*dessin, numero, m1, m2);
+    if (dessin) {
+        QString raison;
+        if (const std::optional<int> lien =
+                FonctionLien::dessineLien(*dessin->document(), numero, m1, m2, &raison))
+            dessin->select(*lien);
+        else
+            prompts().message(raison);
+    }
     accept();
 }
 

@@ -4,6 +4,7 @@
 #include "Datas_dmd.h"
 #include "DiagramEditor.h"
 #include "DiagramLayout.h"
+#include "DiagramPanel.h"
 #include "DiagramToolbar.h"
 #include "FailureScope.h"
 #include "FonctionLien.h"
@@ -117,12 +118,9 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     haut->setStretchFactor(1, 1);
 
     // Below: the drawing.
-    auto* bas = new QWidget(verticale);
-    auto* panneau = new QVBoxLayout(bas);
-    panneau->setContentsMargins(0, 0, 0, 0);
-    cadDessin = new DiagramEditor(bas);
-    cadDessin->setObjectName(QStringLiteral("cadDessin"));
-    barreDessin = new DiagramToolbar(cadDessin, bas);
+    panDessin = new DiagramPanel(verticale);
+    cadDessin = panDessin->editor();
+    barreDessin = panDessin->toolbar();
     // The sheet's own drawing commands come first, where a narrow window still shows them.
     QToolBar* commandes = barreDessin->commandBar();
     QAction* premiere = commandes->actions().value(0);
@@ -142,55 +140,15 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     connect(actDisposer, &QAction::triggered, this, [this] { Disposer(); });
     commandes->insertSeparator(premiere);
     actImprimer = barreDessin->printAction();
-    panneau->addWidget(barreDessin);
-    panneau->addWidget(cadDessin, 1);
     verticale->setStretchFactor(0, 2);
     verticale->setStretchFactor(1, 3);
     verticale->setSizes({260, 420});
 
-    // The pop-up menu of the drawing acts on the block selected last.
-    mnuDessin = new QMenu(this);
-    mnuDessin->setObjectName(QStringLiteral("mnuDessin"));
-    actCopierFond = mnuDessin->addAction(QStringLiteral("Copier la couleur du fond"), this,
-                                         [this] { copierCouleurFond(); });
-    mnuDessin->addSeparator();
-    actAlignerGauche = mnuDessin->addAction(QStringLiteral("Aligner à gauche"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Left; });
-    });
-    actCentrer = mnuDessin->addAction(QStringLiteral("Centrer"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Centre; });
-    });
-    actAlignerDroite = mnuDessin->addAction(QStringLiteral("Aligner à droite"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Right; });
-    });
-    mnuDessin->addSeparator();
-    actAlignerHaut = mnuDessin->addAction(QStringLiteral("Aligner en haut"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Top; });
-    });
-    actAlignerMilieu = mnuDessin->addAction(QStringLiteral("Aligner au milieu"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Centre; });
-    });
-    actAlignerBas = mnuDessin->addAction(QStringLiteral("Aligner en bas"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Bottom; });
-    });
-    actCopierFond->setObjectName(QStringLiteral("actCopierFond"));
-    actAlignerGauche->setObjectName(QStringLiteral("actAlignerGauche"));
-    actCentrer->setObjectName(QStringLiteral("actCentrer"));
-    actAlignerDroite->setObjectName(QStringLiteral("actAlignerDroite"));
-    actAlignerHaut->setObjectName(QStringLiteral("actAlignerHaut"));
-    actAlignerMilieu->setObjectName(QStringLiteral("actAlignerMilieu"));
-    actAlignerBas->setObjectName(QStringLiteral("actAlignerBas"));
+    // The drawing's pop-up menu also spreads the elements.
+    mnuDessin = panDessin->menu();
+    actCopierFond = panDessin->copyFillAction();
     mnuDessin->addSeparator();
     mnuDessin->addAction(actDisposer);
-    cadDessin->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cadDessin->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                if (cible && cadDessin->model().control(cible))
-                    mnuDessin->popup(cadDessin->view()->viewport()->mapToGlobal(at));
-            });
-    connect(cadDessin, &DiagramEditor::controlSelected, this,
-            [this](int id) { controleSelectionne(id); });
-    connect(cadDessin, &DiagramEditor::controlUnselected, this, [this] { cible = 0; });
 
     // Commands.
     SheetButtons boutons(this, layout);
@@ -241,26 +199,20 @@ void TfrmListeFonction::OuvreDiagramme() {
     } else {
         d.tblDiagramme.first();
         const QVariant dessin = d.tblDiagramme.value(QStringLiteral("DI_DESSIN"));
-        if (!dessin.isNull()) {
-            try {
-                document->loadText(dessin.toString());
-            } catch (const DiagramError& e) {
-                dessinIllisible = true;
-                prompts().error(
-                    QStringLiteral("Le diagramme enregistré ne peut pas être lu ; il sera "
-                                   "conservé tant que vous ne le remplacez pas.\n") +
-                    e.message());
-            }
+        QString erreur;
+        if (!dessin.isNull() && !document->loadText(dessin.toString(), &erreur)) {
+            dessinIllisible = true;
+            prompts().error(QStringLiteral("Le diagramme enregistré ne peut pas être lu ; il sera "
+                                           "conservé tant que vous ne le remplacez pas.\n") +
+                            erreur);
         }
     }
 
     // A name taken by another kind of control leaves that ellipse out, with a message.
     auto ajoute = [document](const DiagramControl& bloc) {
-        try {
-            document->insert(bloc);
-        } catch (const DiagramError& e) {
-            prompts().error(e.message());
-        }
+        QString erreur;
+        if (!document->insert(bloc, &erreur))
+            prompts().error(erreur);
     };
     const QString texteObjet = d.tblObjet.value(QStringLiteral("OB_TEXTE")).toString();
     if (const DiagramControl* objet = cadDessin->model().findBlock(FonctionLien::objetEtude)) {
@@ -335,11 +287,9 @@ QByteArray TfrmListeFonction::recoveryState() const {
 }
 
 bool TfrmListeFonction::restoreRecoveryState(const QByteArray& state) {
-    try {
-        cadDessin->document()->loadText(QString::fromUtf8(state));
-    } catch (const DiagramError& e) {
-        prompts().error(QStringLiteral("Le diagramme récupéré ne peut pas être lu.\n") +
-                        e.message());
+    QString erreur;
+    if (!cadDessin->document()->loadText(QString::fromUtf8(state), &erreur)) {
+        prompts().error(QStringLiteral("Le diagramme récupéré ne peut pas être lu.\n") + erreur);
         return false;
     }
     dessinRecupere = true;
@@ -465,9 +415,14 @@ void TfrmListeFonction::RecreerLien() {
     const Dataset& fonction = dmdDatas().tblFonction;
     if (fonction.isEmpty())
         return;
-    FonctionLien::dessineLien(*cadDessin, numeroCourant(),
-                              fonction.value(QStringLiteral("FE_M1")).toLongLong(),
-                              fonction.value(QStringLiteral("FE_M2")).toLongLong());
+    QString raison;
+    if (const std::optional<int> lien = FonctionLien::dessineLien(
+            *cadDessin->document(), numeroCourant(),
+            fonction.value(QStringLiteral("FE_M1")).toLongLong(),
+            fonction.value(QStringLiteral("FE_M2")).toLongLong(), &raison))
+        cadDessin->select(*lien);
+    else
+        prompts().message(raison);
 }
 
 void TfrmListeFonction::AjouteBloc() {
@@ -505,21 +460,16 @@ void TfrmListeFonction::AjouteTexteLibre() {
     DiagramControl bloc = DiagramControl::textBlock(QRectF(20, 20, 120, 40), *texte);
     bloc.text.hAlign = HAlign::Centre;
     bloc.text.vAlign = VAlign::Centre;
-    cadDessin->select(cadDessin->document()->insert(bloc));
+    // A nameless text block is never refused.
+    if (const std::optional<int> id = cadDessin->document()->insert(bloc))
+        cadDessin->select(*id);
 }
 
 void TfrmListeFonction::ExporterImage() {
-    const std::optional<QString> fichier = prompts().saveFileName(
+    panDessin->exportPicture(
         QStringLiteral("Enregistrer le diagramme"),
         QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Diagramme.bmp")),
-        QStringLiteral("Bitmaps (*.bmp)"));
-    if (!fichier)
-        return;
-    try {
-        cadDessin->exportPicture(*fichier, "BMP", DiagramEditor::Placement::Centred);
-    } catch (const DiagramError& e) {
-        prompts().error(e.message());
-    }
+        DiagramEditor::Placement::Centred);
 }
 
 void TfrmListeFonction::tvVerbeDblClick(QTreeWidgetItem* item) {
@@ -538,24 +488,8 @@ void TfrmListeFonction::tvVerbeDblClick(QTreeWidgetItem* item) {
     fonction.setValue(feNom, nom.isNull() ? verbe : nom.toString() + QStringLiteral(", ") + verbe);
 }
 
-void TfrmListeFonction::controleSelectionne(int id) {
-    const DiagramControl* c = cadDessin->model().control(id);
-    cible = c && isBlockKind(c->kind) ? id : 0;
-    actCopierFond->setEnabled(c && c->kind == ControlKind::Block);
-}
-
-void TfrmListeFonction::copierCouleurFond() {
-    if (const DiagramControl* c = cadDessin->model().control(cible))
-        barreDessin->setFillColour(c->fill);
-}
-
-void TfrmListeFonction::alignerTexte(const std::function<void(DiagramControl&)>& aligne) {
-    const DiagramControl* c = cadDessin->model().control(cible);
-    if (!c)
-        return;
-    DiagramControl modifie = *c;
-    aligne(modifie);
-    cadDessin->document()->change(modifie, QStringLiteral("Alignement du texte"));
+int TfrmListeFonction::cibleMenu() const {
+    return panDessin->menuTarget();
 }
 
 } // namespace zetan

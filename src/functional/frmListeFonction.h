@@ -18,6 +18,7 @@ namespace zetan {
 class DataGrid;
 struct DiagramControl;
 class DiagramEditor;
+class DiagramPanel;
 class DiagramToolbar;
 class Navigator;
 
@@ -72,7 +73,7 @@ public:
     DiagramEditor* editor() const { return cadDessin; }
     DiagramToolbar* toolbar() const { return barreDessin; }
     // The block the drawing pop-up menu acts on, 0 when none.
-    int cibleMenu() const { return cible; }
+    int cibleMenu() const;
 
     DataGrid* dbgFonction = nullptr;
     Navigator* navFonction = nullptr;
@@ -82,28 +83,19 @@ public:
     QAction* actAjouteTexte = nullptr;
     QAction* actImprimer = nullptr; // the toolbar's print preview
     QAction* actExporter = nullptr;
-    QAction* actDisposer = nullptr; // toolbar and drawing pop-up menu
-    QMenu* mnuDessin = nullptr;
-    QAction* actCopierFond = nullptr;
-    QAction* actAlignerGauche = nullptr;
-    QAction* actCentrer = nullptr;
-    QAction* actAlignerDroite = nullptr;
-    QAction* actAlignerHaut = nullptr;
-    QAction* actAlignerMilieu = nullptr;
-    QAction* actAlignerBas = nullptr;
+    QAction* actDisposer = nullptr;   // toolbar and drawing pop-up menu
+    QMenu* mnuDessin = nullptr;       // the panel's pop-up menu
+    QAction* actCopierFond = nullptr; // in it
 
 protected:
     bool saveChanges() override;
 
 private:
-    void controleSelectionne(int id);
-    void copierCouleurFond();
-    void alignerTexte(const std::function<void(DiagramControl&)>& aligne);
     int numeroCourant() const;
 
-    DiagramEditor* cadDessin = nullptr;
-    DiagramToolbar* barreDessin = nullptr;
-    int cible = 0;
+    DiagramPanel* panDessin = nullptr;
+    DiagramEditor* cadDessin = nullptr;    // the panel's
+    DiagramToolbar* barreDessin = nullptr; // the panel's
     // The stored drawing could not be read: it is only replaced when the user agrees.
     bool dessinIllisible = false;
     // The drawing on screen came back from a copy kept against a crash: unsaved until stored.

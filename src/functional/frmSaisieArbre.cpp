@@ -3,6 +3,7 @@
 #include "ArbreDessin.h"
 #include "Datas_dmd.h"
 #include "DiagramEditor.h"
+#include "DiagramPanel.h"
 #include "DiagramToolbar.h"
 #include "FailureScope.h"
 #include "FieldBindings.h"
@@ -11,9 +12,9 @@
 #include "G_Code.h"
 #include "Prompts.h"
 #include "RichTextBinding.h"
-#include "StudyQueries.h"
 #include "Schema.h"
 #include "SheetButtons.h"
+#include "StudyQueries.h"
 #include "TextFormatCommands.h"
 #include "TitleBand.h"
 
@@ -72,9 +73,9 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     layout->addWidget(new TitleBand(QStringLiteral("Saisie arbre fonctionnel"), this));
 
     // The drawing and its toolbar, the tree's own commands first.
-    cadDessin = new DiagramEditor(this);
-    cadDessin->setObjectName(QStringLiteral("cadDessin"));
-    barreDessin = new DiagramToolbar(cadDessin, this);
+    panDessin = new DiagramPanel(this);
+    cadDessin = panDessin->editor();
+    barreDessin = panDessin->toolbar();
     barreDessin->printAction()->setVisible(false); // "Imprimer" is in the bottom bar
     QToolBar* commandes = barreDessin->commandBar();
     QAction* premiere = commandes->actions().value(0);
@@ -85,51 +86,11 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
                                  QStringLiteral("Texte"), QStringLiteral("Ajoute un texte libre"));
     connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
     commandes->insertSeparator(premiere);
-    layout->addWidget(barreDessin);
-    layout->addWidget(cadDessin, 1);
+    layout->addWidget(panDessin, 1);
     connect(cadDessin, &DiagramEditor::focusLost, this, [this] { cadDessinExit(); });
 
-    // The pop-up menu of the drawing acts on the block selected last.
-    mnuDessin = new QMenu(this);
-    mnuDessin->setObjectName(QStringLiteral("mnuDessin"));
-    actCopierFond = mnuDessin->addAction(QStringLiteral("Copier la couleur du fond"), this,
-                                         [this] { copierCouleurFond(); });
-    mnuDessin->addSeparator();
-    actAlignerGauche = mnuDessin->addAction(QStringLiteral("Aligner à gauche"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Left; });
-    });
-    actCentrer = mnuDessin->addAction(QStringLiteral("Centrer"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Centre; });
-    });
-    actAlignerDroite = mnuDessin->addAction(QStringLiteral("Aligner à droite"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.hAlign = HAlign::Right; });
-    });
-    mnuDessin->addSeparator();
-    actAlignerHaut = mnuDessin->addAction(QStringLiteral("Aligner en haut"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Top; });
-    });
-    actAlignerMilieu = mnuDessin->addAction(QStringLiteral("Aligner au milieu"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Centre; });
-    });
-    actAlignerBas = mnuDessin->addAction(QStringLiteral("Aligner en bas"), this, [this] {
-        alignerTexte([](DiagramControl& c) { c.text.vAlign = VAlign::Bottom; });
-    });
-    actCopierFond->setObjectName(QStringLiteral("actCopierFond"));
-    actAlignerGauche->setObjectName(QStringLiteral("actAlignerGauche"));
-    actCentrer->setObjectName(QStringLiteral("actCentrer"));
-    actAlignerDroite->setObjectName(QStringLiteral("actAlignerDroite"));
-    actAlignerHaut->setObjectName(QStringLiteral("actAlignerHaut"));
-    actAlignerMilieu->setObjectName(QStringLiteral("actAlignerMilieu"));
-    actAlignerBas->setObjectName(QStringLiteral("actAlignerBas"));
-    cadDessin->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cadDessin->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                if (cible && cadDessin->model().control(cible))
-                    mnuDessin->popup(cadDessin->view()->viewport()->mapToGlobal(at));
-            });
-    connect(cadDessin, &DiagramEditor::controlSelected, this,
-            [this](int id) { controleSelectionne(id); });
-    connect(cadDessin, &DiagramEditor::controlUnselected, this, [this] { cible = 0; });
+    mnuDessin = panDessin->menu();
+    actCopierFond = panDessin->copyFillAction();
 
     // The tree's name and description.
     auto* fiche = new QGridLayout;
@@ -251,27 +212,22 @@ void TfrmSaisieArbre::listeFonctions() {
 
 int TfrmSaisieArbre::insereBloc(const DiagramControl& bloc) {
     // A name taken by another kind of control leaves that block out, with a message.
-    try {
-        return cadDessin->document()->insert(bloc);
-    } catch (const DiagramError& e) {
-        prompts().error(e.message());
-        return 0;
-    }
+    QString erreur;
+    const std::optional<int> id = cadDessin->document()->insert(bloc, &erreur);
+    if (!id)
+        prompts().error(erreur);
+    return id.value_or(0);
 }
 
 void TfrmSaisieArbre::ouvreDessin() {
     DiagramDocument* document = cadDessin->document();
     const QVariant dessin = dmdDatas().tblArbre.value(arDessin);
-    if (!dessin.toString().isEmpty()) {
-        try {
-            document->loadText(dessin.toString());
-        } catch (const DiagramError& e) {
-            dessinIllisible = true;
-            prompts().error(
-                QStringLiteral("Le dessin enregistré de l'arbre ne peut pas être lu ; "
-                               "il sera conservé tant que vous ne le remplacez pas.\n") +
-                e.message());
-        }
+    QString erreur;
+    if (!dessin.toString().isEmpty() && !document->loadText(dessin.toString(), &erreur)) {
+        dessinIllisible = true;
+        prompts().error(QStringLiteral("Le dessin enregistré de l'arbre ne peut pas être lu ; "
+                                       "il sera conservé tant que vous ne le remplacez pas.\n") +
+                        erreur);
     }
 
     // The blocks show the functions' present wordings.
@@ -420,17 +376,9 @@ void TfrmSaisieArbre::AjouteTexteLibre() {
 void TfrmSaisieArbre::btnExporterClick() {
     cadDessin->commitTextEdit();
     const QString nom = nomFichier(dmdDatas().tblArbre.value(arNom).toString());
-    const std::optional<QString> fichier =
-        prompts().saveFileName(QStringLiteral("Exporter le diagramme"),
-                               QDir(G_Code::DocumentsFolder).filePath(nom + QStringLiteral(".bmp")),
-                               QStringLiteral("Bitmaps (*.bmp)"));
-    if (!fichier)
-        return;
-    try {
-        cadDessin->exportPicture(*fichier, "BMP", DiagramEditor::Placement::Trimmed, 3);
-    } catch (const DiagramError& e) {
-        prompts().error(e.message());
-    }
+    panDessin->exportPicture(QStringLiteral("Exporter le diagramme"),
+                             QDir(G_Code::DocumentsFolder).filePath(nom + QStringLiteral(".bmp")),
+                             DiagramEditor::Placement::Trimmed, 3);
 }
 
 void TfrmSaisieArbre::btnImprimerClick() {
@@ -526,24 +474,8 @@ void TfrmSaisieArbre::btnAnnulerClick() {
     closeSheet();
 }
 
-void TfrmSaisieArbre::controleSelectionne(int id) {
-    const DiagramControl* c = cadDessin->model().control(id);
-    cible = c && isBlockKind(c->kind) ? id : 0;
-    actCopierFond->setEnabled(c && c->kind == ControlKind::Block);
-}
-
-void TfrmSaisieArbre::copierCouleurFond() {
-    if (const DiagramControl* c = cadDessin->model().control(cible))
-        barreDessin->setFillColour(c->fill);
-}
-
-void TfrmSaisieArbre::alignerTexte(const std::function<void(DiagramControl&)>& aligne) {
-    const DiagramControl* c = cadDessin->model().control(cible);
-    if (!c)
-        return;
-    DiagramControl modifie = *c;
-    aligne(modifie);
-    cadDessin->document()->change(modifie, QStringLiteral("Alignement du texte"));
+int TfrmSaisieArbre::cibleMenu() const {
+    return panDessin->menuTarget();
 }
 
 } // namespace zetan

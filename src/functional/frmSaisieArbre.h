@@ -17,6 +17,7 @@ namespace zetan {
 
 struct DiagramControl;
 class DiagramEditor;
+class DiagramPanel;
 class DiagramToolbar;
 class RichTextEdit;
 class TextFormatCommands;
@@ -59,21 +60,15 @@ public:
     DiagramEditor* editor() const { return cadDessin; }
     DiagramToolbar* toolbar() const { return barreDessin; }
     TextFormatCommands* formatTexte() const { return cmdTexte; }
-    int cibleMenu() const { return cible; }
+    int cibleMenu() const;
 
     QLineEdit* edtDesignation = nullptr;
     RichTextEdit* edtDescription = nullptr;
     QComboBox* cbxFonction = nullptr;
     QAction* actAjouteBloc = nullptr;
     QAction* actAjouteTexte = nullptr;
-    QMenu* mnuDessin = nullptr;
-    QAction* actCopierFond = nullptr;
-    QAction* actAlignerGauche = nullptr;
-    QAction* actCentrer = nullptr;
-    QAction* actAlignerDroite = nullptr;
-    QAction* actAlignerHaut = nullptr;
-    QAction* actAlignerMilieu = nullptr;
-    QAction* actAlignerBas = nullptr;
+    QMenu* mnuDessin = nullptr;       // the panel's pop-up menu
+    QAction* actCopierFond = nullptr; // in it
 
 protected:
     bool saveChanges() override;
@@ -85,9 +80,6 @@ private:
     void listeFonctions();
     // Writes the wordings of the function blocks back into Fonction.
     bool ecritLibelles();
-    void controleSelectionne(int id);
-    void copierCouleurFond();
-    void alignerTexte(const std::function<void(DiagramControl&)>& aligne);
     int insereBloc(const DiagramControl& bloc);
 
     // Whether the focus is going to that button of the sheet: a click on "Annuler" is no
@@ -110,10 +102,10 @@ private:
     QVariant cleLigne;
     QVariant nomEnregistre;
     QVariant descriptifEnregistre;
-    DiagramEditor* cadDessin = nullptr;
-    DiagramToolbar* barreDessin = nullptr;
+    DiagramPanel* panDessin = nullptr;
+    DiagramEditor* cadDessin = nullptr;    // the panel's
+    DiagramToolbar* barreDessin = nullptr; // the panel's
     TextFormatCommands* cmdTexte = nullptr;
-    int cible = 0;
     // The stored drawing could not be read: it is only replaced when the user agrees.
     bool dessinIllisible = false;
     // The blocks a new tree opens with are not stored yet, though nobody can undo them.

@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "Datas_dmd.h"
 #include "DiagramEditor.h"
+#include "DiagramPanel.h"
 #include "DiagramToolbar.h"
 #include "FailureScope.h"
 #include "G_Code.h"
@@ -74,14 +75,12 @@ void PreliminarySheet::buildWindow() {
     panneaux->setChildrenCollapsible(false);
     layout->addWidget(panneaux, 1);
 
-    // The drawing and its toolbar.
-    auto* dessin = new QWidget(panneaux);
-    auto* colonne = new QVBoxLayout(dessin);
-    colonne->setContentsMargins(0, 0, 0, 0);
-    cadDessin = new DiagramEditor(dessin);
-    cadDessin->setObjectName(QStringLiteral("cadDessin"));
+    // The drawing and its toolbar; no pop-up menu on these drawings.
+    panDessin = new DiagramPanel(panneaux);
+    panDessin->setMenuEnabled(false);
+    cadDessin = panDessin->editor();
     cadDessin->setAccessibleName(m_form.caption);
-    barreDessin = new DiagramToolbar(cadDessin, dessin);
+    barreDessin = panDessin->toolbar();
     QToolBar* commandes = barreDessin->commandBar();
     QAction* apres = barreDessin->printAction();
     actExporter = new QAction(QStringLiteral("Image"), commandes);
@@ -93,8 +92,6 @@ void PreliminarySheet::buildWindow() {
     if (QWidget* w = commandes->widgetForAction(actExporter))
         w->setAccessibleName(actExporter->toolTip());
     connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
-    colonne->addWidget(barreDessin);
-    colonne->addWidget(cadDessin, 1);
 
     // The method panel.
     auto* methode = new QWidget(panneaux);
@@ -172,16 +169,13 @@ void PreliminarySheet::openDrawing() {
         if (!table.isEditing())
             table.first();
         const QString texte = table.value(m_form.drawingColumn).toString();
-        if (!texte.isEmpty()) {
-            try {
-                document->loadText(texte);
-            } catch (const DiagramError& e) {
-                dessinIllisible = true;
-                prompts().error(QStringLiteral("Le dessin enregistré ne peut pas être lu ; il "
-                                               "sera conservé tant que vous ne le remplacez "
-                                               "pas.\n") +
-                                e.message());
-            }
+        QString erreur;
+        if (!texte.isEmpty() && !document->loadText(texte, &erreur)) {
+            dessinIllisible = true;
+            prompts().error(QStringLiteral("Le dessin enregistré ne peut pas être lu ; il "
+                                           "sera conservé tant que vous ne le remplacez "
+                                           "pas.\n") +
+                            erreur);
         }
     }
     // What the sheet set up on opening is not the user's to undo.
@@ -197,14 +191,14 @@ void PreliminarySheet::buildDefaultDrawing() {
 }
 
 int PreliminarySheet::addBox(const DiagramControl& box) {
-    try {
-        const int id = cadDessin->document()->insert(box);
-        cadDessin->bringIntoView({id});
-        return id;
-    } catch (const DiagramError& e) {
-        prompts().error(e.message());
+    QString erreur;
+    const std::optional<int> id = cadDessin->document()->insert(box, &erreur);
+    if (!id) {
+        prompts().error(erreur);
         return 0;
     }
+    cadDessin->bringIntoView({*id});
+    return *id;
 }
 
 bool PreliminarySheet::hasUnsavedChanges() const {
@@ -310,17 +304,9 @@ void PreliminarySheet::btnLienClick() {
 }
 
 void PreliminarySheet::ExporterImage() {
-    const std::optional<QString> fichier =
-        prompts().saveFileName(QStringLiteral("Enregistrer le dessin"),
-                               QDir(G_Code::DocumentsFolder).filePath(m_form.pictureName),
-                               QStringLiteral("Bitmaps (*.bmp)"));
-    if (!fichier)
-        return;
-    try {
-        cadDessin->exportPicture(*fichier, "BMP", DiagramEditor::Placement::Centred);
-    } catch (const DiagramError& e) {
-        prompts().error(e.message());
-    }
+    panDessin->exportPicture(QStringLiteral("Enregistrer le dessin"),
+                             QDir(G_Code::DocumentsFolder).filePath(m_form.pictureName),
+                             DiagramEditor::Placement::Centred);
 }
 
 } // namespace zetan

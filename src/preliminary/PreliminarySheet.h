@@ -22,6 +22,7 @@ namespace zetan {
 class Dataset;
 class DiagramEditor;
 class DiagramModel;
+class DiagramPanel;
 class DiagramToolbar;
 class RichTextEdit;
 
@@ -125,8 +126,9 @@ private:
     int addBox(const DiagramControl& box);
 
     PreliminaryForm m_form;
-    DiagramEditor* cadDessin = nullptr;
-    DiagramToolbar* barreDessin = nullptr;
+    DiagramPanel* panDessin = nullptr;
+    DiagramEditor* cadDessin = nullptr;    // the panel's
+    DiagramToolbar* barreDessin = nullptr; // the panel's
     RichTextEdit* edtExplication = nullptr;
     QVBoxLayout* panneauMethode = nullptr;
     // The stored drawing could not be read: it is only replaced when the user agrees.

@@ -242,24 +242,22 @@ struct ReportBuilder::Private {
     bool insertDrawing(const QString& stored, const QString& fileName, const Part& part,
                        bool* pictured) {
         *pictured = false;
-        DiagramModel model;
-        try {
-            model.reset(diagramFromText(stored));
-        } catch (const DiagramError&) {
+        const std::optional<QList<DiagramControl>> controls = diagramFromText(stored);
+        if (!controls) {
             *pictured = true;
             return note(QStringLiteral("Dessin"), part);
         }
+        DiagramModel model;
+        model.reset(*controls);
         if (model.blockCount() == 0)
             return true;
-        try {
-            const double scale = diagram::fitScale(model, CanvasSize, 2);
-            diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
-                                 workFile(fileName), "BMP");
-        } catch (const DiagramError& e) {
+        const double scale = diagram::fitScale(model, CanvasSize, 2);
+        QString error;
+        if (!diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
+                                  workFile(fileName), "BMP", &error))
             return fail(QStringLiteral("L'image %1 ne peut pas être préparée dans le dossier "
                                        "de travail : %2")
-                            .arg(ofPart(part), e.message()));
-        }
+                            .arg(ofPart(part), error));
         *pictured = true;
         return insertPictureFile(fileName, part);
     }

@@ -58,6 +58,15 @@ QList<QTemporaryDir*> workFolders;
     std::exit(1);
 }
 
+// A control the drawing refuses stops the build with the drawing's reason.
+int inserted(DiagramDocument& document, const DiagramControl& control) {
+    QString error;
+    const std::optional<int> id = document.insert(control, &error);
+    if (!id)
+        die(error);
+    return *id;
+}
+
 void check(bool ok, const QString& what) {
     if (!ok)
         die(QStringLiteral("échec : %1").arg(what));
@@ -173,7 +182,7 @@ void fillPreliminary(PreliminarySheet& sheet, const QString& path, bool chain) {
         const QRectF rect(10 + (i % perRow) * (width + gap), top, width, 20 + 18 * lines);
         int id = 0;
         if (b.name.isEmpty()) {
-            id = document.insert(PreliminarySheet::standardBox(rect, b.text));
+            id = inserted(document, PreliminarySheet::standardBox(rect, b.text));
         } else {
             const DiagramControl* box = sheet.editor()->model().findBlock(b.name);
             if (!box)
@@ -181,7 +190,9 @@ void fillPreliminary(PreliminarySheet& sheet, const QString& path, bool chain) {
             DiagramControl moved = *box;
             moved.rect = rect;
             moved.text.text = b.text;
-            document.change(moved, QStringLiteral("Exemple"));
+            QString error;
+            if (!document.change(moved, QStringLiteral("Exemple"), &error))
+                die(error);
             id = moved.id;
         }
         if (chain && previous) {
@@ -189,7 +200,7 @@ void fillPreliminary(PreliminarySheet& sheet, const QString& path, bool chain) {
             DiagramControl link = DiagramControl::line(ControlKind::Line, LineEnd{previous, 3, {}},
                                                        LineEnd{id, 2, {}});
             link.requiresConnection = true;
-            document.insert(link);
+            inserted(document, link);
         }
         previous = id;
         rowHeight = std::max(rowHeight, rect.height());
@@ -308,7 +319,7 @@ private:
             // The root faces the middle of its column of functions.
             DiagramControl racine = ArbreDessin::blocRacine(r[1]);
             racine.rect.moveTop(10 + ((r.size() - 2) * 100.0 - 20 - racine.rect.height()) / 2);
-            const int root = document.insert(racine);
+            const int root = inserted(document, racine);
             const QList<StudyQueries::StudyFunction> all = StudyQueries::functionsByNumber();
             for (int k = 2; k < r.size(); ++k) {
                 const int numero = r[k].toInt();
@@ -318,12 +329,12 @@ private:
                         name = f.name;
                 const QRectF place(QPointF(340, 10 + (k - 2) * 100.0),
                                    ArbreDessin::tailleOuverture);
-                const int id = document.insert(ArbreDessin::blocFonction(numero, name, place));
+                const int id = inserted(document, ArbreDessin::blocFonction(numero, name, place));
                 // Right side of the root to the left side of each function.
                 DiagramControl link = DiagramControl::line(
                     ControlKind::RightAngleLine, LineEnd{root, 3, {}}, LineEnd{id, 2, {}});
                 link.requiresConnection = true;
-                document.insert(link);
+                inserted(document, link);
             }
             appendRow(d.tblArbre, {{"AR_NOM", r[1]}, {"AR_DESSIN", document.saveText()}});
         }
@@ -456,11 +467,12 @@ private:
     // A drawing source rendered as a PNG picture in the Temp folder.
     QString drawingPicture(const QString& name, const QSize& size) {
         DiagramModel model;
-        try {
-            model.reset(diagramFromText(readText(file(name))));
-        } catch (const DiagramError& e) {
-            die(QStringLiteral("%1 : %2").arg(name, e.message()));
-        }
+        QString error;
+        const std::optional<QList<DiagramControl>> controls =
+            diagramFromText(readText(file(name)), &error);
+        if (!controls)
+            die(QStringLiteral("%1 : %2").arg(name, error));
+        model.reset(*controls);
         const QString picture =
             QDir(G_Code::TempFolder).filePath(QFileInfo(name).completeBaseName() + ".png");
         const QImage image =
@@ -551,13 +563,9 @@ int main(int argc, char* argv[]) {
         QString error;
         if (!openParameterFile(&error) || !createStudy(study, &error))
             die(error.isEmpty() ? QStringLiteral("échec : %1").arg(study) : error);
-        // A storage failure reaches the prompts, which stop the build with its message; a
-        // drawing that refuses a control throws.
-        try {
-            Generator(args[2], prompts).run();
-        } catch (const DiagramError& e) {
-            die(e.message());
-        }
+        // A storage failure reaches the prompts, which stop the build with its message; so
+        // does a drawing that refuses a control.
+        Generator(args[2], prompts).run();
     }
 
     QDir().mkpath(QFileInfo(output).absolutePath());

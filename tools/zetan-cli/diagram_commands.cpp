@@ -48,17 +48,20 @@ int diagramCommand(const QStringList& args) {
         cliErr(QStringLiteral("Impossible de lire le fichier « %1 ».\n").arg(args[1]));
         return 1;
     }
-    try {
-        DiagramModel model;
-        model.reset(diagramFromText(QString::fromUtf8(in.readAll())));
-        if (pdf) {
-            diagram::writePdf(model, args[2], QFileInfo(args[1]).completeBaseName());
-        } else {
-            const double scale = diagram::fitScale(model, size, 2);
-            diagram::savePicture(diagram::renderCentred(model, size, scale), args[2], "PNG");
-        }
-    } catch (const DiagramError& e) {
-        cliErr(e.message() + '\n');
+    QString error;
+    const std::optional<QList<DiagramControl>> controls =
+        diagramFromText(QString::fromUtf8(in.readAll()), &error);
+    DiagramModel model;
+    if (controls)
+        model.reset(*controls);
+    const bool written =
+        controls &&
+        (pdf ? diagram::writePdf(model, args[2], QFileInfo(args[1]).completeBaseName(), &error)
+             : diagram::savePicture(
+                   diagram::renderCentred(model, size, diagram::fitScale(model, size, 2)), args[2],
+                   "PNG", &error));
+    if (!written) {
+        cliErr(error + '\n');
         return 1;
     }
     return 0;

@@ -1,7 +1,6 @@
 #include "FonctionLien.h"
 
-#include "DiagramEditor.h"
-#include "Prompts.h"
+#include "DiagramDocument.h"
 
 #include <QUndoStack>
 
@@ -17,12 +16,17 @@ LinkPoint centre() {
     return {LinkSide::Up, {0.5, 0.5}};
 }
 
+QString impossible(int numero, const QString& raison) {
+    return QStringLiteral("Impossible de dessiner le lien %1 : %2")
+        .arg(nomFonction(numero), raison);
+}
+
 const DiagramControl* blocRequis(const DiagramModel& model, const QString& nom, int numero,
-                                 const QString& absent) {
+                                 const QString& absent, QString* error) {
     const DiagramControl* bloc = model.findBlock(nom);
     if (!bloc || bloc->linkPoints.isEmpty()) {
-        prompts().message(QStringLiteral("Impossible de dessiner le lien %1 : %2")
-                              .arg(nomFonction(numero), absent));
+        if (error)
+            *error = impossible(numero, absent);
         return nullptr;
     }
     return bloc;
@@ -53,30 +57,33 @@ DiagramControl blocMilieu(qint64 milieu, int position, const QString& texte) {
     return bloc;
 }
 
-int dessineLien(DiagramEditor& dessin, int numero, qint64 m1, qint64 m2) {
-    const DiagramModel& model = dessin.model();
+std::optional<int> dessineLien(DiagramDocument& document, int numero, qint64 m1, qint64 m2,
+                               QString* error) {
+    const DiagramModel& model = document.model();
     const QString nom = nomFonction(numero);
     if (model.findControl(nom)) {
-        prompts().message(QStringLiteral("Le lien existe déjà !"));
-        return 0;
+        if (error)
+            *error = QStringLiteral("Le lien existe déjà !");
+        return std::nullopt;
     }
     const QString milieuAbsent =
         QStringLiteral("le milieu extérieur n'a pas d'ellipse sur le dessin.");
-    const DiagramControl* source = blocRequis(model, nomMilieu(m1), numero, milieuAbsent);
+    const DiagramControl* source = blocRequis(model, nomMilieu(m1), numero, milieuAbsent, error);
     if (!source)
-        return 0;
+        return std::nullopt;
     const DiagramControl* objet = blocRequis(model, objetEtude, numero,
                                              QStringLiteral("l'objet de l'étude n'a pas "
-                                                            "d'ellipse sur le dessin."));
+                                                            "d'ellipse sur le dessin."),
+                                             error);
     if (!objet)
-        return 0;
+        return std::nullopt;
     const int objetId = objet->id;
     const int sourceId = source->id;
     int cibleId = objetId;
     if (m2 > 0) {
-        const DiagramControl* cible = blocRequis(model, nomMilieu(m2), numero, milieuAbsent);
+        const DiagramControl* cible = blocRequis(model, nomMilieu(m2), numero, milieuAbsent, error);
         if (!cible)
-            return 0;
+            return std::nullopt;
         cibleId = cible->id;
     }
 
@@ -90,23 +97,18 @@ int dessineLien(DiagramEditor& dessin, int numero, qint64 m1, qint64 m2) {
     lien.font.bold = true;
     lien.text.text = nom;
 
-    DiagramDocument* document = dessin.document();
-    int id = 0;
-    document->undoStack()->beginMacro(QStringLiteral("Lien ") + nom);
-    try {
-        // Checked whole before anything is added: a refused line leaves no half-made control.
-        id = document->insert(lien);
-        document->sendToBack({id});
+    QString raison;
+    document.undoStack()->beginMacro(QStringLiteral("Lien ") + nom);
+    // Checked whole before anything is added: a refused line leaves no half-made control.
+    const std::optional<int> id = document.insert(lien, &raison);
+    if (id) {
+        document.sendToBack({*id});
         if (m2 > 0)
-            document->bringToFront({objetId});
-    } catch (const DiagramError& e) {
-        prompts().message(
-            QStringLiteral("Impossible de dessiner le lien %1 : %2").arg(nom, e.message()));
-        id = 0;
+            document.bringToFront({objetId});
     }
-    document->undoStack()->endMacro();
-    if (id)
-        dessin.select(id);
+    document.undoStack()->endMacro();
+    if (!id && error)
+        *error = impossible(numero, raison);
     return id;
 }
 

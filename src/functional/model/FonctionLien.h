@@ -3,10 +3,11 @@
 #include "DiagramTypes.h"
 
 #include <QString>
+#include <optional>
 
 namespace zetan {
 
-class DiagramEditor;
+class DiagramDocument;
 
 // Names and looks of the controls of the function interaction diagram, shared by the
 // function sheet and the "Nouvelle fonction" dialog.
@@ -28,10 +29,11 @@ DiagramControl blocMilieu(qint64 milieu, int position, const QString& texte);
 // Draws the line of function `numero`: with a second element (m2 > 0) the dashed blue
 // curve between the two element ellipses, "ObjetEtude" then brought to the front;
 // otherwise the solid green line from the element to "ObjetEtude". The line is sent to
-// the back and selected, as one undo step. When a control already carries the name, or a
-// block it needs is missing, the user is told why and nothing is drawn. Returns the new
-// line's id, or 0.
-int dessineLien(DiagramEditor& dessin, int numero, qint64 m1, qint64 m2);
+// the back, as one undo step, and its id returned (the caller selects it). When a control
+// already carries the name, or a block it needs is missing, nothing is drawn and `error`
+// says why.
+std::optional<int> dessineLien(DiagramDocument& document, int numero, qint64 m1, qint64 m2,
+                               QString* error = nullptr);
 
 } // namespace FonctionLien
 } // namespace zetan

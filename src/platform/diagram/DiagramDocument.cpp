@@ -10,58 +10,70 @@ namespace zetan {
 
 DiagramDocument::DiagramDocument(QObject* parent) : QObject(parent), m_undo(new QUndoStack(this)) {}
 
-void DiagramDocument::checkAnchors(const DiagramControl& line) const {
+bool DiagramDocument::checkAnchors(const DiagramControl& line, QString* error) const {
     for (const LineEnd* end : {&line.source, &line.target}) {
         if (!end->anchored())
             continue;
         const DiagramControl* block = m_model.control(end->blockId);
+        QString why;
         if (!block || !isBlockKind(block->kind))
-            throw DiagramError(QStringLiteral("Le lien ne peut pas être attaché : bloc absent."));
-        if (end->linkIndex < 0 || end->linkIndex >= block->linkPoints.size())
-            throw DiagramError(
-                QStringLiteral("Le lien ne peut pas être attaché : point de liaison %1 absent.")
-                    .arg(end->linkIndex));
+            why = QStringLiteral("Le lien ne peut pas être attaché : bloc absent.");
+        else if (end->linkIndex < 0 || end->linkIndex >= block->linkPoints.size())
+            why = QStringLiteral("Le lien ne peut pas être attaché : point de liaison %1 absent.")
+                      .arg(end->linkIndex);
+        if (!why.isEmpty()) {
+            if (error)
+                *error = why;
+            return false;
+        }
     }
+    return true;
 }
 
-int DiagramDocument::insert(DiagramControl control) {
-    m_model.checkNameFree(control.name);
-    if (isLineKind(control.kind))
-        checkAnchors(control);
+std::optional<int> DiagramDocument::insert(DiagramControl control, QString* error) {
+    if (!m_model.checkNameFree(control.name, 0, error))
+        return std::nullopt;
+    if (isLineKind(control.kind) && !checkAnchors(control, error))
+        return std::nullopt;
     control.id = m_model.nextId();
     m_undo->push(new InsertControlsCommand(&m_model, {control}));
     return control.id;
 }
 
-void DiagramDocument::change(const QList<DiagramControl>& values, const QString& label) {
+bool DiagramDocument::change(const QList<DiagramControl>& values, const QString& label,
+                             QString* error) {
     QList<DiagramControl> changed;
     for (const DiagramControl& v : values) {
         const DiagramControl* now = m_model.control(v.id);
         if (!now || *now == v)
             continue;
-        m_model.checkNameFree(v.name, v.id);
-        if (isLineKind(v.kind))
-            checkAnchors(v);
+        if (!m_model.checkNameFree(v.name, v.id, error))
+            return false;
+        if (isLineKind(v.kind) && !checkAnchors(v, error))
+            return false;
         changed.append(v);
     }
     if (!changed.isEmpty())
         m_undo->push(new ChangeControlsCommand(&m_model, changed, label));
+    return true;
 }
 
-void DiagramDocument::setText(int id, const QString& text) {
-    if (const DiagramControl* c = m_model.control(id)) {
-        DiagramControl v = *c;
-        v.text.text = text;
-        change(v, QStringLiteral("Modifier le texte"));
-    }
+bool DiagramDocument::setText(int id, const QString& text, QString* error) {
+    const DiagramControl* c = m_model.control(id);
+    if (!c)
+        return true;
+    DiagramControl v = *c;
+    v.text.text = text;
+    return change(v, QStringLiteral("Modifier le texte"), error);
 }
 
-void DiagramDocument::setName(int id, const QString& name) {
-    if (const DiagramControl* c = m_model.control(id)) {
-        DiagramControl v = *c;
-        v.name = name;
-        change(v, QStringLiteral("Renommer"));
-    }
+bool DiagramDocument::setName(int id, const QString& name, QString* error) {
+    const DiagramControl* c = m_model.control(id);
+    if (!c)
+        return true;
+    DiagramControl v = *c;
+    v.name = name;
+    return change(v, QStringLiteral("Renommer"), error);
 }
 
 void DiagramDocument::commitLive(const QList<DiagramControl>& before, const QString& label) {
@@ -73,7 +85,8 @@ void DiagramDocument::commitLive(const QList<DiagramControl>& before, const QStr
         m_undo->push(new ChangeControlsCommand(&m_model, before, label, true));
 }
 
-void DiagramDocument::spreadAround(int centreId, const QList<int>& ids, const QString& label) {
+bool DiagramDocument::spreadAround(int centreId, const QList<int>& ids, const QString& label,
+                                   QString* error) {
     const QHash<int, QRectF> places = diagram::spreadAround(m_model, centreId, ids);
     QList<DiagramControl> values;
     for (auto it = places.constBegin(); it != places.constEnd(); ++it) {
@@ -81,7 +94,7 @@ void DiagramDocument::spreadAround(int centreId, const QList<int>& ids, const QS
         c.rect = it.value();
         values.append(c);
     }
-    change(values, label);
+    return change(values, label, error);
 }
 
 void DiagramDocument::remove(const QList<int>& ids) {
@@ -107,10 +120,13 @@ QString DiagramDocument::saveText() const {
     return diagramToText(m_model.controls());
 }
 
-void DiagramDocument::loadText(const QString& text) {
-    const QList<DiagramControl> controls = diagramFromText(text); // throws before any change
+bool DiagramDocument::loadText(const QString& text, QString* error) {
+    const std::optional<QList<DiagramControl>> controls = diagramFromText(text, error);
+    if (!controls)
+        return false;
     m_undo->clear();
-    m_model.reset(controls);
+    m_model.reset(*controls);
+    return true;
 }
 
 void DiagramDocument::clear() {

@@ -3,6 +3,7 @@
 #include "DiagramModel.h"
 
 #include <QObject>
+#include <optional>
 
 class QUndoStack;
 
@@ -10,6 +11,7 @@ namespace zetan {
 
 // A drawing and its undo history. Every change goes through here as one undo step,
 // whether a sheet or the user makes it. Loading and clearing start a new history.
+// A refused change leaves the drawing as it was and puts its French reason in `error`.
 class DiagramDocument : public QObject {
     Q_OBJECT
 public:
@@ -20,18 +22,19 @@ public:
     QUndoStack* undoStack() const { return m_undo; }
 
     // Adds a control in front of all others and returns its new id (the given id is
-    // ignored). Throws DiagramError when its name is already used, or when a line end is
-    // anchored to a missing block or link point; nothing is added then.
-    int insert(DiagramControl control);
+    // ignored). Refused when its name is already used, or when a line end is anchored to
+    // a missing block or link point; nothing is added then.
+    std::optional<int> insert(DiagramControl control, QString* error = nullptr);
 
     // Replaces controls by new values (matched by id; unknown ids are skipped, unchanged
-    // values make no undo step). Throws DiagramError on a name already used.
-    void change(const QList<DiagramControl>& values, const QString& label);
-    void change(const DiagramControl& value, const QString& label) {
-        change(QList<DiagramControl>{value}, label);
+    // values make no undo step). Refused, with nothing changed, on a name already used.
+    bool change(const QList<DiagramControl>& values, const QString& label,
+                QString* error = nullptr);
+    bool change(const DiagramControl& value, const QString& label, QString* error = nullptr) {
+        return change(QList<DiagramControl>{value}, label, error);
     }
-    void setText(int id, const QString& text);
-    void setName(int id, const QString& name); // throws DiagramError when used
+    bool setText(int id, const QString& text, QString* error = nullptr);
+    bool setName(int id, const QString& name, QString* error = nullptr);
 
     // Records a change the user already sees (a mouse drag): `before` holds the values
     // when it started; the model holds the result.
@@ -39,21 +42,21 @@ public:
 
     // Spreads blocks `ids` evenly around block `centreId` (DiagramLayout.h) as one undo
     // step; anchored lines follow their blocks.
-    void spreadAround(int centreId, const QList<int>& ids,
-                      const QString& label = QStringLiteral("Disposer"));
+    bool spreadAround(int centreId, const QList<int>& ids,
+                      const QString& label = QStringLiteral("Disposer"), QString* error = nullptr);
 
     void remove(const QList<int>& ids);
     void bringToFront(const QList<int>& ids);
     void sendToBack(const QList<int>& ids);
 
     // Text form (see DiagramText.h). Loading replaces the whole drawing; a damaged text
-    // throws DiagramError and leaves the drawing and its history as they were.
+    // is refused and leaves the drawing and its history as they were.
     QString saveText() const;
-    void loadText(const QString& text);
+    [[nodiscard]] bool loadText(const QString& text, QString* error = nullptr);
     void clear();
 
 private:
-    void checkAnchors(const DiagramControl& line) const;
+    bool checkAnchors(const DiagramControl& line, QString* error) const;
     DiagramModel m_model;
     QUndoStack* m_undo;
 };

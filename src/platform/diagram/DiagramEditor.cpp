@@ -236,11 +236,9 @@ void DiagramEditor::applyToSelection(const std::function<void(DiagramControl&)>&
         edit(c);
         values.append(c);
     }
-    try {
-        m_document->change(values, label);
-    } catch (const DiagramError& e) {
-        prompts().error(e.message());
-    }
+    QString error;
+    if (!m_document->change(values, label, &error))
+        prompts().error(error);
 }
 
 void DiagramEditor::chooseFont() {
@@ -439,9 +437,9 @@ QImage DiagramEditor::picture(Placement placement, int margin) const {
     return diagram::renderCentred(model(), m_view->viewport()->size(), scale);
 }
 
-void DiagramEditor::exportPicture(const QString& path, const char* format, Placement placement,
-                                  int margin) const {
-    diagram::savePicture(picture(placement, margin), path, format);
+bool DiagramEditor::exportPicture(const QString& path, const char* format, Placement placement,
+                                  int margin, QString* error) const {
+    return diagram::savePicture(picture(placement, margin), path, format, error);
 }
 
 void DiagramEditor::printPreview() {
@@ -460,11 +458,9 @@ void DiagramEditor::printPreview() {
                 QStringLiteral("Documents PDF (*.pdf)"));
             if (!path)
                 return;
-            try {
-                diagram::writePdf(model(), *path);
-            } catch (const DiagramError& e) {
-                prompts().error(e.message());
-            }
+            QString error;
+            if (!diagram::writePdf(model(), *path, {}, &error))
+                prompts().error(error);
         });
     }
     dialog.exec();

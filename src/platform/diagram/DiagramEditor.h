@@ -24,11 +24,12 @@ class DiagramView;
 //
 //   auto* canvas = new DiagramEditor;
 //   auto* bar = new DiagramToolbar(canvas);          // placed above the canvas
-//   canvas->document()->loadText(storedText);        // throws DiagramError if damaged
+//   QString error;
+//   if (!canvas->document()->loadText(storedText, &error)) ... // damaged: error says why
 //   DiagramControl box = DiagramControl::block({10, 10, 250, 100});
-//   box.name = "Qui";                                // unique, or insert() throws
+//   box.name = "Qui";                                // unique, or insert() refuses it
 //   box.text = {"QUI\nSaisissez votre texte...", HAlign::Left, VAlign::Top, true};
-//   int id = canvas->document()->insert(box);
+//   int id = canvas->document()->insert(box).value_or(0);
 //   LineEnd from{id, 0, {}};                         // anchored to link point 0
 //   if (const DiagramControl* b = canvas->model().findBlock("Quoi")) ...
 //   canvas->selectNone();
@@ -95,10 +96,10 @@ public:
     // The picture an export writes, at the present zoom: centred in the visible area, or
     // trimmed to the content with `margin` pixels around it.
     QImage picture(Placement placement, int margin = 0) const;
-    // Writes picture() as "BMP" or "PNG"; throws DiagramError when the file cannot be
-    // written.
-    void exportPicture(const QString& path, const char* format, Placement placement,
-                       int margin = 0) const;
+    // Writes picture() as "BMP" or "PNG"; false, with a French message in `error`, when
+    // the file cannot be written.
+    bool exportPicture(const QString& path, const char* format, Placement placement, int margin = 0,
+                       QString* error = nullptr) const;
     // Print preview on A4 portrait with 10 mm margins, offering print and PDF export.
     void printPreview();
 

@@ -112,13 +112,15 @@ std::optional<LinkSide> DiagramModel::endSide(const LineEnd& end) const {
     return std::nullopt;
 }
 
-void DiagramModel::checkNameFree(const QString& name, int exceptId) const {
+bool DiagramModel::checkNameFree(const QString& name, int exceptId, QString* error) const {
     if (name.isEmpty())
-        return;
+        return true;
     const int owner = m_names.value(name, 0);
-    if (owner != 0 && owner != exceptId)
-        throw DiagramError(
-            QStringLiteral("Le nom « %1 » est déjà utilisé dans le dessin.").arg(name));
+    if (owner == 0 || owner == exceptId)
+        return true;
+    if (error)
+        *error = QStringLiteral("Le nom « %1 » est déjà utilisé dans le dessin.").arg(name);
+    return false;
 }
 
 void DiagramModel::apply(const QHash<int, std::optional<DiagramControl>>& states,

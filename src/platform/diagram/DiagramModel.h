@@ -50,8 +50,9 @@ public:
     // Replaces every control (load, clear).
     void reset(const QList<DiagramControl>& controls);
 
-    // Throws DiagramError when `name` is used by a control other than `exceptId`.
-    void checkNameFree(const QString& name, int exceptId = 0) const;
+    // False, with the French reason in `error`, when `name` is used by a control other
+    // than `exceptId`.
+    bool checkNameFree(const QString& name, int exceptId = 0, QString* error = nullptr) const;
 
 signals:
     // Ids added, changed or removed (check contains()).

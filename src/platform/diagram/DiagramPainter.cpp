@@ -379,11 +379,19 @@ QPageLayout a4PageLayout() {
                        QPageLayout::Millimeter);
 }
 
-void writePdf(const DiagramModel& model, const QString& path, const QString& title) {
+namespace {
+bool refuse(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+} // namespace
+
+bool writePdf(const DiagramModel& model, const QString& path, const QString& title,
+              QString* error) {
     SafeWrite::OutputFile file(path);
-    QString error;
-    if (!file.open(&error))
-        throw DiagramError(error);
+    if (!file.open(error))
+        return false;
     bool written = false;
     {
         QPdfWriter pdf(file.device());
@@ -400,23 +408,20 @@ void writePdf(const DiagramModel& model, const QString& path, const QString& tit
         }
     }
     if (!written)
-        throw DiagramError(
-            file.failure(QStringLiteral("Impossible d'enregistrer le document « %1 ».")
-                             .arg(QFileInfo(path).fileName())));
-    if (!file.commit(&error))
-        throw DiagramError(error);
+        return refuse(error, file.failure(QStringLiteral("Impossible d'enregistrer le document "
+                                                         "« %1 ».")
+                                              .arg(QFileInfo(path).fileName())));
+    return file.commit(error);
 }
 
-void savePicture(const QImage& image, const QString& path, const char* format) {
+bool savePicture(const QImage& image, const QString& path, const char* format, QString* error) {
     SafeWrite::OutputFile file(path);
-    QString error;
-    if (!file.open(&error))
-        throw DiagramError(error);
+    if (!file.open(error))
+        return false;
     if (!image.save(file.device(), format))
-        throw DiagramError(file.failure(QStringLiteral("Impossible d'enregistrer l'image « %1 ».")
-                                            .arg(QFileInfo(path).fileName())));
-    if (!file.commit(&error))
-        throw DiagramError(error);
+        return refuse(error, file.failure(QStringLiteral("Impossible d'enregistrer l'image « %1 ».")
+                                              .arg(QFileInfo(path).fileName())));
+    return file.commit(error);
 }
 
 } // namespace zetan::diagram

@@ -49,12 +49,14 @@ void renderPage(QPainter& painter, const QRectF& page, const DiagramModel& model
 // the widget side, DiagramPrint.h).
 QPageLayout a4PageLayout();
 // Writes the drawing as a one-page A4 PDF (10 mm margins) whose labels are real text;
-// throws DiagramError with a French message when the file cannot be written.
-void writePdf(const DiagramModel& model, const QString& path, const QString& title = {});
+// false, with a French message in `error`, when the file cannot be written.
+bool writePdf(const DiagramModel& model, const QString& path, const QString& title = {},
+              QString* error = nullptr);
 
-// Writes a picture ("BMP" or "PNG") safely; throws DiagramError with a French message
-// when the file cannot be written.
-void savePicture(const QImage& image, const QString& path, const char* format);
+// Writes a picture ("BMP" or "PNG") through the safe-write routine; false, with a French
+// message in `error`, when the file cannot be written.
+bool savePicture(const QImage& image, const QString& path, const char* format,
+                 QString* error = nullptr);
 
 } // namespace diagram
 } // namespace zetan

@@ -144,16 +144,24 @@ QString writeControl(const DiagramControl& c) {
     return f.join(' ');
 }
 
-// Reads one record line; every failure names the line.
+QString unreadable(int lineNumber, const QString& why) {
+    return QStringLiteral("Le dessin enregistré est illisible (ligne %1) : %2")
+        .arg(lineNumber)
+        .arg(why);
+}
+
+// Reads one record line; every failure names the line. The first failure is kept and
+// later reads give neutral values, so that a record is checked once, at its end.
 class RecordReader {
 public:
     RecordReader(const QString& line, int lineNumber) : m_line(line), m_lineNumber(lineNumber) {}
 
-    [[noreturn]] void fail(const QString& why) const {
-        throw DiagramError(QStringLiteral("Le dessin enregistré est illisible (ligne %1) : %2")
-                               .arg(m_lineNumber)
-                               .arg(why));
+    void fail(const QString& why) const {
+        if (m_error.isEmpty())
+            m_error = unreadable(m_lineNumber, why);
     }
+    bool failed() const { return !m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
 
     // Splits "kind key=value key="quoted value" ..." into the kind and its fields.
     void split() {
@@ -174,7 +182,7 @@ public:
             while (i < n && m_line[i] != '=' && m_line[i] != ' ')
                 key += m_line[i++];
             if (i >= n || m_line[i] != '=')
-                fail(QStringLiteral("« %1 » n'a pas de valeur.").arg(key));
+                return fail(QStringLiteral("« %1 » n'a pas de valeur.").arg(key));
             ++i;
             QString value;
             if (i < n && m_line[i] == '"') {
@@ -199,18 +207,18 @@ public:
                         else if (e == '"' || e == '\\')
                             ch = e;
                         else
-                            fail(QStringLiteral("séquence « \\%1 » inconnue.").arg(e));
+                            return fail(QStringLiteral("séquence « \\%1 » inconnue.").arg(e));
                     }
                     value += ch;
                 }
                 if (!closed)
-                    fail(QStringLiteral("guillemet fermant manquant pour « %1 ».").arg(key));
+                    return fail(QStringLiteral("guillemet fermant manquant pour « %1 ».").arg(key));
             } else {
                 while (i < n && m_line[i] != ' ')
                     value += m_line[i++];
             }
             if (m_fields.contains(key))
-                fail(QStringLiteral("« %1 » est donné deux fois.").arg(key));
+                return fail(QStringLiteral("« %1 » est donné deux fois.").arg(key));
             m_fields.insert(key, value);
         }
     }
@@ -218,8 +226,10 @@ public:
     const QString& kind() const { return m_kind; }
 
     QString take(const QString& key) {
-        if (!m_fields.contains(key))
+        if (!m_fields.contains(key)) {
             fail(QStringLiteral("« %1 » manque.").arg(key));
+            return {};
+        }
         return m_fields.take(key);
     }
 
@@ -232,8 +242,10 @@ public:
         bool ok = false;
         const QString text = take(key);
         const double v = text.toDouble(&ok);
-        if (!ok || !std::isfinite(v) || v < low || v > high)
+        if (!ok || !std::isfinite(v) || v < low || v > high) {
             fail(QStringLiteral("valeur « %1 » incorrecte pour « %2 ».").arg(text, key));
+            return 0;
+        }
         return v;
     }
 
@@ -244,8 +256,10 @@ public:
     int toInteger(const QString& text, const QString& what, int low, int high) const {
         bool ok = false;
         const int v = text.toInt(&ok);
-        if (!ok || v < low || v > high)
+        if (!ok || v < low || v > high) {
             fail(QStringLiteral("valeur « %1 » incorrecte pour « %2 ».").arg(text, what));
+            return low;
+        }
         return v;
     }
 
@@ -266,8 +280,10 @@ public:
     template <typename E, size_t N>
     E choiceOf(const Names<E> (&table)[N], const QString& text, const QString& what) const {
         const auto v = valueOf(table, text);
-        if (!v)
+        if (!v) {
             fail(QStringLiteral("valeur « %1 » incorrecte pour « %2 ».").arg(text, what));
+            return E{};
+        }
         return *v;
     }
 
@@ -281,13 +297,17 @@ public:
             const double y = xy.value(1).toDouble(&okY);
             // A NaN passes every comparison: only finite numbers are coordinates.
             if (xy.size() != 2 || !okX || !okY || !std::isfinite(x) || !std::isfinite(y) ||
-                std::abs(x) > coordinateLimit || std::abs(y) > coordinateLimit)
+                std::abs(x) > coordinateLimit || std::abs(y) > coordinateLimit) {
                 fail(QStringLiteral("extrémité « %1 » incorrecte.").arg(text));
+                return end;
+            }
             end.point = {x, y};
         } else {
             const QStringList parts = text.split(':');
-            if (parts.size() != 2)
+            if (parts.size() != 2) {
                 fail(QStringLiteral("extrémité « %1 » incorrecte.").arg(text));
+                return end;
+            }
             end.blockId = toInteger(parts[0], key, 1, INT_MAX);
             end.linkIndex = toInteger(parts[1], key, 0, 10000);
         }
@@ -299,6 +319,7 @@ private:
     int m_lineNumber;
     QString m_kind;
     QHash<QString, QString> m_fields;
+    mutable QString m_error;
 };
 
 DiagramControl readControl(RecordReader& r) {
@@ -308,8 +329,10 @@ DiagramControl readControl(RecordReader& r) {
     c.name = r.take(QStringLiteral("name"));
 
     const QStringList pen = r.take(QStringLiteral("pen")).split(',');
-    if (pen.size() != 3 || (pen[2] != QLatin1String("solid") && pen[2] != QLatin1String("dash")))
+    if (pen.size() != 3 || (pen[2] != QLatin1String("solid") && pen[2] != QLatin1String("dash"))) {
         r.fail(QStringLiteral("trait « %1 » incorrect.").arg(pen.join(',')));
+        return c;
+    }
     c.pen.colour = r.toColour(pen[0], QStringLiteral("pen"));
     c.pen.width = r.toInteger(pen[1], QStringLiteral("pen"), 0, 100);
     c.pen.dashed = pen[2] == QLatin1String("dash");
@@ -341,8 +364,10 @@ DiagramControl readControl(RecordReader& r) {
             bool okX = false, okY = false;
             const double fx = p.value(1).toDouble(&okX);
             const double fy = p.value(2).toDouble(&okY);
-            if (p.size() != 3 || !okX || !okY || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1))
+            if (p.size() != 3 || !okX || !okY || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) {
                 r.fail(QStringLiteral("point de liaison « %1 » incorrect.").arg(link));
+                return c;
+            }
             c.linkPoints.append(
                 {r.choiceOf(sideNames, p[0], QStringLiteral("links")), QPointF(fx, fy)});
         }
@@ -353,10 +378,6 @@ DiagramControl readControl(RecordReader& r) {
     }
     r.checkAllRead();
     return c;
-}
-
-[[noreturn]] void failAt(int lineNumber, const QString& why) {
-    RecordReader(QString(), lineNumber).fail(why);
 }
 
 } // namespace
@@ -371,9 +392,19 @@ QString diagramToText(const QList<DiagramControl>& controls) {
     return out;
 }
 
-QList<DiagramControl> diagramFromText(const QString& text) {
+std::optional<QList<DiagramControl>> diagramFromText(const QString& text, QString* error) {
+    auto failAt = [error](int lineNumber, const QString& why) {
+        if (error)
+            *error = unreadable(lineNumber, why);
+        return std::nullopt;
+    };
+    auto refused = [error](const RecordReader& reader) {
+        if (error)
+            *error = reader.error();
+        return std::nullopt;
+    };
     if (text.trimmed().isEmpty())
-        return {};
+        return QList<DiagramControl>();
     QStringList lines = text.split('\n');
     for (QString& line : lines)
         if (line.endsWith('\r'))
@@ -383,11 +414,11 @@ QList<DiagramControl> diagramFromText(const QString& text) {
 
     const QStringList head = lines.first().trimmed().split(' ');
     if (head.size() != 2 || head[0] != header)
-        failAt(1, QStringLiteral("ce texte n'est pas un dessin Zetan."));
+        return failAt(1, QStringLiteral("ce texte n'est pas un dessin Zetan."));
     bool ok = false;
     const int v = head[1].toInt(&ok);
     if (!ok || v < 1 || v > version)
-        failAt(1, QStringLiteral("version « %1 » non prise en charge.").arg(head[1]));
+        return failAt(1, QStringLiteral("version « %1 » non prise en charge.").arg(head[1]));
 
     QList<DiagramControl> controls;
     QHash<int, int> indexOfId;
@@ -396,28 +427,34 @@ QList<DiagramControl> diagramFromText(const QString& text) {
     for (int i = 1; i < lines.size(); ++i) {
         const int lineNumber = i + 1;
         if (ended)
-            failAt(lineNumber, QStringLiteral("texte après la ligne de fin."));
+            return failAt(lineNumber, QStringLiteral("texte après la ligne de fin."));
         if (lines[i].startsWith(QLatin1String("end"))) {
             const QStringList end = lines[i].trimmed().split(' ');
             if (end.size() != 2 || end[0] != QLatin1String("end") ||
                 end[1] != QString::number(controls.size()))
-                failAt(lineNumber, QStringLiteral("le nombre d'éléments ne correspond pas."));
+                return failAt(lineNumber,
+                              QStringLiteral("le nombre d'éléments ne correspond pas."));
             ended = true;
             continue;
         }
         RecordReader reader(lines[i], lineNumber);
         reader.split();
+        if (reader.failed())
+            return refused(reader);
         DiagramControl c = readControl(reader);
         if (indexOfId.contains(c.id))
             reader.fail(QStringLiteral("l'identifiant %1 est donné deux fois.").arg(c.id));
         if (!c.name.isEmpty() && names.contains(c.name))
             reader.fail(QStringLiteral("le nom « %1 » est donné deux fois.").arg(c.name));
+        if (reader.failed())
+            return refused(reader);
         names.insert(c.name);
         indexOfId.insert(c.id, int(controls.size()));
         controls.append(c);
     }
     if (!ended)
-        failAt(int(lines.size()), QStringLiteral("le texte est tronqué (ligne de fin absente)."));
+        return failAt(int(lines.size()),
+                      QStringLiteral("le texte est tronqué (ligne de fin absente)."));
 
     // Anchors may point at blocks written later in the text: check them once all is read.
     for (const DiagramControl& c : controls) {
@@ -429,13 +466,14 @@ QList<DiagramControl> diagramFromText(const QString& text) {
             const int at = indexOfId.value(end->blockId, -1);
             const int lineNumber = indexOfId.value(c.id) + 2;
             if (at < 0 || !isBlockKind(controls[at].kind))
-                failAt(
+                return failAt(
                     lineNumber,
                     QStringLiteral("le lien est attaché à un bloc absent (%1).").arg(end->blockId));
             if (end->linkIndex >= controls[at].linkPoints.size())
-                failAt(lineNumber, QStringLiteral("le bloc %1 n'a pas de point de liaison %2.")
-                                       .arg(end->blockId)
-                                       .arg(end->linkIndex));
+                return failAt(lineNumber,
+                              QStringLiteral("le bloc %1 n'a pas de point de liaison %2.")
+                                  .arg(end->blockId)
+                                  .arg(end->linkIndex));
         }
     }
     return controls;

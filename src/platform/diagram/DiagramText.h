@@ -2,6 +2,8 @@
 
 #include "DiagramTypes.h"
 
+#include <optional>
+
 namespace zetan {
 
 // The text form of a drawing, stored unchanged in a database column:
@@ -18,9 +20,9 @@ namespace zetan {
 QString diagramToText(const QList<DiagramControl>& controls);
 
 // Reads a text written by diagramToText. An empty (or blank) text gives no control.
-// Throws DiagramError with a French message naming the faulty line when the text is
-// damaged: unknown header or version, unknown record or key, bad value, duplicate id or
-// name, an anchor on a missing block or link point, a missing "end" line.
-QList<DiagramControl> diagramFromText(const QString& text);
+// A damaged text gives nullopt and, in `error`, a French message naming the faulty line:
+// unknown header or version, unknown record or key, bad value, duplicate id or name, an
+// anchor on a missing block or link point, a missing "end" line.
+std::optional<QList<DiagramControl>> diagramFromText(const QString& text, QString* error = nullptr);
 
 } // namespace zetan

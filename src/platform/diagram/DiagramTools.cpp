@@ -232,12 +232,12 @@ void InsertTool::press(const QPointF& pos, Qt::KeyboardModifiers) {
     if (size.isEmpty())
         size = c.kind == ControlKind::TextBlock ? QSizeF(120, 32) : QSizeF(120, 64);
     c.rect = QRectF(m_editor.snapped(pos), size);
-    try {
-        const int id = m_editor.document()->insert(c);
-        m_editor.finishInsert(id);
-    } catch (const DiagramError& e) {
+    QString error;
+    if (const std::optional<int> id = m_editor.document()->insert(c, &error)) {
+        m_editor.finishInsert(*id);
+    } else {
         m_editor.cancelInsert();
-        prompts().error(e.message());
+        prompts().error(error);
     }
 }
 
@@ -277,12 +277,12 @@ void InsertTool::release(const QPointF& pos) {
     DiagramControl c = m_prototype;
     c.source = source;
     c.target = target;
-    try {
-        const int id = m_editor.document()->insert(c);
-        m_editor.finishInsert(id);
-    } catch (const DiagramError& e) {
+    QString error;
+    if (const std::optional<int> id = m_editor.document()->insert(c, &error)) {
+        m_editor.finishInsert(*id);
+    } else {
         m_editor.cancelInsert();
-        prompts().error(e.message());
+        prompts().error(error);
     }
 }
 

@@ -8,21 +8,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <stdexcept>
 
 namespace zetan {
-
-// A refused operation or an unreadable drawing. `message()` is French and can be
-// shown to the user as it stands.
-class DiagramError : public std::runtime_error {
-public:
-    explicit DiagramError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 enum class ControlKind { Block, TextBlock, Line, Curve, RightAngleLine };
 enum class BlockShape { Rectangle, Ellipse, None };

@@ -87,8 +87,8 @@ void TestDiagramDocument::roundTrip_data() {
 void TestDiagramDocument::roundTrip() {
     QFETCH(DiagramControl, control);
     DiagramDocument doc;
-    const int a = doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
-    const int b = doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 10, 150, 80), "B"));
+    const int a = *doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
+    const int b = *doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 10, 150, 80), "B"));
     doc.insert(control);
     // Each line kind, anchored, beside the control under test.
     for (ControlKind kind : {ControlKind::Curve, ControlKind::RightAngleLine}) {
@@ -101,22 +101,22 @@ void TestDiagramDocument::roundTrip() {
     const QString saved = doc.saveText();
 
     DiagramDocument copy;
-    copy.loadText(saved);
+    QVERIFY(copy.loadText(saved));
     QCOMPARE(copy.model().controls(), doc.model().controls());
     QCOMPARE(copy.saveText(), saved);
 }
 
 void TestDiagramDocument::anchorsFollowBlocksAfterReload() {
     DiagramDocument doc;
-    const int a = doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
-    const int b = doc.insert(box(QStringLiteral("ObjetEtude"), QRectF(300, 200, 250, 100), "O"));
+    const int a = *doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
+    const int b = *doc.insert(box(QStringLiteral("ObjetEtude"), QRectF(300, 200, 250, 100), "O"));
     DiagramControl f =
         DiagramControl::line(ControlKind::Line, LineEnd{a, 1, {}}, LineEnd{b, 0, {}});
     f.name = QStringLiteral("F1");
     doc.insert(f);
 
     DiagramDocument reloaded;
-    reloaded.loadText(doc.saveText());
+    QVERIFY(reloaded.loadText(doc.saveText()));
     DiagramControl target = *reloaded.model().findBlock(QStringLiteral("ObjetEtude"));
     target.rect = QRectF(600, 400, 300, 100);
     reloaded.change(target, QStringLiteral("Déplacer"));
@@ -129,8 +129,8 @@ void TestDiagramDocument::anchorsFollowBlocksAfterReload() {
 
 void TestDiagramDocument::usedNamesAreRefused() {
     DiagramDocument doc;
-    const int a = doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
-    const int b = doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 10, 150, 80), "B"));
+    const int a = *doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
+    const int b = *doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 10, 150, 80), "B"));
     DiagramControl f =
         DiagramControl::line(ControlKind::Curve, LineEnd{a, 0, {}}, LineEnd{b, 0, {}});
     f.name = QStringLiteral("F1");
@@ -139,15 +139,11 @@ void TestDiagramDocument::usedNamesAreRefused() {
     const int steps = doc.undoStack()->count();
 
     // A second line of the same name (a stale line after moving functions).
-    try {
-        doc.insert(f);
-        QFAIL("a used name was accepted");
-    } catch (const DiagramError& e) {
-        QVERIFY(e.message().contains(QStringLiteral("F1")));
-    }
-    QVERIFY_THROWS_EXCEPTION(DiagramError, doc.setName(a, QStringLiteral("Mi2")));
-    QVERIFY_THROWS_EXCEPTION(DiagramError,
-                             doc.insert(box(QStringLiteral("F1"), QRectF(0, 0, 10, 10), "")));
+    QString error;
+    QVERIFY2(!doc.insert(f, &error), "a used name was accepted");
+    QVERIFY(error.contains(QStringLiteral("F1")));
+    QVERIFY(!doc.setName(a, QStringLiteral("Mi2")));
+    QVERIFY(!doc.insert(box(QStringLiteral("F1"), QRectF(0, 0, 10, 10), "")));
     QCOMPARE(doc.saveText(), before);
     QCOMPARE(doc.undoStack()->count(), steps);
 
@@ -161,7 +157,7 @@ void TestDiagramDocument::usedNamesAreRefused() {
 
 void TestDiagramDocument::lookup() {
     DiagramDocument doc;
-    const int a = doc.insert(box(QStringLiteral("Qui"), QRectF(10, 10, 250, 100), "QUI\nx"));
+    const int a = *doc.insert(box(QStringLiteral("Qui"), QRectF(10, 10, 250, 100), "QUI\nx"));
     doc.insert(DiagramControl::textBlock(QRectF(20, 20, 100, 30), QStringLiteral("libre")));
     DiagramControl f =
         DiagramControl::line(ControlKind::Line, LineEnd{a, 0, {}}, LineEnd{0, 0, {}});
@@ -188,9 +184,9 @@ void TestDiagramDocument::lookup() {
 
 void TestDiagramDocument::removingABlockFreesItsLines() {
     DiagramDocument doc;
-    const int a = doc.insert(box(QStringLiteral("Mi1"), QRectF(0, 0, 100, 50), ""));
-    const int b = doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 0, 100, 50), ""));
-    const int l = doc.insert(
+    const int a = *doc.insert(box(QStringLiteral("Mi1"), QRectF(0, 0, 100, 50), ""));
+    const int b = *doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 0, 100, 50), ""));
+    const int l = *doc.insert(
         DiagramControl::line(ControlKind::RightAngleLine, LineEnd{a, 3, {}}, LineEnd{b, 2, {}}));
     const QString before = doc.saveText();
 
@@ -200,7 +196,7 @@ void TestDiagramDocument::removingABlockFreesItsLines() {
     QCOMPARE(line->target.point, QPointF(300, 25)); // where the link point was
     QVERIFY(line->source.anchored());
     DiagramDocument reloaded;
-    reloaded.loadText(doc.saveText()); // a saved drawing never points at a missing block
+    QVERIFY(reloaded.loadText(doc.saveText())); // a saved drawing never points at a missing block
 
     doc.undoStack()->undo();
     QCOMPARE(doc.saveText(), before);
@@ -208,24 +204,24 @@ void TestDiagramDocument::removingABlockFreesItsLines() {
 
 void TestDiagramDocument::clearingLinkPointsFreesLines() {
     DiagramDocument doc;
-    const int a = doc.insert(box(QStringLiteral("Mi1"), QRectF(0, 0, 100, 50), ""));
-    const int l = doc.insert(
+    const int a = *doc.insert(box(QStringLiteral("Mi1"), QRectF(0, 0, 100, 50), ""));
+    const int l = *doc.insert(
         DiagramControl::line(ControlKind::Line, LineEnd{a, 3, {}}, LineEnd{0, 0, {500, 0}}));
     DiagramControl block = *doc.model().control(a);
     block.linkPoints = {{LinkSide::Up, {0.5, 0.5}}};
     doc.change(block, QStringLiteral("Points de liaison"));
     QVERIFY(!doc.model().control(l)->source.anchored());
     DiagramDocument reloaded;
-    reloaded.loadText(doc.saveText());
+    QVERIFY(reloaded.loadText(doc.saveText()));
     QCOMPARE(reloaded.model().count(), 2);
 }
 
 void TestDiagramDocument::undoRedoGivesBackTheSameTexts() {
     DiagramDocument doc;
     QStringList texts{doc.saveText()};
-    const int a = doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
+    const int a = *doc.insert(box(QStringLiteral("Mi1"), QRectF(10, 10, 150, 80), "A"));
     texts << doc.saveText();
-    const int b = doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 10, 150, 80), "B"));
+    const int b = *doc.insert(box(QStringLiteral("Mi2"), QRectF(300, 10, 150, 80), "B"));
     texts << doc.saveText();
     doc.insert(DiagramControl::line(ControlKind::Curve, LineEnd{a, 0, {}}, LineEnd{b, 0, {}}));
     texts << doc.saveText();
@@ -337,14 +333,11 @@ void TestDiagramDocument::damagedTextLeavesDrawingAsItWas() {
     doc.insert(box(QStringLiteral("Qui"), QRectF(10, 10, 250, 100), "QUI"));
     doc.insert(box(QStringLiteral("Quoi"), QRectF(20, 20, 250, 100), "QUOI"));
     const QString before = doc.saveText();
-    try {
-        doc.loadText(text);
-        QFAIL("a damaged text was loaded");
-    } catch (const DiagramError& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Le dessin enregistré est illisible")),
-                 qPrintable(e.message()));
-        QVERIFY2(e.message().contains(detail), qPrintable(e.message()));
-    }
+    QString error;
+    QVERIFY2(!doc.loadText(text, &error), "a damaged text was loaded");
+    QVERIFY2(error.startsWith(QStringLiteral("Le dessin enregistré est illisible")),
+             qPrintable(error));
+    QVERIFY2(error.contains(detail), qPrintable(error));
     QCOMPARE(doc.saveText(), before);
     QCOMPARE(doc.undoStack()->count(), 2); // history kept too
 }
@@ -352,7 +345,7 @@ void TestDiagramDocument::damagedTextLeavesDrawingAsItWas() {
 void TestDiagramDocument::emptyAndWindowsTexts() {
     DiagramDocument doc;
     doc.insert(box(QStringLiteral("Qui"), QRectF(10, 10, 250, 100), "QUI"));
-    doc.loadText(QString());
+    QVERIFY(doc.loadText(QString()));
     QVERIFY(doc.model().isEmpty());
     QVERIFY(!doc.undoStack()->canUndo());
 
@@ -360,16 +353,16 @@ void TestDiagramDocument::emptyAndWindowsTexts() {
     source.insert(box(QStringLiteral("Qui"), QRectF(10, 10, 250, 100), "QUI\nligne"));
     QString crlf = source.saveText();
     crlf.replace('\n', QStringLiteral("\r\n"));
-    doc.loadText(crlf);
+    QVERIFY(doc.loadText(crlf));
     QCOMPARE(doc.model().findBlock(QStringLiteral("Qui"))->text.text, QStringLiteral("QUI\nligne"));
-    doc.loadText(QStringLiteral("  \n"));
+    QVERIFY(doc.loadText(QStringLiteral("  \n")));
     QVERIFY(doc.model().isEmpty());
 }
 
 void TestDiagramDocument::fixtureLoads() {
     // A stored interaction diagram: the object, two elements, one curve and one line.
     DiagramDocument doc;
-    doc.loadText(fixture(QStringLiteral("interaction.txt")));
+    QVERIFY(doc.loadText(fixture(QStringLiteral("interaction.txt"))));
     const DiagramModel& m = doc.model();
     QCOMPARE(m.blockCount(), 3);
     const DiagramControl* f1 = m.findControl(QStringLiteral("F1"));

@@ -46,7 +46,7 @@ struct Sheet {
         DiagramControl c = DiagramControl::block(rect);
         c.name = name;
         c.text.text = name;
-        return editor->document()->insert(c);
+        return *editor->document()->insert(c);
     }
     // The mouse passing over the canvas, no button down.
     void hover(const QPointF& scenePoint) {
@@ -195,7 +195,7 @@ void TestDiagramEditor::lineEndsAreReconnectedByDragging() {
     const int c = sheet.addBox(QStringLiteral("C"), QRectF(300, 300, 100, 60));
     DiagramControl link = DiagramControl::line(ControlKind::Line, {a, 3, {}}, {b, 2, {}});
     link.requiresConnection = true;
-    const int l = sheet.editor->document()->insert(link);
+    const int l = *sheet.editor->document()->insert(link);
     sheet.editor->select(l);
 
     // The target end, dragged onto the top of C.
@@ -218,7 +218,7 @@ void TestDiagramEditor::doubleClickEditsTextInPlace() {
     const int b = sheet.addBox(QStringLiteral("Mi2"), QRectF(400, 40, 100, 60));
     DiagramControl f = DiagramControl::line(ControlKind::Line, {a, 3, {}}, {b, 2, {}});
     f.text.text = QStringLiteral("F1");
-    const int line = sheet.editor->document()->insert(f);
+    const int line = *sheet.editor->document()->insert(f);
 
     // Block text: typed, kept with Ctrl+Return, undone in one step.
     QTest::mouseDClick(sheet.viewport(), Qt::LeftButton, {}, sheet.at({100, 100}));
@@ -254,7 +254,7 @@ void TestDiagramEditor::dragMovesSelectionAndLinesFollow() {
     Sheet sheet;
     const int a = sheet.addBox(QStringLiteral("A"), QRectF(40, 40, 100, 60));
     const int b = sheet.addBox(QStringLiteral("B"), QRectF(300, 40, 100, 60));
-    const int l = sheet.editor->document()->insert(
+    const int l = *sheet.editor->document()->insert(
         DiagramControl::line(ControlKind::Curve, {a, 3, {}}, {b, 2, {}}));
     const QString before = sheet.editor->document()->saveText();
     const int steps = sheet.editor->document()->undoStack()->count();
@@ -490,7 +490,7 @@ void TestDiagramEditor::styleToolsFollowWhatIsSelected() {
     Sheet sheet;
     const int a = sheet.addBox("A", QRectF(40, 40, 100, 60));
     const int b = sheet.addBox("B", QRectF(300, 40, 100, 60));
-    const int line = sheet.editor->document()->insert(
+    const int line = *sheet.editor->document()->insert(
         DiagramControl::line(ControlKind::Line, {a, 3, {}}, {b, 2, {}}));
     auto enabled = [&](const QString& name) { return toolNamed(sheet.toolbar, name)->isEnabled(); };
     // Nothing selected: nothing to apply a style to, but the zoom serves.
@@ -516,7 +516,7 @@ void TestDiagramEditor::newLineShowsInsideTheDrawing() {
         c.name = name;
         c.text.text = name;
         c.linkPoints = {{LinkSide::Up, {0.5, 0.5}}};
-        return sheet.editor->document()->insert(c);
+        return *sheet.editor->document()->insert(c);
     };
     const int a = ellipse("Usager", QRectF(10, 10, 150, 80));
     const int b = ellipse("Énergie", QRectF(900, 10, 150, 80));
@@ -525,7 +525,7 @@ void TestDiagramEditor::newLineShowsInsideTheDrawing() {
     DiagramControl curve = DiagramControl::line(ControlKind::Curve, {a, 0, {}}, {b, 0, {}});
     curve.pen = {Qt::blue, 4, true};
     curve.text.text = "F1";
-    const int id = sheet.editor->document()->insert(curve);
+    const int id = *sheet.editor->document()->insert(curve);
 
     const DiagramModel& model = sheet.editor->model();
     const QRectF bounds = diagram::controlBounds(model, *model.control(id));
@@ -555,9 +555,9 @@ void TestDiagramEditor::handlesShowAboveEverything() {
     DiagramControl box = DiagramControl::block(QRectF(100, 100, 200, 100));
     box.fill = QColor(255, 230, 128);
     box.linkPoints.append({LinkSide::Up, {0.5, 0.5}});
-    const int a = sheet.editor->document()->insert(box);
+    const int a = *sheet.editor->document()->insert(box);
     const int b = sheet.addBox("B", QRectF(500, 300, 100, 60));
-    const int line = sheet.editor->document()->insert(
+    const int line = *sheet.editor->document()->insert(
         DiagramControl::line(ControlKind::Line, {a, 4, {}}, {b, 2, {}}));
     sheet.editor->document()->sendToBack({line});
     const QPointF end(200, 150); // the centre of the yellow block

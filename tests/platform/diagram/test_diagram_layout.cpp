@@ -18,7 +18,7 @@ int addEllipse(DiagramDocument& doc, const QString& name, const QRectF& rect) {
     c.name = name;
     c.text.text = name;
     c.linkPoints.append({LinkSide::Up, {0.5, 0.5}});
-    return doc.insert(c);
+    return *doc.insert(c);
 }
 
 bool overlap(const QRectF& a, const QRectF& b) {
@@ -206,7 +206,7 @@ void TestDiagramLayout::spreadIgnoresWhatItCannotPlace() {
     const int objet = addEllipse(doc, "ObjetEtude", QRectF(300, 300, 250, 100));
     const int a = addEllipse(doc, "A", QRectF(10, 10, 150, 80));
     const int link =
-        doc.insert(DiagramControl::line(ControlKind::Line, {a, 0, {}}, {objet, 0, {}}));
+        *doc.insert(DiagramControl::line(ControlKind::Line, {a, 0, {}}, {objet, 0, {}}));
     const int steps = doc.undoStack()->count();
     // Unknown centre, or nothing to place: no change, no undo step.
     doc.spreadAround(999, {a});

@@ -52,7 +52,7 @@ void drawFunctions(DiagramDocument& doc) {
     objet.font.colour = Qt::blue;
     objet.text.text = "Cafetière";
     objet.linkPoints = {{LinkSide::Up, {0.5, 0.5}}};
-    const int objetId = doc.insert(objet);
+    const int objetId = *doc.insert(objet);
     QList<int> ids;
     for (int i = 0; i < elements.size(); ++i) {
         DiagramControl e =
@@ -61,7 +61,7 @@ void drawFunctions(DiagramDocument& doc) {
         e.pen = {QColor(128, 128, 128), 2, false};
         e.text.text = elements[i];
         e.linkPoints.append({LinkSide::Up, {0.5, 0.5}});
-        ids << doc.insert(e);
+        ids << *doc.insert(e);
     }
     doc.spreadAround(objetId, ids);
     for (int f = 1; f <= 6; ++f) {
@@ -294,7 +294,7 @@ void TestDiagramPicture::bmpAndPngReadBack() {
     doc.insert(c);
     const QString path = dir.filePath(QStringLiteral("Idee_Depart.") + format.toLower());
     const QImage image = diagram::renderCentred(doc.model(), QSize(320, 200), 1.0);
-    diagram::savePicture(image, path, format.constData());
+    QVERIFY(diagram::savePicture(image, path, format.constData()));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -309,15 +309,12 @@ void TestDiagramPicture::unwritablePictureIsAFrenchError() {
     QTemporaryDir dir;
     DiagramDocument doc;
     const QString path = dir.filePath(QStringLiteral("absent/Diagramme.bmp"));
-    try {
-        diagram::savePicture(QImage(10, 10, QImage::Format_RGB32), path, "BMP");
-        QFAIL("no error");
-    } catch (const DiagramError& e) {
-        QCOMPARE(e.message(),
-                 QStringLiteral("Le dossier « %1 » n'existe pas : le fichier « Diagramme.bmp » "
-                                "n'a pas pu être écrit.")
-                     .arg(dir.filePath(QStringLiteral("absent"))));
-    }
+    QString error;
+    QVERIFY2(!diagram::savePicture(QImage(10, 10, QImage::Format_RGB32), path, "BMP", &error),
+             "no error");
+    QCOMPARE(error, QStringLiteral("Le dossier « %1 » n'existe pas : le fichier « Diagramme.bmp » "
+                                   "n'a pas pu être écrit.")
+                        .arg(dir.filePath(QStringLiteral("absent"))));
     QVERIFY(!QFile::exists(path));
 }
 

@@ -112,8 +112,8 @@ private slots:
             QVERIFY2(text.size() > 10, qPrintable(columns[i]));
             QVERIFY2(!text.contains("Saisissez votre texte"), qPrintable(columns[i]));
             if (columns[i].endsWith("_DESSIN")) {
-                const QList<DiagramControl> controls = diagramFromText(text);
-                QVERIFY2(controls.size() >= 3, qPrintable(columns[i]));
+                const std::optional<QList<DiagramControl>> controls = diagramFromText(text);
+                QVERIFY2(controls && controls->size() >= 3, qPrintable(columns[i]));
             }
         }
         QCOMPARE(value("SELECT OB_TEXTE FROM Objet").toString(),
@@ -142,8 +142,11 @@ private slots:
     // The function sheet's drawing: the object, one ellipse per element, one line per
     // function between the blocks its row names.
     void interactionDiagram() {
+        const std::optional<QList<DiagramControl>> controls =
+            diagramFromText(value("SELECT DI_DESSIN FROM Diagramme").toString());
+        QVERIFY(controls);
         DiagramModel model;
-        model.reset(diagramFromText(value("SELECT DI_DESSIN FROM Diagramme").toString()));
+        model.reset(*controls);
         const DiagramControl* objet = model.findBlock("ObjetEtude");
         QVERIFY(objet);
         QCOMPARE(objet->text.text, QString("Distributeur de boissons chaudes"));
@@ -164,8 +167,10 @@ private slots:
     void tree() {
         const QList<QVariantList> r = rows("SELECT AR_NOM, AR_DESSIN FROM Arbre");
         QCOMPARE(r.size(), 1);
+        const std::optional<QList<DiagramControl>> controls = diagramFromText(r[0][1].toString());
+        QVERIFY(controls);
         DiagramModel model;
-        model.reset(diagramFromText(r[0][1].toString()));
+        model.reset(*controls);
         QVERIFY(model.findBlock("Descriptif"));
         for (int n = 1; n <= 8; ++n)
             QVERIFY(model.findBlock("F" + QString::number(n)));
