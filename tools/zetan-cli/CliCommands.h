@@ -11,6 +11,8 @@ int diagramCommand(const QStringList& args);
 int rtfCommand(const QStringList& args);
 int exportCommand(const QStringList& args);
 int reportCommand(const QStringList& args);
+// etat: 0 nothing to fix, 3 something to fix, 1 a missing or damaged study.
+int stateCommand(const QStringList& args);
 
 // Shared output helpers (UTF-8 on stdout / stderr).
 void cliOut(const QString& text);

@@ -70,6 +70,11 @@ const QList<Area>& areas() {
          [](const QString&, const QStringList& args) { return exportCommand(args); },
          {{"export ETUDE.abs grille|taf|cco|changement NOM SORTIE.xlsx|SORTIE.csv",
            "écrit une grille enregistrée en classeur ou en CSV"}}},
+        {{"etat"},
+         [](const QString&, const QStringList& args) { return stateCommand(args); },
+         {{"etat ETUDE.abs",
+           "liste ce que l'étude contient et ce qui reste à corriger (sortie 3 s'il y a à "
+           "corriger)"}}},
     };
     return table;
 }
