@@ -39,11 +39,6 @@ public:
 
     QSqlDatabase projectDb() const { return QSqlDatabase::database(dbProjet, false); }
     QSqlDatabase parametersDb() const { return QSqlDatabase::database(dbParametres, false); }
-    // Free queries on the study (qry1, qry2) and the parameter file (qryP1, qryP2).
-    QSqlQuery qry1() const { return QSqlQuery(projectDb()); }
-    QSqlQuery qry2() const { return QSqlQuery(projectDb()); }
-    QSqlQuery qryP1() const { return QSqlQuery(parametersDb()); }
-    QSqlQuery qryP2() const { return QSqlQuery(parametersDb()); }
 
     // Orders a dataset by one of its table's indexes, by the index's name; an index on a
     // name (a "_NOM" column) sorts in French order.

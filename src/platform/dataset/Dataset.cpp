@@ -602,7 +602,6 @@ bool Dataset::post() {
     else
         load(rowId);
     emit stateChanged(currentState);
-    emit afterPost();
     return true;
 }
 
@@ -747,10 +746,6 @@ QStringList Dataset::fieldNames() const {
     for (const auto& entry : lookups)
         names << entry.first;
     return names;
-}
-
-bool Dataset::hasField(const QString& field) const {
-    return fieldNames().contains(field, Qt::CaseInsensitive);
 }
 
 bool Dataset::isLookupField(const QString& field) const {

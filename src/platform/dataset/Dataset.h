@@ -116,7 +116,6 @@ public:
     qint64 currentRowId() const;
     // Table columns then lookup fields.
     QStringList fieldNames() const;
-    bool hasField(const QString& field) const;
     bool isLookupField(const QString& field) const;
     // The value of `resultField` in the row where `keyField` equals `key`.
     QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField) const;
@@ -131,9 +130,8 @@ signals:
     void stateChanged(zetan::Dataset::State state);
     // A field of the current row (or edit buffer) changed.
     void fieldChanged(const QString& field);
-    // Before and after posting (sheets use these to write derived columns).
+    // Before posting (sheets use it to write derived columns).
     void beforePost();
-    void afterPost();
     // An operation failed; the message is also shown (or gathered by a FailureScope).
     void failed(const QString& message);
 

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QSpinBox>
 
 namespace zetan {
 
@@ -47,13 +46,6 @@ FieldLink* bindLineEdit(QLineEdit* edit, Dataset* dataset, const QString& field)
     });
     QObject::connect(edit, &QLineEdit::textEdited, link,
                      [link](const QString& text) { link->write(text); });
-    return link;
-}
-
-FieldLink* bindSpinBox(QSpinBox* edit, Dataset* dataset, const QString& field) {
-    auto* link = new FieldLink(dataset, field, edit,
-                               [edit](const QVariant& v) { edit->setValue(v.toInt()); });
-    QObject::connect(edit, &QSpinBox::valueChanged, link, [link](int v) { link->write(v); });
     return link;
 }
 

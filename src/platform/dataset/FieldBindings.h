@@ -9,7 +9,6 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
 
 namespace zetan {
 
@@ -36,7 +35,6 @@ private:
 };
 
 FieldLink* bindLineEdit(QLineEdit* edit, Dataset* dataset, const QString& field);
-FieldLink* bindSpinBox(QSpinBox* edit, Dataset* dataset, const QString& field);
 FieldLink* bindNumberEdit(QDoubleSpinBox* edit, Dataset* dataset, const QString& field);
 FieldLink* bindCheckBox(QCheckBox* box, Dataset* dataset, const QString& field);
 // A picture stored as encoded image bytes (PNG, JPEG, BMP) shown scaled in a label.

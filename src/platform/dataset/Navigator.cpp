@@ -83,8 +83,8 @@ void Navigator::click(Button which) {
     case Delete:
         if (dataset->isEmpty())
             break;
-        if (!confirmDelete || prompts().question(QStringLiteral(
-                                  "Voulez-vous réellement supprimer l'enregistrement ?")))
+        if (prompts().question(
+                QStringLiteral("Voulez-vous réellement supprimer l'enregistrement ?")))
             (void)dataset->remove();
         break;
     // Failures are reported by the dataset itself; the buttons follow its state.

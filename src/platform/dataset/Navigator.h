@@ -32,8 +32,6 @@ public:
 
     explicit Navigator(Dataset* dataset, QWidget* parent = nullptr);
     void setVisibleButtons(Buttons shown);
-    // Delete asks "Voulez-vous réellement supprimer l'enregistrement ?" first (default on).
-    void setConfirmDelete(bool confirm) { confirmDelete = confirm; }
     QToolButton* button(Button which) const { return buttons.value(which); }
     void click(Button which);
 
@@ -41,7 +39,6 @@ private:
     void updateButtons();
     QPointer<Dataset> dataset;
     QHash<Button, QToolButton*> buttons;
-    bool confirmDelete = true;
 };
 
 } // namespace zetan

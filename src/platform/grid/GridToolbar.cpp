@@ -210,7 +210,6 @@ void GridToolbar::addFreezeActions(GridView* view) {
             }
         });
         view->addAction(action);
-        m_freezeActions << action;
     }
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
 }

@@ -85,7 +85,6 @@ public:
     // The button with that hint (icon buttons) or caption; nullptr when not shown.
     QAbstractButton* button(const QString& name) const;
     QCheckBox* openAfterExport() const { return m_openAfter; }
-    QList<QAction*> freezeActions() const { return m_freezeActions; }
 
     // The alignment and bold buttons take the state of the current cell.
     void showCellState();
@@ -108,7 +107,6 @@ private:
     QToolButton* m_picker = nullptr;
     QCheckBox* m_openAfter = nullptr;
     QColor m_pickerColour;
-    QList<QAction*> m_freezeActions;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(GridToolbar::Commands)

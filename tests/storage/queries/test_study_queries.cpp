@@ -246,7 +246,7 @@ private slots:
         QFETCH(QString, reason);
         addFunction(1, "Filtrer");
         if (dropTable)
-            QVERIFY(dmdDatas().qry1().exec("DROP TABLE Fonction"));
+            QVERIFY(QSqlQuery(dmdDatas().projectDb()).exec("DROP TABLE Fonction"));
         else
             dmdDatas().closeStudy();
 
