@@ -1,8 +1,9 @@
 // The context sheet and the action-verb sheet, driven through their buttons.
 #include "DataGrid.h"
+#include "DatasetColumn.h"
 #include "MouseClick.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "frmListeVerbe.h"
 #include "frmSaisieContexte.h"
@@ -13,26 +14,12 @@
 using namespace zetan;
 using namespace zetan::testing;
 
-class TestContextVerbs : public QObject {
+class TestContextVerbs : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
-
-    QStringList names(Dataset& ds, const QString& field) {
-        QStringList values;
-        for (int i = 0; i < ds.recordCount(); ++i)
-            values << ds.valueAt(i, field).toString();
-        return values;
-    }
 
 private slots:
-    void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
-    }
-    void cleanup() {
-        delete fixture;
-        fixture = nullptr;
-    }
+    void init() { QVERIFY(openStudy()); }
+    void cleanup() { closeStudy(); }
 
     void contextCreatesTheObjectRowAndSavesIt() {
         TdmdDatas& d = fixture->datas;
@@ -64,7 +51,8 @@ private slots:
         }
         clickWithMouse(&sheet, "Enregistrer");
         // Ordered by name, in French order: the accent does not send "Énergie" last.
-        QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie", "Utilisateur"}));
+        QCOMPARE(columnTexts(d.tblMilieu, "MI_NOM"),
+                 (QStringList{"Cuisine", "Énergie", "Utilisateur"}));
         QCOMPARE(sheet.dbgMilieu->model()->headerData(1, Qt::Horizontal).toString(),
                  QString("Caractéristiques"));
 
@@ -75,7 +63,7 @@ private slots:
         QCOMPARE(d.tblMilieu.recordCount(), 3);
         prompts.yes();
         clickWithMouse(&sheet, "Supprimer");
-        QCOMPARE(names(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie"}));
+        QCOMPARE(columnTexts(d.tblMilieu, "MI_NOM"), (QStringList{"Cuisine", "Énergie"}));
         QCOMPARE(prompts.shown[0].text,
                  QString("Voulez-vous réellement effacer l'enregistrement ?"));
         QCOMPARE(queryFile(G_Code::StudyPath, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 2);

@@ -6,8 +6,8 @@
 #include "DiagramToolbar.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
-#include "SheetFixture.h"
 #include "SheetRegistry.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "frmAjoutFonction.h"
 #include "frmEditerFonction.h"
@@ -55,12 +55,9 @@ QList<QVariantList> rows(const QString& sql) {
 
 } // namespace
 
-class TestFunctionList : public QObject {
+class TestFunctionList : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
     QHash<QString, qint64> milieux; // element name -> MI_COMPTEUR
-
-    TdmdDatas& d() { return fixture->datas; }
 
     qint64 ajouteMilieu(const QVariant& nom) {
         if (!d().tblMilieu.append())
@@ -83,7 +80,7 @@ class TestFunctionList : public QObject {
         if (!milieu2.isEmpty())
             dialogue.cbxMilieu2->setCurrentIndex(dialogue.cbxMilieu2->findText(milieu2));
         dialogue.btnValider->click();
-        return dialogue.numeroAjoute();
+        return dialogue.addedNumber();
     }
 
     const DiagramControl* controle(TfrmListeFonction& feuille, const QString& nom) {
@@ -118,8 +115,7 @@ class TestFunctionList : public QObject {
 
 private slots:
     void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
+        QVERIFY(openStudy());
         milieux.clear();
         TdmdDatas::setIndexName(d().tblMilieu, "IDX_NOM");
         ajouteMilieu("Cuisine");
@@ -131,8 +127,7 @@ private slots:
     }
     void cleanup() {
         setSheetHost(nullptr);
-        delete fixture;
-        fixture = nullptr;
+        closeStudy();
     }
 
     void newStudyGetsTheDiagram() {
@@ -894,10 +889,10 @@ private slots:
         }
         d().tblFonction.first();
         ScriptedPrompts prompts;
-        QVERIFY(!TfrmEditerFonction::positionneFonction(9, "F9"));
+        QVERIFY(!TfrmEditerFonction::goToFunction(9, "F9"));
         QCOMPARE(prompts.lastNotice(), QString("Impossible de trouver la fonction F9 !"));
 
-        QVERIFY(TfrmEditerFonction::positionneFonction(3, "F3"));
+        QVERIFY(TfrmEditerFonction::goToFunction(3, "F3"));
         QCOMPARE(d().tblFonction.value("FE_NUMERO").toInt(), 3);
         QString entete;
         {

@@ -2,6 +2,7 @@
 // lookups, order, locate, refresh, the grid model, bindings and the navigator.
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "DatasetColumn.h"
 #include "DatasetTableModel.h"
 #include "FailureScope.h"
 #include "FieldBindings.h"
@@ -35,11 +36,8 @@ class TestDataset : public QObject {
         q.next();
         return q.value(0).toInt();
     }
-    QStringList column(Dataset& ds, const QString& field) {
-        QStringList values;
-        for (int i = 0; i < ds.recordCount(); ++i)
-            values << ds.valueAt(i, field).toString();
-        return values;
+    static QStringList column(const Dataset& ds, const QString& field) {
+        return zetan::testing::columnTexts(ds, field);
     }
     void setup(Dataset& ds, const QString& table, const QStringList& order = {}) {
         ds.setConnectionName(connection);

@@ -1,6 +1,7 @@
 // What a post leaves in the cursor without reading the table again: the row as SQLite
 // stores it (key, defaults, converted values) at its place in the order.
 #include "Dataset.h"
+#include "DatasetColumn.h"
 #include "StudySql.h"
 
 #include <QSqlDatabase>
@@ -35,10 +36,7 @@ class TestDatasetPost : public QObject {
         return row;
     }
     static QStringList column(const Dataset& ds, const QString& field) {
-        QStringList values;
-        for (int i = 0; i < ds.recordCount(); ++i)
-            values << ds.valueAt(i, field).toString();
-        return values;
+        return zetan::testing::columnTexts(ds, field);
     }
 
 private slots:
