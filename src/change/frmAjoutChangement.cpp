@@ -81,7 +81,7 @@ TfrmAjoutChangement::TfrmAjoutChangement(QWidget* parent) : QDialog(parent) {
     resize(480, sizeHint().height());
 }
 
-void TfrmAjoutChangement::appliqueType() {
+void TfrmAjoutChangement::applyType() {
     if (vfTypeGrille == Taf || vfTypeGrille == Cco) {
         setWindowTitle(vfTypeGrille == Taf ? QStringLiteral("Nouveau TAF")
                                            : QStringLiteral("Nouveau Tableau CCO"));
@@ -101,12 +101,12 @@ void TfrmAjoutChangement::appliqueType() {
 }
 
 void TfrmAjoutChangement::showEvent(QShowEvent* event) {
-    appliqueType();
+    applyType();
     QDialog::showEvent(event);
 }
 
 void TfrmAjoutChangement::btnValiderClick() {
-    appliqueType();
+    applyType();
     const QString nom = edtNom->text();
     if (nom.isEmpty()) {
         prompts().message(QStringLiteral("Veuillez saisir un nom !"));
@@ -114,7 +114,7 @@ void TfrmAjoutChangement::btnValiderClick() {
         return;
     }
     if (chkSansGrille->isChecked()) {
-        if (ecrit(nom, std::nullopt))
+        if (writeGrid(nom, std::nullopt))
             accept();
         return;
     }
@@ -136,12 +136,12 @@ void TfrmAjoutChangement::btnValiderClick() {
     modele.name = grille->name.toString();
     modele.functionCounter = grille->functions.toLongLong();
     modele.table = grille->grid.toByteArray();
-    if (ecrit(nom, modele))
+    if (writeGrid(nom, modele))
         accept();
 }
 
-bool TfrmAjoutChangement::ecrit(const QString& nom,
-                                const std::optional<NewGrid::ModelGrid>& modele) {
+bool TfrmAjoutChangement::writeGrid(const QString& nom,
+                                    const std::optional<NewGrid::ModelGrid>& modele) {
     NewGrid::Writer writer;
     if (vfTypeGrille == Taf || vfTypeGrille == Cco) {
         writer = NewGrid::writer(vfTypeGrille);

@@ -39,8 +39,8 @@ protected:
 
 private:
     // Title and name label of the grid type.
-    void appliqueType();
-    bool ecrit(const QString& nom, const std::optional<NewGrid::ModelGrid>& modele);
+    void applyType();
+    bool writeGrid(const QString& nom, const std::optional<NewGrid::ModelGrid>& modele);
 };
 
 } // namespace zetan

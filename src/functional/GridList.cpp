@@ -47,7 +47,7 @@ GridList::GridList(Config config, QWidget* parent) : Sheet(parent), cfg(std::mov
                 [this] { btnFermerClick(); });
 }
 
-bool GridList::ouvreEditeur() {
+bool GridList::openEditor() {
     frmEditeur = openEditorSheet(this, cfg.editor);
     return frmEditeur != nullptr;
 }
@@ -56,7 +56,7 @@ void GridList::btnModifierClick() {
     Dataset& t = *cfg.table;
     if (t.isEmpty() || !G_Code::PostIfEditing(t))
         return;
-    ouvreEditeur();
+    openEditor();
 }
 
 void GridList::btnSupprimerClick() {

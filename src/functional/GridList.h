@@ -42,7 +42,7 @@ public:
 
 protected:
     bool saveChanges() override;
-    bool ouvreEditeur();
+    bool openEditor();
     Dataset& table() const { return *cfg.table; }
 
 private:

@@ -65,7 +65,7 @@ TfrmAjoutCritere::TfrmAjoutCritere(QWidget* parent)
     lblNomFonction->setVisible(false);
     fields->addWidget(lblNomFonction, 1, 1);
     connect(cbxFonction, &QComboBox::currentIndexChanged, this,
-            &TfrmAjoutCritere::afficherNomFonction);
+            &TfrmAjoutCritere::showFunctionName);
 
     auto addEdit = [&](int row, const QString& caption, const QString& name,
                        const QString& column) {
@@ -111,7 +111,7 @@ qint64 TfrmAjoutCritere::fonction() const {
     return cbxFonction->model()->index(row, 0).data(kKeyRole).toLongLong();
 }
 
-void TfrmAjoutCritere::choisirFonction(qint64 key) {
+void TfrmAjoutCritere::selectFunction(qint64 key) {
     const QAbstractItemModel* model = cbxFonction->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->index(row, 0).data(kKeyRole).toLongLong() == key) {
@@ -122,7 +122,7 @@ void TfrmAjoutCritere::choisirFonction(qint64 key) {
     cbxFonction->setCurrentIndex(-1);
 }
 
-void TfrmAjoutCritere::afficherNomFonction() {
+void TfrmAjoutCritere::showFunctionName() {
     const int row = cbxFonction->currentIndex();
     const bool chosen = fonction() > 0;
     lblNomFonction->setText(chosen ? cbxFonction->model()->index(row, 1).data().toString()

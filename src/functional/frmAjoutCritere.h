@@ -19,13 +19,13 @@ public:
     // FE_COMPTEUR of the chosen function, 0 when none is chosen.
     qint64 fonction() const;
     // Chooses the function of that key in the selector (-1 chooses none).
-    void choisirFonction(qint64 key);
+    void selectFunction(qint64 key);
 
     void btnValiderClick();
     void btnAnnulerClick();
 
     // CR_COMPTEUR of the criterion "Valider" added, 0 when none was added.
-    qint64 critereAjoute() const { return ajoute; }
+    qint64 addedCriterion() const { return ajoute; }
 
     QComboBox* cbxFonction = nullptr;
     QLabel* lblNomFonction = nullptr;
@@ -36,7 +36,7 @@ public:
     QPushButton* btnAnnuler = nullptr;
 
 private:
-    void afficherNomFonction();
+    void showFunctionName();
     qint64 ajoute = 0;
 };
 

@@ -82,10 +82,10 @@ TfrmAjoutFonction::TfrmAjoutFonction(DiagramEditor* dessin, QWidget* parent)
     btnAnnuler =
         boutons.addCancel([this] { btnAnnulerClick(); }, QStringLiteral("Annule la saisie"));
 
-    remplirMilieux();
+    fillEnvironmentLists();
 }
 
-void TfrmAjoutFonction::remplirMilieux() {
+void TfrmAjoutFonction::fillEnvironmentLists() {
     cbxMilieu1->clear();
     cbxMilieu2->clear();
     for (const StudyQueries::NamedKey& milieu : StudyQueries::environmentElements()) {

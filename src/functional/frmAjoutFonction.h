@@ -29,7 +29,7 @@ public:
     void btnAnnulerClick();
 
     // FE_NUMERO of the row "Valider" added, 0 when none was added.
-    int numeroAjoute() const { return ajoute; }
+    int addedNumber() const { return ajoute; }
 
     QLineEdit* edtNom = nullptr;
     QComboBox* cbxMilieu1 = nullptr;
@@ -39,7 +39,7 @@ public:
     QPushButton* btnAnnuler = nullptr;
 
 private:
-    void remplirMilieux();
+    void fillEnvironmentLists();
     DiagramEditor* dessin;
     int ajoute = 0;
 };

@@ -60,7 +60,7 @@ void TfrmCaracterisation::actEditerFonctionExecute() {
             QStringLiteral("L'intitulé de la colonne ne correspont pas à une fonction !"));
         return;
     }
-    if (!TfrmEditerFonction::positionneFonction(entete.number, entete.code))
+    if (!TfrmEditerFonction::goToFunction(entete.number, entete.code))
         return;
     TfrmEditerFonction dialogue(entete.code, entete.text, this, [grid, col](const QString& texte) {
         grid->setText(col, Caracterisation::TitleRow, texte);

@@ -41,7 +41,7 @@ TfrmEditerFonction::TfrmEditerFonction(const QString& code, const QString& texte
     btnAnnuler = boutons.addCancel([this] { btnAnnulerClick(); });
 }
 
-bool TfrmEditerFonction::positionneFonction(int numero, const QString& code) {
+bool TfrmEditerFonction::goToFunction(int numero, const QString& code) {
     Dataset& fonction = dmdDatas().tblFonction;
     TdmdDatas::setIndexName(fonction, QStringLiteral("IDX_NUMERO"));
     if (numero > 0 && fonction.locate(QStringLiteral("FE_NUMERO"), qlonglong(numero)))

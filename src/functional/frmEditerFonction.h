@@ -14,7 +14,7 @@ namespace zetan {
 //
 // Caller's contract:
 //   1. Position the shared function table on the function:
-//          if (!TfrmEditerFonction::positionneFonction(numero, code)) return;
+//          if (!TfrmEditerFonction::goToFunction(numero, code)) return;
 //      It orders dmdDatas().tblFonction by FE_NUMERO and finds `numero`; when no row has
 //      it, it shows "Impossible de trouver la fonction " + code + " !" and returns false.
 //   2. Build the dialog with the code ("F3"), the wording to edit, and the routine that
@@ -32,7 +32,7 @@ public:
     TfrmEditerFonction(const QString& code, const QString& texte, QWidget* parent = nullptr,
                        EcritEntete ecritEntete = {});
 
-    static bool positionneFonction(int numero, const QString& code);
+    static bool goToFunction(int numero, const QString& code);
 
     QString code() const { return codeFonction; }
     QString texte() const;

@@ -151,7 +151,7 @@ void TfrmFamilleCritere::VisuCritere() {
     // the next, so that several are added in a row.
     if (criteria.isEmpty())
         return;
-    if (!choisirCritereListe(kept))
+    if (!selectListedCriterion(kept))
         lstCritere->setCurrentCell(std::clamp(keptRow, 0, lstCritere->rowCount() - 1), 0);
 }
 
@@ -162,7 +162,7 @@ qint64 TfrmFamilleCritere::critereListe() const {
     return lstCritere->item(row, 0)->data(Qt::UserRole).toLongLong();
 }
 
-bool TfrmFamilleCritere::choisirCritereListe(qint64 key) {
+bool TfrmFamilleCritere::selectListedCriterion(qint64 key) {
     for (int row = 0; key > 0 && row < lstCritere->rowCount(); ++row) {
         if (lstCritere->item(row, 0)->data(Qt::UserRole).toLongLong() == key) {
             lstCritere->setCurrentCell(row, 0);

@@ -33,7 +33,7 @@ public:
     // CR_COMPTEUR of the criterion current in the list, 0 when the list is empty.
     qint64 critereListe() const;
     // Makes the criterion of that key current in the list; false when it is not listed.
-    bool choisirCritereListe(qint64 key);
+    bool selectListedCriterion(qint64 key);
 
     DataGrid* dbgFamille = nullptr;
     Navigator* navFamille = nullptr;

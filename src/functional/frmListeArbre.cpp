@@ -53,7 +53,7 @@ TfrmListeArbre::TfrmListeArbre(QWidget* parent) : Sheet(parent) {
                 [this] { btnFermerClick(); });
 }
 
-bool TfrmListeArbre::ouvreEditeur(bool nouveau) {
+bool TfrmListeArbre::openEditor(bool nouveau) {
     SheetRequest demande;
     demande.name = QStringLiteral("frmSaisieArbre");
     demande.create = [nouveau](QWidget* onglet) -> QWidget* {
@@ -73,7 +73,7 @@ void TfrmListeArbre::btnAjouterClick() {
     if (!arbre.append())
         return;
     // Without an editor the new row would stay pending in the shared table.
-    if (!ouvreEditeur(true))
+    if (!openEditor(true))
         arbre.cancel();
 }
 
@@ -83,7 +83,7 @@ void TfrmListeArbre::btnModifierClick() {
         return;
     if (!G_Code::PostIfEditing(arbre))
         return;
-    ouvreEditeur(false);
+    openEditor(false);
 }
 
 void TfrmListeArbre::btnSupprimerClick() {

@@ -34,7 +34,7 @@ protected:
 
 private:
     // Opens the editor on the current row; `nouveau` for a row just appended.
-    bool ouvreEditeur(bool nouveau);
+    bool openEditor(bool nouveau);
 
     QPointer<QWidget> frmSaisieArbre;
 };

@@ -35,7 +35,7 @@ void TfrmListeGrille::btnAjouterClick() {
     if (!G_Code::PostIfEditing(ca) || !ca.append())
         return;
     // Without a grid sheet the new row would stay pending in the shared table.
-    if (!ouvreEditeur())
+    if (!openEditor())
         ca.cancel();
 }
 

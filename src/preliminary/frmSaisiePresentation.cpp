@@ -132,9 +132,9 @@ TfrmSaisiePresentation::TfrmSaisiePresentation(QWidget* parent) : Sheet(parent) 
     }
     pgcChapitres->setCurrentIndex(0);
     layout->addWidget(pgcChapitres, 1);
-    ajusteLectureSeule();
+    adjustReadOnly();
     // The first import makes the row, and the introduction can be typed in from then on.
-    connect(&d.tblPresentation, &Dataset::currentChanged, this, [this] { ajusteLectureSeule(); });
+    connect(&d.tblPresentation, &Dataset::currentChanged, this, [this] { adjustReadOnly(); });
 
     SheetButtons buttons(this, layout);
     btnImprimer = buttons.add(QStringLiteral("Imprimer"),
@@ -152,7 +152,7 @@ TfrmSaisiePresentation::TfrmSaisiePresentation(QWidget* parent) : Sheet(parent) 
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
 }
 
-void TfrmSaisiePresentation::ajusteLectureSeule() {
+void TfrmSaisiePresentation::adjustReadOnly() {
     const bool ligne = dmdDatas().tblPresentation.currentIndex() >= 0;
     for (RichTextEdit* edit : chapitres)
         edit->setReadOnly(edit != chapitres.value(0) || !ligne);

@@ -51,7 +51,7 @@ protected:
     bool saveChanges() override;
 
 private:
-    void ajusteLectureSeule();
+    void adjustReadOnly();
 
     QList<RichTextEdit*> chapitres;
     bool importVisible = true;

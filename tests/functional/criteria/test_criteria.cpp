@@ -230,7 +230,7 @@ private slots:
             typeInGrid(sheet.dbgFamille, name);
         }
         // Adding a criterion stores the family being typed first.
-        QVERIFY(sheet.choisirCritereListe(2));
+        QVERIFY(sheet.selectListedCriterion(2));
         clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(rows("SELECT FA_COMPTEUR, FA_NOM FROM Famille ORDER BY FA_COMPTEUR"),
                  (QList<QVariantList>{{1, "Performances"}, {2, "Confort"}}));
@@ -246,9 +246,9 @@ private slots:
 
         QVERIFY(d.tblFamille.first());
         QCOMPARE(linkNames(), QStringList());
-        QVERIFY(sheet.choisirCritereListe(1));
+        QVERIFY(sheet.selectListedCriterion(1));
         clickWithMouse(&sheet, "Ajouter le critère à la famille");
-        QVERIFY(sheet.choisirCritereListe(4));
+        QVERIFY(sheet.selectListedCriterion(4));
         clickWithMouse(&sheet, "Ajouter le critère à la famille");
         QCOMPARE(listed(sheet), QStringList());
         // Nothing listed: nothing linked.
@@ -291,7 +291,7 @@ private slots:
 
         // "Supprimer" under the list deletes the listed criterion.
         prompts.clear();
-        QVERIFY(sheet.choisirCritereListe(4));
+        QVERIFY(sheet.selectListedCriterion(4));
         prompts.no();
         clickWithMouse(&sheet, "Supprimer");
         QCOMPARE(listed(sheet), QStringList{"Autonomie"});
@@ -363,7 +363,7 @@ private slots:
         QVERIFY(!fixture->datas.tblCritere.isEditing());
 
         // Choosing a function shows its wording in green.
-        dialog.choisirFonction(20);
+        dialog.selectFunction(20);
         QCOMPARE(dialog.cbxFonction->currentText(), QString("2"));
         QVERIFY(dialog.lblNomFonction->isVisible());
         QCOMPARE(dialog.lblNomFonction->text(), QString("Chauffer"));
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(d.tblFamille.locate("FA_NOM", "Confort"));
         whenDialogOpens([](TfrmAjoutCritere* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Ajout critère"));
-            dialog->choisirFonction(20);
+            dialog->selectFunction(20);
             dialog->edtDesignation->setText("Bruit");
             dialog->edtNiveau->setText("40 dB");
             dialog->cbxFlexibilite->setCurrentIndex(3);
@@ -404,7 +404,7 @@ private slots:
 
         // Cancelling writes nothing.
         whenDialogOpens([](TfrmAjoutCritere* dialog) {
-            dialog->choisirFonction(10);
+            dialog->selectFunction(10);
             dialog->edtDesignation->setText("Débit");
             dialog->btnAnnuler->click();
         });
