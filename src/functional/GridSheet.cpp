@@ -94,21 +94,13 @@ void GridSheet::buildWindow(const QList<QAction*>& menu,
 
 void GridSheet::ouvreGrille() {
     // A grid built or widened on opening is the user's to save; a loaded one is as stored.
-    if (stockage.isEmpty()) {
-        buildBaseGrid();
-    } else {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        QString error;
-        const bool loaded = stockage.load(*mdlGrille, &error);
-        QGuiApplication::restoreOverrideCursor();
-        if (!loaded) {
-            // The stored bytes stay in the study until the user saves another grid.
-            prompts().error(error + QStringLiteral("\nUne grille de base est créée à partir "
-                                                   "des familles de critères."));
-            buildBaseGrid();
-        }
-    }
-    ajouteColonneNouvelleFonction();
+    // A damaged grid's bytes stay in the study until the user saves another grid.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool opened = stockage.open(*mdlGrille, cfg.variant, &error);
+    QGuiApplication::restoreOverrideCursor();
+    if (!opened)
+        prompts().error(error);
 }
 
 bool gridNameAccepted(Dataset& table, const QString& keyField, const QString& nameField,
@@ -138,12 +130,6 @@ bool gridNameAccepted(Dataset& table, const QString& keyField, const QString& na
 
 void GridSheet::buildBaseGrid() {
     if (QString error; !stockage.buildBase(*mdlGrille, cfg.variant, &error))
-        FailureScope::report(error);
-}
-
-void GridSheet::ajouteColonneNouvelleFonction() {
-    // A failure leaves the grid as loaded.
-    if (QString error; !stockage.addNewestFunctionColumn(*mdlGrille, &error))
         FailureScope::report(error);
 }
 

@@ -81,7 +81,6 @@ protected:
     bool saveChanges() override;
 
 private:
-    void ajouteColonneNouvelleFonction();
     // The picture's proposed file; nullopt (said) when the grid has no name.
     std::optional<QString> fichierImage();
 

@@ -266,28 +266,19 @@ QWidget* TfrmTaf::ongletAnalyse() {
 }
 
 void TfrmTaf::ouvreGrille() {
-    Dataset& table = donnees.table;
+    const Dataset& table = donnees.table;
+    // The base layout needs a row to record its counter in.
+    std::optional<Caracterisation::Variant> base;
+    if (donnees.config.baseLayout && table.isActive() && !table.isEmpty())
+        base = Caracterisation::Variant::ChangeAndCost;
     // A grid built or widened on opening is the user's to save; a loaded one is as stored.
-    bool construite = stockage.isEmpty();
-    if (!construite) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        QString error;
-        const bool loaded = stockage.load(*mdlTaf, &error);
-        QGuiApplication::restoreOverrideCursor();
-        if (!loaded) {
-            // The stored bytes stay in the study until the user saves another grid.
-            prompts().error(error + QStringLiteral("\nUne grille de base est créée à partir "
-                                                   "des familles de critères."));
-            construite = true;
-        }
-    }
+    // A damaged grid's bytes stay in the study until the user saves another grid.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    if (construite && donnees.config.baseLayout && table.isActive() && !table.isEmpty() &&
-        !stockage.buildBase(*mdlTaf, Caracterisation::Variant::ChangeAndCost, &error))
-        FailureScope::report(error);
-    // A failure leaves the grid as loaded.
-    if (!stockage.addNewestFunctionColumn(*mdlTaf, &error))
-        FailureScope::report(error);
+    const bool opened = stockage.open(*mdlTaf, base, &error);
+    QGuiApplication::restoreOverrideCursor();
+    if (!opened)
+        prompts().error(error);
 }
 
 void TfrmTaf::chargeTriCroise() {

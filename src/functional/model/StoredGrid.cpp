@@ -52,6 +52,26 @@ bool StoredGrid::load(GridModel& grid, QString* error) {
     return true;
 }
 
+bool StoredGrid::open(GridModel& grid, std::optional<Caracterisation::Variant> base,
+                      QString* error) {
+    QStringList reasons;
+    QString reason;
+    bool build = isEmpty();
+    if (!build && !load(grid, &reason)) {
+        reasons << reason +
+                       QStringLiteral("\nUne grille de base est créée à partir des familles de "
+                                      "critères.");
+        build = true;
+    }
+    if (build && base && !buildBase(grid, *base, &reason))
+        reasons << reason;
+    if (!addNewestFunctionColumn(grid, &reason))
+        reasons << reason;
+    if (error)
+        *error = reasons.join(QLatin1Char('\n'));
+    return reasons.isEmpty();
+}
+
 bool StoredGrid::buildBase(GridModel& grid, Caracterisation::Variant variant, QString* error) {
     const qint64 count = Caracterisation::buildBaseGrid(
         grid, StudyQueries::functionsByNumber(), StudyQueries::familiesWithCriteria(), variant);

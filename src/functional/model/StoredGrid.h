@@ -29,6 +29,11 @@ public:
     // Loads the row's grid into `grid`, recalculated. On a damaged stream `grid` is left
     // as it was, false, and the bytes stay in the row until another grid is saved.
     bool load(GridModel& grid, QString* error);
+    // The opening step of a grid sheet: the stored grid or, when there is none or it is
+    // damaged, the base grid in `base` (none: `grid` is left as it is); then the newest
+    // function's column. False when anything went wrong on the way, every reason in
+    // `error`; the grid is usable all the same.
+    bool open(GridModel& grid, std::optional<Caracterisation::Variant> base, QString* error);
     // Lays out the base grid from the study's functions and families and records its
     // counter in the row (left alone when it already holds it).
     bool buildBase(GridModel& grid, Caracterisation::Variant variant, QString* error);

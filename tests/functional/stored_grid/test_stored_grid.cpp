@@ -167,6 +167,48 @@ private slots:
         QCOMPARE(inFile("Select TA_NB_FONCTION From Taf"), (QList<QVariantList>{{3}}));
     }
 
+    // The opening step of the sheets: loaded, or the base grid in place of none or a
+    // damaged one, then the newest function's column.
+    void opening_data() {
+        QTest::addColumn<QString>("stored"); // "none", "grid", "damaged"
+        QTest::addColumn<bool>("withBase");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("message");
+        // Base grid: the seven fixed columns and one per function, here two.
+        QTest::newRow("stored") << "grid" << true << 9 << false << QString();
+        QTest::newRow("none") << "none" << true << 9 << true << QString();
+        QTest::newRow("damaged") << "damaged" << true << 9 << true
+                                 << "\nUne grille de base est créée à partir des familles de "
+                                    "critères.";
+        // No base layout (a cost-target table): the grid stays as it was (-1: a new grid's).
+        QTest::newRow("none, no base") << "none" << false << -1 << true << QString();
+    }
+    void opening() {
+        QFETCH(QString, stored);
+        QFETCH(bool, withBase);
+        QFETCH(int, columns);
+        QFETCH(bool, changed);
+        QFETCH(QString, message);
+        addFunction(1, "Un");
+        addFunction(2, "Deux");
+        QByteArray bytes = stored == "none" ? QByteArray() : smallGrid();
+        if (stored == "damaged")
+            bytes.chop(10);
+        addTaf(bytes, 2);
+        StoredGrid stored_(taf(), GridField, CountField);
+        GridModel grid;
+        QString error;
+        std::optional<Caracterisation::Variant> base;
+        if (withBase)
+            base = Caracterisation::Variant::ChangeAndCost;
+        QCOMPARE(stored_.open(grid, base, &error), message.isEmpty());
+        QVERIFY2(error.endsWith(message), qPrintable(error));
+        QCOMPARE(grid.columnCount(), columns < 0 ? GridModel().columnCount() : columns);
+        QCOMPARE(stored_.changed(grid), changed);
+        QCOMPARE(taf().value(CountField), QVariant(2));
+    }
+
     void damagedStream_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
