@@ -3,7 +3,7 @@
 #include "GridView.h"
 #include "RichTextEdit.h"
 #include "ScriptedPrompts.h"
-#include "SheetFixture.h"
+#include "SheetTest.h"
 #include "StudyFixtures.h"
 #include "TriCroiseCalcul.h"
 #include "TriCroiseChart.h"
@@ -62,9 +62,8 @@ bool hasColour(const QImage& image, const QColor& colour) {
 
 Q_DECLARE_METATYPE(Entries)
 
-class TestCrossSort : public QObject {
+class TestCrossSort : public SheetTest {
     Q_OBJECT
-    SheetFixture* fixture = nullptr;
 
     void addFunctions(const QStringList& names) {
         Dataset& f = fixture->datas.tblFonction;
@@ -120,14 +119,8 @@ class TestCrossSort : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
 
-    void init() {
-        fixture = new SheetFixture;
-        QVERIFY(fixture->newStudy());
-    }
-    void cleanup() {
-        delete fixture;
-        fixture = nullptr;
-    }
+    void init() { QVERIFY(openStudy()); }
+    void cleanup() { closeStudy(); }
 
     // --- computations on plain grids ---
 

@@ -1,22 +1,20 @@
 // Study files: creation, opening, upgrade of old files, refusal of files that are not
 // studies, and the parameter file.
+#include "CliRun.h"
 #include "Datas_dmd.h"
+#include "FileSizeLimit.h"
 #include "G_Code.h"
 #include "Schema.h"
 #include "ScriptedPrompts.h"
-#include "StudyFixtures.h"
 #include "StudyCommands.h"
+#include "StudyFixtures.h"
 #include "StudyLifecycle.h"
 #include "StudyUpgrade.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace zetan;
 using namespace zetan::testing;
@@ -59,15 +57,6 @@ class TestStudy : public QObject {
         }
         QSqlDatabase::removeDatabase("upgrade-log");
         return executed;
-    }
-
-    int runCli(const QStringList& args, QString* err = nullptr) {
-        QProcess cli;
-        cli.start(QStringLiteral(ZETAN_BUILD_DIR "/zetan-cli"), args);
-        cli.waitForFinished(60000);
-        if (err)
-            *err = QString::fromUtf8(cli.readAllStandardError());
-        return cli.exitCode();
     }
 
 private slots:
@@ -429,14 +418,12 @@ private slots:
             // The disk refuses to grow any file past a few kilobytes: the new study cannot
             // be written, and the open one must come out of it as it was.
             ScriptedPrompts prompts;
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit saved{};
-            getrlimit(RLIMIT_FSIZE, &saved);
-            rlimit small = saved;
-            small.rlim_cur = 8 * 1024;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-            const bool created = createStudyCommand(file);
-            setrlimit(RLIMIT_FSIZE, &saved);
+            bool created = false;
+            {
+                FileSizeLimit small(8 * 1024);
+                QVERIFY(small.isLowered());
+                created = createStudyCommand(file);
+            }
             QVERIFY(!created);
             QVERIFY(prompts.lastNotice().contains("n'a pas pu être créée"));
         }
@@ -542,33 +529,33 @@ private slots:
     void commandLine() {
         const QString file = path("cli.abs");
         QFile::remove(file);
-        QCOMPARE(runCli({"new", file}), 0);
-        QCOMPARE(runCli({"check", file}), 0);
+        QCOMPARE(cliCode({"new", file}), 0);
+        QCOMPARE(cliCode({"check", file}), 0);
 
         const QString old = makeOldStudy("cli-old.abs");
         QString err;
-        QCOMPARE(runCli({"check", old}, &err), 1);
+        QCOMPARE(cliCode({"check", old}, &err), 1);
         QVERIFY(err.contains("Changement"));
-        QCOMPARE(runCli({"open", old}), 0);
-        QCOMPARE(runCli({"check", old}), 0);
+        QCOMPARE(cliCode({"open", old}), 0);
+        QCOMPARE(cliCode({"check", old}), 0);
 
-        QCOMPARE(runCli({"check", QStringLiteral(ZETAN_TEST_DATA "/storage/old_study.sql")}, &err),
+        QCOMPARE(cliCode({"check", QStringLiteral(ZETAN_TEST_DATA "/storage/old_study.sql")}, &err),
                  1);
         QVERIFY(err.contains("n'est pas une étude Zetan"));
-        QCOMPARE(runCli({"check"}), 2);
-        QCOMPARE(runCli({"new", "a", "b"}), 2);
+        QCOMPARE(cliCode({"check"}), 2);
+        QCOMPARE(cliCode({"new", "a", "b"}), 2);
 
         // An existing study is kept unless the user asks for its replacement.
         queryFile(file, "INSERT INTO Milieu (MI_NOM) VALUES ('Utilisateur')");
         const QByteArray before = fileDigest(file);
-        QCOMPARE(runCli({"new", file}, &err), 1);
+        QCOMPARE(cliCode({"new", file}, &err), 1);
         QVERIFY(err.contains("existe déjà"));
         QVERIFY(err.contains("--remplacer"));
         QCOMPARE(fileDigest(file), before);
-        QCOMPARE(runCli({"new", "--remplacer", file}), 0);
+        QCOMPARE(cliCode({"new", "--remplacer", file}), 0);
         QCOMPARE(queryFile(file, "SELECT COUNT(*) FROM Milieu")[0][0].toInt(), 0);
-        QCOMPARE(runCli({"check", file}), 0);
-        QCOMPARE(runCli({"inconnu"}), 2);
+        QCOMPARE(cliCode({"check", file}), 0);
+        QCOMPARE(cliCode({"inconnu"}), 2);
     }
 };
 

@@ -1,6 +1,7 @@
 // The sample study Datas/Exemple.abs as the build leaves it, read on a copy with
 // independent SQL: the content every report needs, grids and drawings that load, the
 // reports of zetan-cli, and a second generation that gives the same file.
+#include "CliRun.h"
 #include "DiagramModel.h"
 #include "DiagramText.h"
 #include "GridModel.h"
@@ -8,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,24 +20,14 @@ namespace {
 
 const QString shipped = QStringLiteral(ZETAN_BUILD_DIR "/Datas/Exemple.abs");
 
-struct Run {
-    int code = -1;
-    QString err;
-};
+using Run = CliRun;
 
 Run run(const QString& program, const QStringList& args) {
-    static QTemporaryDir runtime; // keeps Qt's start-up notice out of stderr
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    Run r;
-    if (!process.waitForFinished(120000))
-        return r;
-    r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    CliOptions options;
+    options.program = program;
+    options.environment = quietEnvironment();
+    options.timeoutMs = 120000;
+    return runCli(args, options);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // zetan-cli report: a document from a new study with the shipped templates, and the
 // refusals (missing or damaged study, no TAF, bad arguments).
-#include <QProcess>
+#include "CliRun.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -8,24 +9,13 @@
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString err;
-};
+using Run = zetan::testing::CliRun;
 
 Run cli(const QStringList& args) {
-    static QTemporaryDir runtime; // keeps Qt's start-up notice out of stderr
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(ZETAN_BUILD_DIR "/zetan-cli", args);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.code = process.exitCode();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    zetan::testing::CliOptions options;
+    options.environment = zetan::testing::quietEnvironment();
+    options.timeoutMs = 120000;
+    return zetan::testing::runCli(args, options);
 }
 
 } // namespace
