@@ -400,8 +400,6 @@ void DiagramEditor::bringIntoView(const QList<int>& ids) {
 }
 
 QPointF DiagramEditor::snapped(const QPointF& point) const {
-    if (!m_snap)
-        return point;
     return {std::round(point.x() / gridSize) * gridSize,
             std::round(point.y() / gridSize) * gridSize};
 }

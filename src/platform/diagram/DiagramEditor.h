@@ -77,8 +77,7 @@ public:
     void commitTextEdit();
     void cancelTextEdit();
 
-    bool snapToGrid() const { return m_snap; }
-    void setSnapToGrid(bool on) { m_snap = on; }
+    // `point` on the snap grid.
     QPointF snapped(const QPointF& point) const;
     void setShowLinkPoints(bool show) { m_scene->setShowLinkPoints(show); }
 
@@ -134,7 +133,6 @@ private:
     std::unique_ptr<DiagramTool> m_tool;
     std::unique_ptr<DiagramTool> m_retiredTool; // a tool may end itself from its handler
     bool m_inserting = false;
-    bool m_snap = true;
     double m_zoom = 100;
     QPlainTextEdit* m_textEdit = nullptr;
     int m_editedId = 0;

@@ -83,16 +83,6 @@ const DiagramControl* DiagramModel::blockAt(int index) const {
     return nullptr;
 }
 
-QList<int> DiagramModel::linesAttachedTo(int blockId) const {
-    QList<int> result;
-    for (int id : m_order) {
-        const DiagramControl& c = m_controls[id];
-        if (isLineKind(c.kind) && (c.source.blockId == blockId || c.target.blockId == blockId))
-            result.append(id);
-    }
-    return result;
-}
-
 QPointF DiagramModel::endPoint(const LineEnd& end) const {
     if (const DiagramControl* b = end.anchored() ? control(end.blockId) : nullptr) {
         if (end.linkIndex >= 0 && end.linkIndex < b->linkPoints.size()) {

@@ -31,9 +31,6 @@ public:
     int blockCount() const;
     const DiagramControl* blockAt(int index) const;
 
-    // Lines that have an end anchored to `blockId`.
-    QList<int> linesAttachedTo(int blockId) const;
-
     // Where a line end sits: its link point on the anchored block, else its free point.
     QPointF endPoint(const LineEnd& end) const;
     // The side a line leaves or enters by (anchored ends only; nullopt for free ends).

@@ -56,7 +56,6 @@ public:
     // that their marks never cross the other labels.
     bool showLinkPoints() const { return m_showLinkPoints; }
     void setShowLinkPoints(bool show);
-    int hoveredBlock() const { return m_hovered; }
     void setHoveredBlock(int id);
 
 signals:
