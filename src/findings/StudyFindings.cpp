@@ -149,6 +149,7 @@ private:
             return;
         }
         QSet<QString> drawn;
+        bool allRead = true;
         for (const TreeRow& tree : s.trees) {
             QString error;
             const auto controls = diagramFromText(tree.drawing, &error);
@@ -157,12 +158,16 @@ private:
                     QStringLiteral("le dessin de l'arbre %1 est illisible : %2")
                         .arg(quoted(tree.name), error),
                     {Subject::Tree, tree.key});
+                allRead = false;
                 continue;
             }
             for (const DiagramControl& c : *controls)
                 if (c.kind == ControlKind::Block && !c.name.isEmpty())
                     drawn.insert(c.name);
         }
+        // What an unreadable drawing holds is unknown: no function is said to be missing.
+        if (!allRead)
+            return;
         for (const FunctionRow& f : s.functions)
             if (!drawn.contains(TriCroise::functionCode(f.number)))
                 fix(Stage::Trees,
