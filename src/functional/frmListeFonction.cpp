@@ -49,16 +49,6 @@ QToolButton* boutonFleche(QWidget* owner, Qt::ArrowType sens, const QString& nom
     return bouton;
 }
 
-QAction* actionBarre(QToolBar* barre, QAction* avant, const QString& nom, const QString& texte,
-                     const QString& aide) {
-    auto* action = new QAction(texte, barre);
-    barre->insertAction(avant, action);
-    action->setObjectName(nom);
-    action->setToolTip(aide);
-    if (QWidget* w = barre->widgetForAction(action))
-        w->setAccessibleName(aide);
-    return action;
-}
 } // namespace
 
 TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
@@ -122,23 +112,20 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     cadDessin = panDessin->editor();
     barreDessin = panDessin->toolbar();
     // The sheet's own drawing commands come first, where a narrow window still shows them.
-    QToolBar* commandes = barreDessin->commandBar();
-    QAction* premiere = commandes->actions().value(0);
-    actAjouteBloc = actionBarre(commandes, premiere, QStringLiteral("actAjouteBloc"),
-                                QStringLiteral("Bloc"), QStringLiteral("Ajoute un bloc"));
+    actAjouteBloc = panDessin->addCommand(QStringLiteral("actAjouteBloc"), QStringLiteral("Bloc"),
+                                          QStringLiteral("Ajoute un bloc"));
     connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
-    actAjouteTexte = actionBarre(commandes, premiere, QStringLiteral("actAjouteTexte"),
-                                 QStringLiteral("Texte"), QStringLiteral("Ajoute un texte libre"));
+    actAjouteTexte =
+        panDessin->addCommand(QStringLiteral("actAjouteTexte"), QStringLiteral("Texte"),
+                              QStringLiteral("Ajoute un texte libre"));
     connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
-    actExporter =
-        actionBarre(commandes, premiere, QStringLiteral("actExporter"), QStringLiteral("Image"),
-                    QStringLiteral("Enregistre le diagramme dans une image"));
+    actExporter = panDessin->addCommand(QStringLiteral("actExporter"), QStringLiteral("Image"),
+                                        QStringLiteral("Enregistre le diagramme dans une image"));
     connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
     actDisposer =
-        actionBarre(commandes, premiere, QStringLiteral("actDisposer"), QStringLiteral("Disposer"),
-                    QStringLiteral("Dispose les milieux extérieurs autour de l'objet"));
+        panDessin->addCommand(QStringLiteral("actDisposer"), QStringLiteral("Disposer"),
+                              QStringLiteral("Dispose les milieux extérieurs autour de l'objet"));
     connect(actDisposer, &QAction::triggered, this, [this] { Disposer(); });
-    commandes->insertSeparator(premiere);
     actImprimer = barreDessin->printAction();
     verticale->setStretchFactor(0, 2);
     verticale->setStretchFactor(1, 3);

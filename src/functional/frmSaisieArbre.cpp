@@ -45,17 +45,6 @@ const QString arDescriptif = QStringLiteral("AR_DESCRIPTIF");
 const QString feNumero = QStringLiteral("FE_NUMERO");
 const QString feNom = QStringLiteral("FE_NOM");
 
-QAction* actionBarre(QToolBar* barre, QAction* avant, const QString& nom, const QString& texte,
-                     const QString& aide) {
-    auto* action = new QAction(texte, barre);
-    barre->insertAction(avant, action);
-    action->setObjectName(nom);
-    action->setToolTip(aide);
-    if (QWidget* w = barre->widgetForAction(action))
-        w->setAccessibleName(aide);
-    return action;
-}
-
 // A file name proposed from the tree's name, made fit as every proposed name is.
 QString nomFichier(const QString& nom) {
     return nom.trimmed().isEmpty() ? QStringLiteral("Arbre") : safeFileName(nom);
@@ -77,15 +66,13 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     cadDessin = panDessin->editor();
     barreDessin = panDessin->toolbar();
     barreDessin->printAction()->setVisible(false); // "Imprimer" is in the bottom bar
-    QToolBar* commandes = barreDessin->commandBar();
-    QAction* premiere = commandes->actions().value(0);
-    actAjouteBloc = actionBarre(commandes, premiere, QStringLiteral("actAjouteBloc"),
-                                QStringLiteral("Bloc"), QStringLiteral("Ajoute un bloc"));
+    actAjouteBloc = panDessin->addCommand(QStringLiteral("actAjouteBloc"), QStringLiteral("Bloc"),
+                                          QStringLiteral("Ajoute un bloc"));
     connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
-    actAjouteTexte = actionBarre(commandes, premiere, QStringLiteral("actAjouteTexte"),
-                                 QStringLiteral("Texte"), QStringLiteral("Ajoute un texte libre"));
+    actAjouteTexte =
+        panDessin->addCommand(QStringLiteral("actAjouteTexte"), QStringLiteral("Texte"),
+                              QStringLiteral("Ajoute un texte libre"));
     connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
-    commandes->insertSeparator(premiere);
     layout->addWidget(panDessin, 1);
     connect(cadDessin, &DiagramEditor::focusLost, this, [this] { cadDessinExit(); });
 

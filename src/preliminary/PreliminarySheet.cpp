@@ -81,16 +81,12 @@ void PreliminarySheet::buildWindow() {
     cadDessin = panDessin->editor();
     cadDessin->setAccessibleName(m_form.caption);
     barreDessin = panDessin->toolbar();
-    QToolBar* commandes = barreDessin->commandBar();
-    QAction* apres = barreDessin->printAction();
-    actExporter = new QAction(QStringLiteral("Image"), commandes);
     // Right after the print preview: the two outputs of the drawing side by side.
-    commandes->insertAction(commandes->actions().value(commandes->actions().indexOf(apres) + 1),
-                            actExporter);
-    actExporter->setObjectName(QStringLiteral("actExporter"));
-    actExporter->setToolTip(QStringLiteral("Enregistre le dessin dans une image"));
-    if (QWidget* w = commandes->widgetForAction(actExporter))
-        w->setAccessibleName(actExporter->toolTip());
+    const QList<QAction*> commandes = barreDessin->commandBar()->actions();
+    actExporter =
+        panDessin->addCommand(QStringLiteral("actExporter"), QStringLiteral("Image"),
+                              QStringLiteral("Enregistre le dessin dans une image"),
+                              commandes.value(commandes.indexOf(barreDessin->printAction()) + 1));
     connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
 
     // The method panel.

@@ -5,6 +5,7 @@
 
 #include <QGraphicsView>
 #include <QMenu>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace zetan {
@@ -86,6 +87,23 @@ DiagramPanel::DiagramPanel(QWidget* parent)
     connect(m_editor, &DiagramEditor::controlSelected, this,
             [this](int id) { targetSelected(id); });
     connect(m_editor, &DiagramEditor::controlUnselected, this, [this] { m_target = 0; });
+}
+
+QAction* DiagramPanel::addCommand(const QString& objectName, const QString& text,
+                                  const QString& hint, QAction* before) {
+    QToolBar* bar = m_toolbar->commandBar();
+    if (!before) {
+        if (!m_commandsEnd)
+            m_commandsEnd = bar->insertSeparator(bar->actions().value(0));
+        before = m_commandsEnd;
+    }
+    auto* action = new QAction(text, bar);
+    bar->insertAction(before, action);
+    action->setObjectName(objectName);
+    action->setToolTip(hint);
+    if (QWidget* button = bar->widgetForAction(action))
+        button->setAccessibleName(hint);
+    return action;
 }
 
 void DiagramPanel::setMenuEnabled(bool enabled) {

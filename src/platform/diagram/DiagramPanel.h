@@ -25,6 +25,12 @@ public:
     DiagramEditor* editor() const { return m_editor; }
     DiagramToolbar* toolbar() const { return m_toolbar; }
 
+    // Adds a command of the sheet to the toolbar's command row, named `objectName`, with
+    // `hint` as tooltip and accessible name: before `before`, or by default after the
+    // sheet's other commands, ahead of the toolbar's own (a narrow window still shows it).
+    QAction* addCommand(const QString& objectName, const QString& text, const QString& hint,
+                        QAction* before = nullptr);
+
     // The pop-up menu; it opens over a block or text block selected last, never on a
     // line or on nothing. A sheet without it turns it off.
     QMenu* menu() const { return m_menu; }
@@ -48,7 +54,8 @@ private:
     DiagramToolbar* m_toolbar;
     QMenu* m_menu;
     QAction* m_copyFill;
-    QList<QAction*> m_alignments; // in Alignment order
+    QAction* m_commandsEnd = nullptr; // the separator after the sheet's commands
+    QList<QAction*> m_alignments;     // in Alignment order
     bool m_menuEnabled = true;
     int m_target = 0;
 };

@@ -293,6 +293,18 @@ void TestDiagramDocument::damagedTextLeavesDrawingAsItWas_data() {
     QTest::newRow("bad colour") << head + QString(block).replace("fill=#ffffff", "fill=blanc") +
                                        "\nend 1\n"
                                 << "blanc";
+    // A record is read to its end; the first fault is the one told, and a field cut short
+    // is never read past its parts.
+    QTest::newRow("first fault told")
+        << head + QString(block).replace("w=10", "w=dix").replace("fill=#ffffff", "fill=blanc") +
+               "\nend 1\n"
+        << "« dix »";
+    QTest::newRow("pen cut short")
+        << head + QString(block).replace("pen=#000000,1,solid", "pen=#000000,1") + "\nend 1\n"
+        << "trait « #000000,1 »";
+    QTest::newRow("line end cut short")
+        << head + block + "\n" + QString(line).arg("1") + "\nend 2\n"
+        << "extrémité « 1 »";
     QTest::newRow("link point outside")
         << head + QString(block).replace("up:0.5:0", "up:1.5:0") + "\nend 1\n"
         << "point de liaison";
