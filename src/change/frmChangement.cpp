@@ -43,7 +43,7 @@ TfrmChangement::TfrmChangement(QWidget* parent) : GridSheet(configuration(), par
                     QStringLiteral("Exporte les masques de prjet de changement"),
                     [this] { btnExporterMasquesClick(); });
     });
-    ouvreGrille();
+    openGrid();
 }
 
 void TfrmChangement::btnAjouterMissionClick() {

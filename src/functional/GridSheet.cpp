@@ -71,7 +71,7 @@ void GridSheet::buildWindow(const QList<QAction*>& menu,
     options.commands = GridToolbar::FormatCommands | GridToolbar::StructureCommands |
                        GridToolbar::Freeze | GridToolbar::ExportPicture;
     options.picture = GridToolbar::Picture::Spread;
-    options.pictureFile = [this] { return fichierImage(); };
+    options.pictureFile = [this] { return pictureFileName(); };
     options.icon = &themeIcon;
     barGrille = new GridToolbar(grdGrille, options, this);
     layout->addWidget(barGrille);
@@ -92,7 +92,7 @@ void GridSheet::buildWindow(const QList<QAction*>& menu,
                               [this] { btnAnnulerClick(); });
 }
 
-void GridSheet::ouvreGrille() {
+void GridSheet::openGrid() {
     // A grid built or widened on opening is the user's to save; a loaded one is as stored.
     // A damaged grid's bytes stay in the study until the user saves another grid.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -133,7 +133,7 @@ void GridSheet::buildBaseGrid() {
         FailureScope::report(error);
 }
 
-std::optional<QString> GridSheet::fichierImage() {
+std::optional<QString> GridSheet::pictureFileName() {
     // The name is read from the edit buffer: nothing is posted without the grid.
     const QString nom = cfg.table->value(cfg.nameField).toString().trimmed();
     if (nom.isEmpty()) {

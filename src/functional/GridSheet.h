@@ -71,10 +71,10 @@ protected:
     void buildWindow(const QList<QAction*>& menu,
                      const std::function<void(SheetButtons&)>& buttons);
     // Loads the stored grid (or builds the base grid) and adds the newest function's column.
-    void ouvreGrille();
+    void openGrid();
     // Lays out the base grid from the families and functions and keeps its counter.
     void buildBaseGrid();
-    void marqueModifiee() { stockage.markChanged(); }
+    void markChanged() { stockage.markChanged(); }
     const Config& config() const { return cfg; }
 
     void formClose() override;
@@ -82,7 +82,7 @@ protected:
 
 private:
     // The picture's proposed file; nullopt (said) when the grid has no name.
-    std::optional<QString> fichierImage();
+    std::optional<QString> pictureFileName();
 
     Config cfg;
     // The grid's row: what is stored, its counter, whether the grid differs from it.

@@ -39,7 +39,7 @@ TfrmCaracterisation::TfrmCaracterisation(QWidget* parent) : GridSheet(configurat
                     [this] { btnGrilleBaseClick(); });
     });
     grdCaracterisation = grdGrille;
-    ouvreGrille();
+    openGrid();
 }
 
 void TfrmCaracterisation::btnGrilleBaseClick() {
@@ -47,7 +47,7 @@ void TfrmCaracterisation::btnGrilleBaseClick() {
             QStringLiteral("Voulez-vous réellement supprimer les données de la grille ?")))
         return;
     buildBaseGrid();
-    marqueModifiee();
+    markChanged();
 }
 
 void TfrmCaracterisation::actEditerFonctionExecute() {

@@ -84,8 +84,8 @@ TfrmTaf::TfrmTaf(const Taf::CostTableData& data, QWidget* parent)
     setObjectName(donnees.config.sheetName);
     setWindowTitle(donnees.config.sheetCaption);
     buildWindow();
-    ouvreGrille();
-    chargeTriCroise();
+    openGrid();
+    loadCrossSortResults();
     mdlTaf->setAutoRecalculate(true);
     mdlTaf->recalculate();
     pgcTaf->setCurrentIndex(0);
@@ -105,7 +105,7 @@ void TfrmTaf::buildWindow() {
     pgcTaf->addTab(ongletAnalyse(), QStringLiteral("Analyse"));
     connect(pgcTaf, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
-            afficheAnalyse();
+            showAnalysis();
     });
     layout->addWidget(pgcTaf, 1);
 
@@ -156,7 +156,7 @@ QWidget* TfrmTaf::ongletTaf() {
                        GridToolbar::Freeze | GridToolbar::ExportPicture |
                        GridToolbar::ExportWorkbook;
     options.picture = GridToolbar::Picture::Spread;
-    options.pictureFile = [this] { return fichierImage(); };
+    options.pictureFile = [this] { return pictureFileName(); };
     options.workbookFile = [this] {
         return QDir(G_Code::DocumentsFolder).filePath(donnees.config.workbookFile);
     };
@@ -200,7 +200,7 @@ QWidget* TfrmTaf::ongletAnalyse() {
 
     auto* droite = new QSplitter(Qt::Vertical, haut);
     // The value chart takes a third place, right of the charts.
-    QWidget* valeur = panneauValeur(haut);
+    QWidget* valeur = valuePanel(haut);
     chart::BarChartStyle souhait;
     souhait.colour = Taf::WeightColour;
     souhait.title = QStringLiteral("Souhait en %");
@@ -265,7 +265,7 @@ QWidget* TfrmTaf::ongletAnalyse() {
     return page;
 }
 
-void TfrmTaf::ouvreGrille() {
+void TfrmTaf::openGrid() {
     const Dataset& table = donnees.table;
     // The base layout needs a row to record its counter in.
     std::optional<Caracterisation::Variant> base;
@@ -281,7 +281,7 @@ void TfrmTaf::ouvreGrille() {
         prompts().error(error);
 }
 
-void TfrmTaf::chargeTriCroise() {
+void TfrmTaf::loadCrossSortResults() {
     const QByteArray stored = StudyQueries::crossSortResultGrid();
     if (!stored.isEmpty()) {
         QString error;
@@ -293,7 +293,7 @@ void TfrmTaf::chargeTriCroise() {
     chtSouhait->setBars(Taf::weightBars(*mdlTriCroise));
 }
 
-void TfrmTaf::afficheAnalyse() {
+void TfrmTaf::showAnalysis() {
     const Taf::CostTableConfig& c = donnees.config;
     chtCouts->setBars(c.costBars ? c.costBars(*mdlTaf) : Taf::costBars(*mdlTaf));
     Taf::analysisCopy(*mdlTaf, *mdlAnalyse, c.header);
@@ -322,7 +322,7 @@ void TfrmTaf::actSupprimerDetailExecute() {
         mdlTaf->removeChildRow(row);
 }
 
-std::optional<QString> TfrmTaf::fichierImage() {
+std::optional<QString> TfrmTaf::pictureFileName() {
     Dataset& table = donnees.table;
     // The name is read from the edit buffer: nothing is posted without the grid.
     const QString nom = table.value(donnees.config.nameField).toString().trimmed();
@@ -350,10 +350,10 @@ bool TfrmTaf::saveChanges() {
         FailureScope::report(error);
         return false;
     }
-    return !avecGraphiques || enregistreGraphiques();
+    return !avecGraphiques || storeCharts();
 }
 
-bool TfrmTaf::enregistreGraphiques() {
+bool TfrmTaf::storeCharts() {
     const Taf::CostTableConfig& c = donnees.config;
     Dataset& table = donnees.table;
     const QString dossier = c.picturesInDocuments ? G_Code::DocumentsFolder : G_Code::TempFolder;
@@ -493,7 +493,7 @@ void TfrmTaf::formClose() {
         donnees.table.cancel();
 }
 
-QWidget* TfrmTaf::panneauValeur(QWidget* parent) {
+QWidget* TfrmTaf::valuePanel(QWidget* parent) {
     // The value index compares a function's cost with its weight: a cost-target table
     // spreads a target by those very weights and has nothing to compare.
     if (donnees.config.table != Taf::tafConfig().table)
@@ -542,12 +542,12 @@ QWidget* TfrmTaf::panneauValeur(QWidget* parent) {
     layout->addWidget(btnExporterValeur);
     connect(pgcTaf, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
-            afficheValeur();
+            showValue();
     });
     return panneau;
 }
 
-void TfrmTaf::afficheValeur() {
+void TfrmTaf::showValue() {
     if (!vueValeur)
         return;
     const QList<ValueChart::ValuePoint> points =
@@ -581,7 +581,7 @@ void TfrmTaf::btnExporterValeurClick() {
     if (!fichier)
         return;
     // The grid as it stands, even when the tab was not shown since the last change.
-    afficheValeur();
+    showValue();
     SafeWrite::OutputFile sortie(*fichier);
     QString erreur;
     if (!sortie.open(&erreur) ||

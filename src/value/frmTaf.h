@@ -54,7 +54,7 @@ public:
     void btnExporterValeurClick();
     // What showing the "Analyse" tab does: the cost chart, the analysis copy and the
     // sub-assembly cost table when the kind of table has one.
-    void afficheAnalyse();
+    void showAnalysis();
 
     GridModel* grille() const { return mdlTaf; }
     GridModel* analyse() const { return mdlAnalyse; }
@@ -91,16 +91,16 @@ private:
     void buildWindow();
     QWidget* ongletTaf();
     QWidget* ongletAnalyse();
-    void ouvreGrille();
-    void chargeTriCroise();
-    std::optional<QString> fichierImage();
+    void openGrid();
+    void loadCrossSortResults();
+    std::optional<QString> pictureFileName();
     // Null for the kinds of table that have no value chart.
-    QWidget* panneauValeur(QWidget* parent);
+    QWidget* valuePanel(QWidget* parent);
     // The value chart and its index table from the grid and the cross-sort weights.
-    void afficheValeur();
+    void showValue();
     // Stores the charts (and the sub-assembly table) as pictures in the row being edited;
     // false on failure.
-    bool enregistreGraphiques();
+    bool storeCharts();
 
     Taf::CostTableData donnees;
     // The grid's row: what is stored, its counter, whether the grid differs from it.

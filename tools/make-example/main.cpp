@@ -499,7 +499,7 @@ private:
         }
         grid.recalculate();
         sheet.edtAnalyse->setPlainText(single(records, "analyse"));
-        sheet.afficheAnalyse();
+        sheet.showAnalysis();
         sheet.btnValiderClick();
         check(!sheet.hasUnsavedChanges(), QStringLiteral("tableau fonctions-coûts"));
     }
