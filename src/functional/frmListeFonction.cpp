@@ -333,7 +333,7 @@ void TfrmListeFonction::MajObjetEtude() {
             objet->id, dmdDatas().tblObjet.value(QStringLiteral("OB_TEXTE")).toString());
 }
 
-int TfrmListeFonction::numeroCourant() const {
+int TfrmListeFonction::currentNumber() const {
     const Dataset& fonction = dmdDatas().tblFonction;
     return fonction.isEmpty() ? 0 : fonction.value(feNumero).toInt();
 }
@@ -353,7 +353,7 @@ void TfrmListeFonction::btnSupprimerClick() {
     if (!prompts().question(QStringLiteral("Voulez-vous réellement effacer la fonction ?")))
         return;
     // The line goes only with its row: a refused deletion keeps both.
-    const QString lienNom = FonctionLien::nomFonction(numeroCourant());
+    const QString lienNom = FonctionLien::nomFonction(currentNumber());
     if (!fonction.remove())
         return;
     cadDessin->selectNone();
@@ -404,7 +404,7 @@ void TfrmListeFonction::RecreerLien() {
         return;
     QString raison;
     if (const std::optional<int> lien = FonctionLien::dessineLien(
-            *cadDessin->document(), numeroCourant(),
+            *cadDessin->document(), currentNumber(),
             fonction.value(QStringLiteral("FE_M1")).toLongLong(),
             fonction.value(QStringLiteral("FE_M2")).toLongLong(), &raison))
         cadDessin->select(*lien);
@@ -437,7 +437,7 @@ void TfrmListeFonction::Disposer() {
 }
 
 void TfrmListeFonction::AjouteTexteLibre() {
-    const int numero = numeroCourant();
+    const int numero = currentNumber();
     const std::optional<QString> texte =
         prompts().inputText(QStringLiteral("Ajout texte"), QStringLiteral("Texte : "),
                             numero > 0 ? FonctionLien::nomFonction(numero) : QString());

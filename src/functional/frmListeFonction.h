@@ -91,7 +91,7 @@ protected:
     bool saveChanges() override;
 
 private:
-    int numeroCourant() const;
+    int currentNumber() const;
 
     DiagramPanel* panDessin = nullptr;
     DiagramEditor* cadDessin = nullptr;    // the panel's

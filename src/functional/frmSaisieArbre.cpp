@@ -56,7 +56,7 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     setObjectName(QStringLiteral("frmSaisieArbre"));
     setWindowTitle(QStringLiteral("Saisie arbre"));
     TdmdDatas& d = dmdDatas();
-    connect(&d.events, &StudyEvents::functionsChanged, this, [this] { listeFonctions(); });
+    connect(&d.events, &StudyEvents::functionsChanged, this, [this] { fillFunctionList(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new TitleBand(QStringLiteral("Saisie arbre fonctionnel"), this));
@@ -164,13 +164,13 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     bouton(ligneFonctions, QStringLiteral("Imprimer"), QStringLiteral("Imprime le diagramme"),
            "btnImprimer", [this] { btnImprimerClick(); });
 
-    listeFonctions();
-    ouvreDessin();
+    fillFunctionList();
+    openDrawing();
     if (!nouveau)
-        retientLigne();
+        rememberRow();
 }
 
-void TfrmSaisieArbre::retientLigne() {
+void TfrmSaisieArbre::rememberRow() {
     const Dataset& arbre = dmdDatas().tblArbre;
     cleLigne = arbre.value(arCompteur);
     nomEnregistre = arbre.value(arNom);
@@ -178,18 +178,18 @@ void TfrmSaisieArbre::retientLigne() {
     stockeEnPassant = false;
 }
 
-bool TfrmSaisieArbre::focusVers(const QPushButton* bouton) const {
+bool TfrmSaisieArbre::focusGoingTo(const QPushButton* bouton) const {
     // The widget taking the focus is already the application's focus widget when the
     // one losing it hears of it.
     return bouton && QApplication::focusWidget() == bouton;
 }
 
-void TfrmSaisieArbre::noteStockeEnPassant() {
+void TfrmSaisieArbre::noteStoredOnLeaving() {
     stockeEnPassant = true;
     cleLigne = dmdDatas().tblArbre.value(arCompteur);
 }
 
-void TfrmSaisieArbre::listeFonctions() {
+void TfrmSaisieArbre::fillFunctionList() {
     const QVariant choisi = cbxFonction->currentData();
     cbxFonction->clear();
     for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
@@ -197,7 +197,7 @@ void TfrmSaisieArbre::listeFonctions() {
     cbxFonction->setCurrentIndex(choisi.isValid() ? cbxFonction->findData(choisi) : -1);
 }
 
-int TfrmSaisieArbre::insereBloc(const DiagramControl& bloc) {
+int TfrmSaisieArbre::insertBlock(const DiagramControl& bloc) {
     // A name taken by another kind of control leaves that block out, with a message.
     QString erreur;
     const std::optional<int> id = cadDessin->document()->insert(bloc, &erreur);
@@ -206,7 +206,7 @@ int TfrmSaisieArbre::insereBloc(const DiagramControl& bloc) {
     return id.value_or(0);
 }
 
-void TfrmSaisieArbre::ouvreDessin() {
+void TfrmSaisieArbre::openDrawing() {
     DiagramDocument* document = cadDessin->document();
     const QVariant dessin = dmdDatas().tblArbre.value(arDessin);
     QString erreur;
@@ -231,7 +231,7 @@ void TfrmSaisieArbre::ouvreDessin() {
             if (cadDessin->model().findControl(FonctionLien::nomFonction(f.number)))
                 continue;
             const QRectF place(ArbreDessin::cascade(k), ArbreDessin::tailleOuverture);
-            if (insereBloc(ArbreDessin::blocFonction(f.number, f.name, place)))
+            if (insertBlock(ArbreDessin::blocFonction(f.number, f.name, place)))
                 miseEnPlace = true;
         }
     }
@@ -253,29 +253,29 @@ void TfrmSaisieArbre::showEvent(QShowEvent* event) {
 
 bool TfrmSaisieArbre::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtDesignation && event->type() == QEvent::FocusOut && !isClosing() &&
-        !focusVers(btnAnnuler))
+        !focusGoingTo(btnAnnuler))
         edtDesignationExit();
     return Sheet::eventFilter(watched, event);
 }
 
 void TfrmSaisieArbre::edtDesignationExit() {
     Dataset& arbre = dmdDatas().tblArbre;
-    if (!focusVers(btnEnregistrer) && !focusVers(btnValider)) {
+    if (!focusGoingTo(btnEnregistrer) && !focusGoingTo(btnValider)) {
         const bool enAttente = arbre.isEditing();
         if (!G_Code::PostIfEditing(arbre))
             return;
         if (enAttente)
-            noteStockeEnPassant();
+            noteStoredOnLeaving();
     }
     const QString nom = arbre.value(arNom).toString();
     if (const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine))
         cadDessin->document()->setText(racine->id, nom);
     else
-        insereBloc(ArbreDessin::blocRacine(nom));
+        insertBlock(ArbreDessin::blocRacine(nom));
 }
 
 void TfrmSaisieArbre::cadDessinExit() {
-    if (isClosing() || focusVers(btnAnnuler))
+    if (isClosing() || focusGoingTo(btnAnnuler))
         return;
     const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine);
     if (!racine)
@@ -288,8 +288,8 @@ void TfrmSaisieArbre::cadDessinExit() {
     if (!arbre.setValue(arNom, nom, this))
         return;
     // "Enregistrer" and "Valider" store it with the drawing.
-    if (!focusVers(btnEnregistrer) && !focusVers(btnValider) && arbre.post())
-        noteStockeEnPassant();
+    if (!focusGoingTo(btnEnregistrer) && !focusGoingTo(btnValider) && arbre.post())
+        noteStoredOnLeaving();
 }
 
 void TfrmSaisieArbre::btnAjouterFonctionClick() {
@@ -307,7 +307,7 @@ void TfrmSaisieArbre::btnAjouterFonctionClick() {
         StudyQueries::functionNumbered(numero);
     if (!fonction) {
         // Deleted since the list was read.
-        listeFonctions();
+        fillFunctionList();
         return;
     }
     QSizeF zone = cadDessin->canvasSize();
@@ -316,7 +316,7 @@ void TfrmSaisieArbre::btnAjouterFonctionClick() {
         zone = zoneDessin;
     const QRectF place(ArbreDessin::centre(zone, ArbreDessin::tailleAjout),
                        ArbreDessin::tailleAjout);
-    if (const int id = insereBloc(ArbreDessin::blocFonction(numero, fonction->name, place))) {
+    if (const int id = insertBlock(ArbreDessin::blocFonction(numero, fonction->name, place))) {
         cadDessin->selectNone();
         cadDessin->select(id);
     }
@@ -332,7 +332,7 @@ void TfrmSaisieArbre::btnAjouterToutesClick() {
         if (cadDessin->model().findControl(FonctionLien::nomFonction(f.number)))
             continue;
         const QRectF place(ArbreDessin::cascade(k), ArbreDessin::tailleAjout);
-        insereBloc(ArbreDessin::blocFonction(f.number, f.name, place));
+        insertBlock(ArbreDessin::blocFonction(f.number, f.name, place));
     }
     pile->endMacro();
 }
@@ -356,7 +356,7 @@ void TfrmSaisieArbre::AjouteTexteLibre() {
     DiagramControl bloc = DiagramControl::textBlock(QRectF(20, 20, 120, 40), *texte);
     bloc.text.hAlign = HAlign::Centre;
     bloc.text.vAlign = VAlign::Centre;
-    if (const int id = insereBloc(bloc))
+    if (const int id = insertBlock(bloc))
         cadDessin->select(id);
 }
 
@@ -404,17 +404,17 @@ bool TfrmSaisieArbre::saveChanges() {
     if (!arbre.setValue(arDessin, cadDessin->document()->saveText(), this) || !arbre.post())
         return false;
     jamaisEnregistre = false;
-    retientLigne();
+    rememberRow();
     dessinIllisible = false;
     miseEnPlace = false;
     cadDessin->document()->undoStack()->setClean();
-    if (!ecritLibelles())
+    if (!writeLabels())
         return false;
     emit dmdDatas().events.functionsChanged();
     return true;
 }
 
-bool TfrmSaisieArbre::ecritLibelles() {
+bool TfrmSaisieArbre::writeLabels() {
     Dataset& fonction = dmdDatas().tblFonction;
     if (!G_Code::PostIfEditing(fonction))
         return false;

@@ -76,20 +76,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ouvreDessin();
-    void listeFonctions();
+    void openDrawing();
+    void fillFunctionList();
     // Writes the wordings of the function blocks back into Fonction.
-    bool ecritLibelles();
-    int insereBloc(const DiagramControl& bloc);
+    bool writeLabels();
+    int insertBlock(const DiagramControl& bloc);
 
     // Whether the focus is going to that button of the sheet: a click on "Annuler" is no
     // leaving of a field to go on typing, and stores nothing; "Enregistrer" and "Valider"
     // store the row themselves, with one message when that fails.
-    bool focusVers(const QPushButton* bouton) const;
+    bool focusGoingTo(const QPushButton* bouton) const;
     // Leaving a field stored the row: "Annuler" takes that back.
-    void noteStockeEnPassant();
+    void noteStoredOnLeaving();
     // The name and description as the user last saved them (or found them).
-    void retientLigne();
+    void rememberRow();
 
     bool nouveau;
     // A new tree no save has stored yet.
