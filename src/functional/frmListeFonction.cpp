@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QGraphicsView>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>

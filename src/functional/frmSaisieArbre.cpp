@@ -23,11 +23,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QGraphicsView>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSplitter>

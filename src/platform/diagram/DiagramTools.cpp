@@ -222,6 +222,16 @@ LineEnd InsertTool::endAt(const QPointF& pos) const {
     return LineEnd{0, 0, m_editor.snapped(pos)};
 }
 
+void InsertTool::place(const DiagramControl& control) {
+    QString error;
+    if (const std::optional<int> id = m_editor.document()->insert(control, &error)) {
+        m_editor.finishInsert(*id);
+    } else {
+        m_editor.cancelInsert();
+        prompts().error(error);
+    }
+}
+
 void InsertTool::press(const QPointF& pos, Qt::KeyboardModifiers) {
     if (isLineKind(m_prototype.kind)) {
         m_source = endAt(pos);
@@ -232,13 +242,7 @@ void InsertTool::press(const QPointF& pos, Qt::KeyboardModifiers) {
     if (size.isEmpty())
         size = c.kind == ControlKind::TextBlock ? QSizeF(120, 32) : QSizeF(120, 64);
     c.rect = QRectF(m_editor.snapped(pos), size);
-    QString error;
-    if (const std::optional<int> id = m_editor.document()->insert(c, &error)) {
-        m_editor.finishInsert(*id);
-    } else {
-        m_editor.cancelInsert();
-        prompts().error(error);
-    }
+    place(c);
 }
 
 void InsertTool::cancel() {
@@ -277,13 +281,7 @@ void InsertTool::release(const QPointF& pos) {
     DiagramControl c = m_prototype;
     c.source = source;
     c.target = target;
-    QString error;
-    if (const std::optional<int> id = m_editor.document()->insert(c, &error)) {
-        m_editor.finishInsert(*id);
-    } else {
-        m_editor.cancelInsert();
-        prompts().error(error);
-    }
+    place(c);
 }
 
 } // namespace zetan

@@ -66,6 +66,8 @@ public:
 
 private:
     LineEnd endAt(const QPointF& pos) const;
+    // Adds the control and ends the insertion; a refusal is shown.
+    void place(const DiagramControl& control);
     DiagramControl m_prototype;
     std::optional<LineEnd> m_source;
     QGraphicsPathItem* m_preview = nullptr;
