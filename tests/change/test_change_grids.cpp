@@ -40,27 +40,10 @@ using StudyQueries::StudyFunction;
 
 namespace {
 
-QList<StudyFunction> functions(int count) {
-    QList<StudyFunction> list;
-    for (int i = 1; i <= count; ++i) {
-        StudyFunction f;
-        f.key = i;
-        f.number = i;
-        f.name = QStringLiteral("Fonction %1").arg(i);
-        list.append(f);
-    }
-    return list;
-}
-
-// Two families of two and one criteria: with three functions, rows 0 to 7.
-QList<CriteriaFamily> twoFamilies() {
-    return {{1, "Confort", {{"Bruit", "30 dB", 2}, {"Chaleur", QVariant(), QVariant()}}},
-            {2, "Sécurité", {{"Chocs", "1 m", 0}}}};
-}
-
+// Three functions and the sample families (two and one criteria): rows 0 to 7.
 QByteArray characterisationGrid() {
     GridModel grid;
-    Caracterisation::buildBaseGrid(grid, functions(3), twoFamilies());
+    Caracterisation::buildBaseGrid(grid, numberedFunctions(3), sampleFamilies());
     grid.setText(7, 4, "2");
     return grid.save();
 }
@@ -191,7 +174,7 @@ private slots:
     void layoutWithoutACharacterisationGrid() {
         GridModel grid;
         NewGrid::initWorkGrid(grid);
-        Changement::layOutWithoutModel(grid, functions(3));
+        Changement::layOutWithoutModel(grid, numberedFunctions(3));
         QCOMPARE(grid.columnCount(), 10);
         QCOMPARE(grid.rowCount(), 7);
         QCOMPARE(grid.columnWidth(0), 30);
@@ -235,7 +218,8 @@ private slots:
         QString error;
         NewGrid::ModelGrid model{5, "Grille", 0, stored};
         // The counter of the columns built, not the model's stale one.
-        QCOMPARE(Changement::layOutWithModel(grid, model, functions(3), twoFamilies(), &error),
+        QCOMPARE(Changement::layOutWithModel(grid, model, numberedFunctions(3), sampleFamilies(),
+                                             &error),
                  qint64(3));
         QCOMPARE(!error.isEmpty(), damaged);
         QCOMPARE(grid.columnCount(), 10);
@@ -246,7 +230,7 @@ private slots:
 
     void missionsAndDetails() {
         GridModel grid;
-        Changement::layOutWithoutModel(grid, functions(1));
+        Changement::layOutWithoutModel(grid, numberedFunctions(1));
         // A collapsed mission is opened before the new one is appended.
         grid.setCollapsed(3, true);
         const int etude = Changement::addMission(grid, "Etude");
@@ -280,7 +264,7 @@ private slots:
 
     void formsFromAMission() {
         GridModel grid;
-        Changement::layOutWithoutModel(grid, functions(1));
+        Changement::layOutWithoutModel(grid, numberedFunctions(1));
         grid.setText(2, 3, "M0 colonne 2");
         grid.setText(2, 4, "Détail colonne 2");
         using MissionForm::FormRow;
@@ -641,7 +625,7 @@ private slots:
 
     void exportFolderMessages() {
         GridModel grid;
-        Changement::layOutWithoutModel(grid, functions(1));
+        Changement::layOutWithoutModel(grid, numberedFunctions(1));
         grid.setCurrentCell(1, 4);
         {
             TfrmExportMasque dialog(grid);

@@ -37,13 +37,6 @@ using StudyQueries::StudyFunction;
 
 namespace {
 
-QList<StudyFunction> functions(int count) {
-    QList<StudyFunction> list;
-    for (int i = 1; i <= count; ++i)
-        list.append({i, i, QStringLiteral("Fonction %1").arg(i), 0, 0, QString()});
-    return list;
-}
-
 // A saved cross-sort result: code, name, points, "% brut", "% corrigé", then the totals.
 std::unique_ptr<GridModel> crossSortResult(const QStringList& corrected) {
     auto result = std::make_unique<GridModel>();
@@ -61,7 +54,7 @@ std::unique_ptr<GridModel> crossSortResult(const QStringList& corrected) {
 QList<int> generateWithoutModel(GridModel& grid, int functionCount, const GridModel& crossSort,
                                 double target, const QStringList& subAssemblies) {
     NewGrid::initWorkGrid(grid);
-    NewGrid::startWithoutModel(grid, functions(functionCount));
+    NewGrid::startWithoutModel(grid, numberedFunctions(functionCount));
     return Cco::generate(grid, false, functionCount, crossSort, target, subAssemblies);
 }
 

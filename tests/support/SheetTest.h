@@ -9,11 +9,13 @@
 #include "SheetFixture.h"
 #include "SheetTabs.h"
 #include "StudyFixtures.h"
+#include "StudyQueries.h"
 #include "StudySql.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QTest>
+#include <QVariant>
 
 #include <memory>
 
@@ -54,6 +56,41 @@ inline void addSampleCriteria(TdmdDatas& datas, const QStringList& emptyFamilies
                "('Bruit', '30 dB', 2), ('Chaleur', null, null), ('Chocs', '1 m', 0)");
     execOrFail(datas.projectDb(),
                "Insert into FamilleCritere (FC_FAMILLE, FC_CRITERE) values (1, 1), (1, 2), (2, 3)");
+}
+
+// The sample criteria as the queries give them: "Confort" (key 1) and "Sécurité" (key 2).
+inline QList<StudyQueries::CriteriaFamily> sampleFamilies() {
+    return {{1, "Confort", {{"Bruit", "30 dB", 2}, {"Chaleur", QVariant(), QVariant()}}},
+            {2, "Sécurité", {{"Chocs", "1 m", 0}}}};
+}
+
+// Functions keyed and numbered 1 to `count`, named "Fonction <n>", for plain grids.
+inline QList<StudyQueries::StudyFunction> numberedFunctions(int count) {
+    QList<StudyQueries::StudyFunction> list;
+    for (int i = 1; i <= count; ++i) {
+        StudyQueries::StudyFunction f;
+        f.key = i;
+        f.number = i;
+        f.name = QStringLiteral("Fonction %1").arg(i);
+        list.append(f);
+    }
+    return list;
+}
+
+// Functions appended through the shared table as a sheet appends them, numbered after
+// the last; `firstElement`, when given, is their FE_M1.
+inline void appendFunctions(TdmdDatas& datas, const QStringList& names,
+                            const QVariant& firstElement = QVariant()) {
+    Dataset& f = datas.tblFonction;
+    for (const QString& name : names) {
+        const int number = f.recordCount() + 1;
+        QVERIFY(f.append());
+        f.setValue("FE_NUMERO", number);
+        f.setValue("FE_NOM", name);
+        if (firstElement.isValid())
+            f.setValue("FE_M1", firstElement);
+        QVERIFY(f.post());
+    }
 }
 
 class SheetTest : public QObject {

@@ -23,6 +23,11 @@ inline QByteArray fileDigest(const QString& path) {
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+inline QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 inline QString readFixture(const QString& relative) {
     QFile file(QStringLiteral(ZETAN_TEST_DATA "/") + relative);
     if (!file.open(QIODevice::ReadOnly))

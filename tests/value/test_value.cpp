@@ -41,18 +41,11 @@ using StudyQueries::StudyFunction;
 
 namespace {
 
-QList<StudyFunction> functions(int count) {
-    QList<StudyFunction> list;
-    for (int i = 1; i <= count; ++i)
-        list.append({i, i, QStringLiteral("Fonction %1").arg(i), 0, 0, QString()});
-    return list;
-}
-
 // A generated table without model, as the builder makes it.
 QList<int> generateWithoutModel(GridModel& grid, int functionCount,
                                 const QList<Taf::SubAssembly>& subAssemblies) {
     NewGrid::initWorkGrid(grid);
-    NewGrid::startWithoutModel(grid, functions(functionCount));
+    NewGrid::startWithoutModel(grid, numberedFunctions(functionCount));
     return Taf::generate(grid, false, functionCount, subAssemblies, QStringLiteral("TAF"));
 }
 

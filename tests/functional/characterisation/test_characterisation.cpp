@@ -41,19 +41,6 @@ StudyFunction function(qint64 key, int number, const QString& name) {
     return f;
 }
 
-QList<StudyFunction> functions(int count) {
-    QList<StudyFunction> list;
-    for (int i = 1; i <= count; ++i)
-        list.append(function(i, i, QStringLiteral("Fonction %1").arg(i)));
-    return list;
-}
-
-// Two families of two and one criteria.
-QList<CriteriaFamily> twoFamilies() {
-    return {{1, "Confort", {{"Bruit", "30 dB", 2}, {"Chaleur", QVariant(), QVariant()}}},
-            {2, "Sécurité", {{"Chocs", "1 m", 0}}}};
-}
-
 // The workbook as LibreOffice computes it, row by row (its row 1 is the grid's row 1).
 QList<QStringList> workbookAsCsv(const QString& xlsx, const QString& outDir) {
     const QString csv = convertedText(xlsx, kCsvFilter, "csv", outDir);
@@ -70,7 +57,7 @@ QList<QStringList> workbookAsCsv(const QString& xlsx, const QString& outDir) {
 class TestCharacterisation : public SheetTest {
     Q_OBJECT
 
-    // Three functions numbered 1 to 3 and the two families of twoFamilies().
+    // Three functions numbered 1 to 3 and the two families of sampleFamilies().
     void fillStudy() {
         addSampleFunctions(d());
         addSampleCriteria(d(), {"Vide"});
@@ -102,9 +89,9 @@ private slots:
 
     void workedLayout() {
         GridModel grid;
-        QList<StudyFunction> three = functions(3);
+        QList<StudyFunction> three = numberedFunctions(3);
         three[0].key = 9; // renumbered: the highest key is not the last number
-        QCOMPARE(Caracterisation::buildBaseGrid(grid, three, twoFamilies()), qint64(9));
+        QCOMPARE(Caracterisation::buildBaseGrid(grid, three, sampleFamilies()), qint64(9));
 
         QCOMPARE(grid.columnCount(), 10);
         QCOMPARE(grid.rowCount(), 8);
@@ -170,7 +157,7 @@ private slots:
         {
             // A family without criteria: one row, a node with no child.
             GridModel grid;
-            Caracterisation::buildBaseGrid(grid, functions(2), {{1, "Vide", {}}});
+            Caracterisation::buildBaseGrid(grid, numberedFunctions(2), {{1, "Vide", {}}});
             QCOMPARE(grid.rowCount(), 4);
             QCOMPARE(grid.text(1, 3), QString("Vide"));
             QCOMPARE(grid.nodeSpan(3), 1);
@@ -180,7 +167,7 @@ private slots:
         {
             // No family: rows 0 to 2, and totals that would sum themselves are left out.
             GridModel grid;
-            QCOMPARE(Caracterisation::buildBaseGrid(grid, functions(3), {}), qint64(3));
+            QCOMPARE(Caracterisation::buildBaseGrid(grid, numberedFunctions(3), {}), qint64(3));
             QCOMPARE(grid.rowCount(), 3);
             QCOMPARE(grid.columnCount(), 10);
             QCOMPARE(Caracterisation::columnTotalFormula(7, 2), QString());
@@ -192,7 +179,7 @@ private slots:
         {
             // No function: the weight would sum itself; the grid has no formula at all.
             GridModel grid;
-            QCOMPARE(Caracterisation::buildBaseGrid(grid, {}, twoFamilies()), qint64(0));
+            QCOMPARE(Caracterisation::buildBaseGrid(grid, {}, sampleFamilies()), qint64(0));
             QCOMPARE(grid.columnCount(), 7);
             QCOMPARE(grid.rowCount(), 8);
             for (int row = 0; row < grid.rowCount(); ++row)
@@ -202,7 +189,7 @@ private slots:
 
     void manyFunctionsNameColumnsBeyondZ() {
         GridModel grid;
-        Caracterisation::buildBaseGrid(grid, functions(25), twoFamilies());
+        Caracterisation::buildBaseGrid(grid, numberedFunctions(25), sampleFamilies());
         QCOMPARE(grid.columnCount(), 32);
         QCOMPARE(grid.text(6, 4), QString("=SUM(G4:AE4)"));
         QCOMPARE(grid.text(31, 2), QString("=SUM(AE3:AE7)"));
@@ -221,22 +208,22 @@ private slots:
 
     void rebuildingForgetsTheOldGrid() {
         GridModel fresh;
-        Caracterisation::buildBaseGrid(fresh, functions(3), twoFamilies());
+        Caracterisation::buildBaseGrid(fresh, numberedFunctions(3), sampleFamilies());
         GridModel used;
-        Caracterisation::buildBaseGrid(used, functions(12), {{1, "A", {{"x", 1, 1}}}});
+        Caracterisation::buildBaseGrid(used, numberedFunctions(12), {{1, "A", {{"x", 1, 1}}}});
         used.setColumnWidth(4, 300);
         used.setRowHeight(2, 80);
         used.setBackground(9, 3, Qt::red);
         used.setFixedColumnCount(3);
         used.addRow();
         used.makeNode(4, 1);
-        Caracterisation::buildBaseGrid(used, functions(3), twoFamilies());
+        Caracterisation::buildBaseGrid(used, numberedFunctions(3), sampleFamilies());
         QCOMPARE(QString::fromUtf8(used.save()), QString::fromUtf8(fresh.save()));
     }
 
     void changeAndCostVariant() {
         GridModel grid;
-        Caracterisation::buildBaseGrid(grid, functions(3), twoFamilies(),
+        Caracterisation::buildBaseGrid(grid, numberedFunctions(3), sampleFamilies(),
                                        Caracterisation::Variant::ChangeAndCost);
         QCOMPARE(grid.columnWidth(0), grid.defaultColumnWidth());
         QCOMPARE(grid.text(2, 2), QString("NIVEAU souhaité"));
@@ -271,8 +258,8 @@ private slots:
         QFETCH(bool, added);
         QFETCH(bool, counterChanges);
         GridModel grid;
-        Caracterisation::buildBaseGrid(grid, functions(3), twoFamilies());
-        QList<StudyFunction> study = functions(3);
+        Caracterisation::buildBaseGrid(grid, numberedFunctions(3), sampleFamilies());
+        QList<StudyFunction> study = numberedFunctions(3);
         study.append(function(4, 7, "Nouvelle")); // numbered 7, key 4
         study.removeIf([&](const StudyFunction& f) { return f.key > highest; });
         const QByteArray before = grid.save();

@@ -65,17 +65,6 @@ Q_DECLARE_METATYPE(Entries)
 class TestCrossSort : public SheetTest {
     Q_OBJECT
 
-    void addFunctions(const QStringList& names) {
-        Dataset& f = fixture->datas.tblFonction;
-        for (const QString& name : names) {
-            const int number = f.recordCount() + 1;
-            QVERIFY(f.append());
-            f.setValue("FE_NUMERO", number);
-            f.setValue("FE_NOM", name);
-            QVERIFY(f.post());
-        }
-    }
-
     // Clicks the cell, types the text into the cell editor and presses Enter.
     static void typeInCell(GridView* view, int col, int row, const QString& text) {
         view->scrollToCell(col, row);
@@ -340,7 +329,7 @@ private slots:
     }
 
     void typedComparisonsComputeEverything() {
-        addFunctions({"Servir le café", "Garder au chaud", "Se nettoyer"});
+        appendFunctions(d(), {"Servir le café", "Garder au chaud", "Se nettoyer"});
         TfrmTriCroise sheet;
         showSheet(sheet);
         QCOMPARE(barHeights(sheet), (QList<int>{0, 0, 0}));
@@ -363,7 +352,7 @@ private slots:
     // Under the results, whether the typed comparisons hold together; the button lists the
     // contradictions and selects the comparison cells of the first one.
     void contradictionsShownAndSelected() {
-        addFunctions({"Servir le café", "Garder au chaud", "Se nettoyer", "Plaire"});
+        appendFunctions(d(), {"Servir le café", "Garder au chaud", "Se nettoyer", "Plaire"});
         ScriptedPrompts prompts;
         TfrmTriCroise sheet;
         showSheet(sheet);
@@ -422,7 +411,7 @@ private slots:
     void longNamesShowWhole() {
         const QString longName = "Permettre à l'utilisateur de régler la température de "
                                  "l'eau sans outil";
-        addFunctions({"Plaire", longName});
+        appendFunctions(d(), {"Plaire", longName});
         TfrmTriCroise sheet;
         showSheet(sheet);
         const GridModel& result = *sheet.grilleCalcul();
@@ -438,7 +427,7 @@ private slots:
     }
 
     void validateStaysOpenWhenThePictureCannotBeWritten() {
-        addFunctions({"A", "B"});
+        appendFunctions(d(), {"A", "B"});
         ScriptedPrompts prompts;
         TfrmTriCroise sheet;
         showSheet(sheet);
@@ -468,7 +457,7 @@ private slots:
     void greyOrSilverEditsComputeNothing() {
         QFETCH(int, col);
         QFETCH(int, row);
-        addFunctions({"A", "B", "C"});
+        appendFunctions(d(), {"A", "B", "C"});
         TfrmTriCroise sheet;
         showSheet(sheet);
         sheet.grilleTriCroise()->setText(1, 1, "H2"); // a comparison already there
@@ -480,7 +469,7 @@ private slots:
     }
 
     void manualSwitch() {
-        addFunctions({"A", "B", "C"});
+        appendFunctions(d(), {"A", "B", "C"});
         TfrmTriCroise sheet;
         showSheet(sheet);
         QVERIFY(!sheet.chkManuel->isChecked());
@@ -509,7 +498,7 @@ private slots:
     }
 
     void renamedFunctionsOnlyChangeTheNames() {
-        addFunctions({"A", "B"});
+        appendFunctions(d(), {"A", "B"});
         ScriptedPrompts prompts;
         TfrmTriCroise sheet;
         sheet.grilleTriCroise()->setText(1, 1, "H2");
@@ -523,7 +512,7 @@ private slots:
     }
 
     void functionsAddedOrDeletedKeepTheSurvivingComparisons() {
-        addFunctions({"A", "B", "C"});
+        appendFunctions(d(), {"A", "B", "C"});
         ScriptedPrompts prompts;
         TfrmTriCroise sheet;
         showSheet(sheet);
@@ -536,7 +525,7 @@ private slots:
         Dataset& f = fixture->datas.tblFonction;
         QVERIFY(f.locate("FE_NUMERO", 2));
         QVERIFY(f.remove());
-        addFunctions({"D"}); // numbered 3 by the count: renumber it 4
+        appendFunctions(d(), {"D"}); // numbered 3 by the count: renumber it 4
         QVERIFY(f.locate("FE_NOM", "D"));
         f.setValue("FE_NUMERO", 4);
         QVERIFY(f.post());
@@ -571,13 +560,13 @@ private slots:
     }
 
     void recreateAsksThenDiscards() {
-        addFunctions({"A", "B"});
+        appendFunctions(d(), {"A", "B"});
         ScriptedPrompts prompts;
         TfrmTriCroise sheet;
         showSheet(sheet);
         typeInCell(sheet.grdTriCroise, 1, 1, "V3");
         QCOMPARE(sheet.grilleCalcul()->text(2, 2), QString("3"));
-        addFunctions({"C"});
+        appendFunctions(d(), {"C"});
 
         prompts.no();
         findButton(&sheet, "Re-créer grilles")->click();
@@ -595,7 +584,7 @@ private slots:
     }
 
     void savedGridsReloadAndValidateStoresTheChart() {
-        addFunctions({"A", "B", "C"});
+        appendFunctions(d(), {"A", "B", "C"});
         QByteArray comparison, result;
         {
             TfrmTriCroise sheet;
@@ -633,7 +622,7 @@ private slots:
     }
 
     void cancelStoresNothing() {
-        addFunctions({"A", "B"});
+        appendFunctions(d(), {"A", "B"});
         {
             TfrmTriCroise sheet;
             showSheet(sheet);
@@ -653,7 +642,7 @@ private slots:
     }
 
     void damagedStoredGridIsReported() {
-        addFunctions({"A", "B"});
+        appendFunctions(d(), {"A", "B"});
         Dataset& tc = fixture->datas.tblTriCroise;
         QVERIFY(tc.append());
         tc.setValue("TC_GRILLE", QByteArray("pas une grille"));
@@ -668,7 +657,7 @@ private slots:
     }
 
     void toolbars() {
-        addFunctions({"A", "B", "C"});
+        appendFunctions(d(), {"A", "B", "C"});
         ScriptedPrompts prompts;
         TfrmTriCroise sheet;
         showSheet(sheet);
@@ -723,7 +712,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, nth);
         QFETCH(QString, proposed);
-        addFunctions({"A", "B"});
+        appendFunctions(d(), {"A", "B"});
         ScriptedPrompts prompts;
         TfrmTriCroise sheet;
         showSheet(sheet);

@@ -28,17 +28,6 @@ using namespace zetan::testing;
 
 namespace {
 
-void addFunctions(const QStringList& names) {
-    Dataset& f = dmdDatas().tblFonction;
-    for (const QString& name : names) {
-        const int number = f.recordCount() + 1;
-        QVERIFY(f.append());
-        f.setValue("FE_NUMERO", number);
-        f.setValue("FE_NOM", name);
-        QVERIFY(f.post());
-    }
-}
-
 struct SheetCase {
     std::function<void()> prepare;      // before the sheet opens
     std::function<Sheet*()> open;       // the sheet
@@ -75,7 +64,7 @@ QMap<QString, SheetCase> sheetCases() {
                           1};
     cases["Tri croisé"] = {
         [] {
-            addFunctions({"Servir", "Chauffer"});
+            appendFunctions(dmdDatas(), {"Servir", "Chauffer"});
         },
         [] { return new TfrmTriCroise; },
         [](Sheet* s) { static_cast<TfrmTriCroise*>(s)->grilleTriCroise()->setText(1, 1, "H2"); },

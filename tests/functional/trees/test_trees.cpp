@@ -55,18 +55,6 @@ void processDeferredDeletes() {
 class TestTrees : public SheetTest {
     Q_OBJECT
 
-    void addFunctions(const QStringList& names) {
-        Dataset& f = d().tblFonction;
-        for (const QString& name : names) {
-            const int number = f.recordCount() + 1;
-            QVERIFY(f.append());
-            f.setValue("FE_NUMERO", number);
-            f.setValue("FE_NOM", name);
-            f.setValue("FE_M1", 1);
-            QVERIFY(f.post());
-        }
-    }
-
     // The list, opened like its action does, and the editor it opens with `button`.
     TfrmListeArbre* openList() {
         return static_cast<TfrmListeArbre*>(onglets->openSheet(
@@ -114,7 +102,7 @@ class TestTrees : public SheetTest {
 private slots:
     void init() {
         QVERIFY(startStudy());
-        addFunctions(kSampleFunctions);
+        appendFunctions(d(), kSampleFunctions, 1);
     }
     void cleanup() { endStudy(); }
 

@@ -25,11 +25,6 @@ using namespace zetan::testing;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString thisBoot() {
     return QString::fromLatin1(fileBytes(QStringLiteral("/proc/sys/kernel/random/boot_id")))
         .trimmed();

@@ -53,11 +53,6 @@ const QString kTaf = QStringLiteral("frmTaf");
 // The cell the child types in, on the second TAF table (not the list's first row).
 constexpr int kCol = 2, kRow = 1;
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // DI_DESSIN read through a connection of its own.
 QString storedDrawing(const QString& study) {
     QString text;

@@ -25,11 +25,6 @@ using namespace zetan::testing;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // SQLite's and the driver's own words, which no message may carry.
 const QStringList kEnglish = {
     "database", "disk is full", "readonly",   "locked",  "unable to",        "malformed",
