@@ -14,18 +14,19 @@ class Dataset;
 
 // Values kept in the settings file between runs (section and key in comments).
 struct SettingsValues {
-    int language = 1;            // Application / Langue (read and written back only)
-    int height = 740;            // Application / Hauteur
-    int width = 1114;            // Application / Largeur
-    bool printChartsCdfc = true; // Cahier des charges / Imprimer les graphiques
-    bool printChartsTaf = true;  // Taf / Imprimer les graphiques
-    bool printChartsCco = true;  // Cco / Imprimer les graphiques
-    QDate taskStart;             // Planning / Tâche Début
-    QDate taskEnd;               // Planning / Tâche Fin
-    int colour = 0;              // Planning / Couleur
-    int missionColour = 0;       // Planning / Couleur mission
-    bool missionText = true;     // Planning / Texte mission
-    QString exportFolder;        // Fiches projet / Dossier
+    int language = 1;             // Application / Langue (read and written back only)
+    int height = 740;             // Application / Hauteur
+    int width = 1114;             // Application / Largeur
+    bool printChartsCdfc = true;  // Cahier des charges / Imprimer les graphiques
+    bool printChartsTaf = true;   // Taf / Imprimer les graphiques
+    bool printChartsCco = true;   // Cco / Imprimer les graphiques
+    bool gridsAsPictures = false; // Documents / Grilles en images
+    QDate taskStart;              // Planning / Tâche Début
+    QDate taskEnd;                // Planning / Tâche Fin
+    int colour = 0;               // Planning / Couleur
+    int missionColour = 0;        // Planning / Couleur mission
+    bool missionText = true;      // Planning / Texte mission
+    QString exportFolder;         // Fiches projet / Dossier
 };
 
 // Global values of the running program.

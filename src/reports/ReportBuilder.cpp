@@ -1,11 +1,13 @@
 #include "ReportBuilder.h"
 
+#include "CcoGrille.h"
 #include "DiagramModel.h"
 #include "DiagramPainter.h"
 #include "DiagramText.h"
 #include "FailureScope.h"
 #include "GridModel.h"
 #include "GridSnapshot.h"
+#include "GridTables.h"
 #include "NumberFormat.h"
 #include "ReportSources.h"
 #include "RtfReader.h"
@@ -21,6 +23,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace zetan {
@@ -284,12 +287,102 @@ struct ReportBuilder::Private {
                     const Part& part) {
         if (stored.isEmpty())
             return true;
+        if (!request.gridsAsPictures)
+            return insertGridTables(stored, spread, part);
         return insertGridPicture(drawGrid(stored, spread), fileName, part);
+    }
+
+    // A stored grid as the document's own tables at the selection, under `title` when
+    // given; a grid that cannot be read goes in as a note.
+    bool insertGridTables(const QByteArray& stored, bool spread, const Part& part,
+                          const QString& title = {}) {
+        GridModel grid;
+        if (!grid.load(stored)) {
+            if (!title.isEmpty() && !document.typeText(title + LineBreak, &error))
+                return false;
+            return note(QStringLiteral("Grille"), part);
+        }
+        grid.recalculate();
+        return insertTables(
+            GridTables::tablesOf(grid, spread ? GridTables::Look::Spread : GridTables::Look::Plain,
+                                 document.textWidths(), title),
+            title);
+    }
+
+    // The tables one after the other; only the title when there is nothing to show.
+    bool insertTables(const QList<WordTable>& tables, const QString& title) {
+        if (tables.isEmpty())
+            return title.isEmpty() || document.typeText(title + LineBreak, &error);
+        for (const WordTable& table : tables)
+            if (!document.insertTable(table, &error))
+                return false;
+        return true;
+    }
+
+    // The sub-assemblies' target costs of a CCO, as its sheet's table shows them.
+    bool insertSubAssemblyCosts(const QByteArray& stored) {
+        GridModel grid;
+        if (!grid.load(stored))
+            return true; // the CCO grid's note says it already
+        grid.recalculate();
+        const QList<Cco::SubAssemblyCost> costs = Cco::subAssemblyCosts(grid);
+        if (costs.isEmpty())
+            return true;
+        GridModel table;
+        Cco::fillSubAssemblyTable(table, costs);
+        return insertTables(
+            GridTables::tablesOf(table, GridTables::Look::Plain, document.textWidths()), {});
+    }
+
+    // Beside the value chart, the value index of each function, from the lowest.
+    bool insertValueIndices(const QList<ValueChart::ValuePoint>& points) {
+        const QLocale french(QLocale::French, QLocale::France);
+        const QList<ValueChart::ValuePoint> sorted = ValueChart::sortedByIndex(points);
+        GridModel table;
+        table.setColumnCount(4);
+        table.setRowCount(1 + int(sorted.size()));
+        table.setFixedColumnCount(0);
+        table.setFixedRowCount(1);
+        const QStringList titles{QStringLiteral("Fonction"), QStringLiteral("Importance %"),
+                                 QStringLiteral("Coût %"), QStringLiteral("Indice de valeur")};
+        for (int col = 0; col < titles.size(); ++col) {
+            table.setText(col, 0, titles[col]);
+            table.setColumnWidth(col, 110);
+        }
+        for (int i = 0; i < sorted.size(); ++i) {
+            const ValueChart::ValuePoint& p = sorted[i];
+            const QStringList texts{p.code, ValueChart::percentText(p.importance, french),
+                                    ValueChart::percentText(p.cost, french),
+                                    ValueChart::indexText(p, french)};
+            for (int col = 0; col < texts.size(); ++col) {
+                table.setText(col, i + 1, texts[col]);
+                table.setAlignment(col, i + 1,
+                                   col == 0 ? CellAlignment::Centre : CellAlignment::Right);
+            }
+        }
+        QList<WordTable> tables =
+            GridTables::tablesOf(table, GridTables::Look::Plain, document.textWidths());
+        // As narrow as its four short columns need, not across the page.
+        for (WordTable& t : tables)
+            for (int& w : t.columnWidths)
+                w = std::min(w, 1900);
+        return document.typeText(LineBreak, &error) && insertTables(tables, {});
     }
 
     // The picture drawn on a worker thread since the plan was made (see prepareGrid).
     bool insertPreparedGrid(int id, const QString& fileName, const Part& part) {
         return insertGridPicture(preparedGrids.take(id).result(), fileName, part);
+    }
+
+    // A grid of the plan: its picture prepared by prepareGrid, or its tables.
+    bool insertPlannedGrid(const QByteArray& stored, int picture, const QString& fileName,
+                           bool spread, const Part& part, const QString& title = {}) {
+        if (!request.gridsAsPictures)
+            return insertGridTables(stored, spread, part, title);
+        if (!title.isEmpty() && !document.typeText(title + LineBreak, &error))
+            return false;
+        return insertPreparedGrid(picture, fileName, part) &&
+               (title.isEmpty() || document.typeText(LineBreak, &error));
     }
 
     bool insertGridPicture(const GridPicture& picture, const QString& fileName, const Part& part) {
@@ -305,6 +398,8 @@ struct ReportBuilder::Private {
     // Large grids take most of a document's time: their pictures are drawn and encoded on
     // worker threads while the steps before them run.
     int prepareGrid(const QByteArray& stored, bool spread) {
+        if (!request.gridsAsPictures)
+            return -1; // tables are made when their step comes
         const int id = nextGridId++;
         preparedGrids.insert(
             id, QtConcurrent::run([stored, spread] { return drawGrid(stored, spread); }));
@@ -352,7 +447,8 @@ struct ReportBuilder::Private {
         const QByteArray png = encoded(ValueChart::render(points, ValueChartSize), "PNG");
         if (png.isEmpty())
             return fail(QStringLiteral("L'image %1 ne peut pas être produite.").arg(ofPart(chart)));
-        return writeWorkFile(file, png, chart) && insertPictureFile(file, chart);
+        return writeWorkFile(file, png, chart) && insertPictureFile(file, chart) &&
+               (request.gridsAsPictures || insertValueIndices(points));
     }
 
     bool insertRichText(const QByteArray& rtf, const QString& fileName, const Part& part) {
@@ -523,19 +619,21 @@ struct ReportBuilder::Private {
         if (!row) // no cross-sort: the template's text stays
             return;
         const QByteArray comparisons = (*row)[0].toByteArray(), results = (*row)[1].toByteArray();
-        const int comparisonsPicture = comparisons.isEmpty() ? -1 : prepareGrid(comparisons, false);
-        const int resultsPicture = results.isEmpty() ? -1 : prepareGrid(results, false);
+        const bool hasComparisons = !comparisons.isEmpty(), hasResults = !results.isEmpty();
+        const int comparisonsPicture = hasComparisons ? prepareGrid(comparisons, false) : -1;
+        const int resultsPicture = hasResults ? prepareGrid(results, false) : -1;
         const QByteArray chart = (*row)[2].toByteArray();
         add(QStringLiteral("Insertion du tri croisé…"), [=, this] {
             if (!select("TRITABLEAU") ||
-                (comparisonsPicture >= 0 &&
-                 !insertPreparedGrid(comparisonsPicture, QStringLiteral("Tri_Tableau.png"),
-                                     described(QStringLiteral("le tableau du tri croisé")))))
+                (hasComparisons &&
+                 !insertPlannedGrid(comparisons, comparisonsPicture,
+                                    QStringLiteral("Tri_Tableau.png"), false,
+                                    described(QStringLiteral("le tableau du tri croisé")))))
                 return false;
             if (!select("TRICALCUL") ||
-                (resultsPicture >= 0 &&
-                 !insertPreparedGrid(resultsPicture, QStringLiteral("Tri_Calcul.png"),
-                                     described(QStringLiteral("le résultat du tri croisé")))))
+                (hasResults &&
+                 !insertPlannedGrid(results, resultsPicture, QStringLiteral("Tri_Calcul.png"),
+                                    false, described(QStringLiteral("le résultat du tri croisé")))))
                 return false;
             if (!select("TRIHISTOGRAMME"))
                 return false;
@@ -554,13 +652,11 @@ struct ReportBuilder::Private {
             const int picture = grid.grid.isEmpty() ? -1 : prepareGrid(grid.grid, true);
             add(QStringLiteral("Insertion des %1 %2/%3…").arg(what).arg(i + 1).arg(grids.size()),
                 [this, grid, filePrefix, picture] {
-                    if (!document.typeText(grid.name + LineBreak, &error))
-                        return false;
                     if (grid.grid.isEmpty())
-                        return true;
-                    return insertPreparedGrid(picture, filePrefix + threeDigits(grid.key) + ".png",
-                                              storedGrid(grid.name)) &&
-                           document.typeText(LineBreak, &error);
+                        return document.typeText(grid.name + LineBreak, &error);
+                    return insertPlannedGrid(grid.grid, picture,
+                                             filePrefix + threeDigits(grid.key) + ".png", true,
+                                             storedGrid(grid.name), grid.name);
                 });
         }
     }
@@ -621,8 +717,13 @@ struct ReportBuilder::Private {
                                          QStringLiteral("le tableau des coûts")};
                 for (int i = 0; i < table->pictures.size(); ++i) {
                     const Part chart = described(charts[i] + QLatin1Char(' ') + ofPart(part));
-                    if (!select(bookmarks[i]) ||
-                        !insertStoredPicture(table->pictures[i], files[i], chart))
+                    if (!select(bookmarks[i]))
+                        return false;
+                    // The sub-assembly cost table is a grid: a table of the document.
+                    const bool costTable =
+                        i == 2 && !request.gridsAsPictures && !table->grid.isEmpty();
+                    if (costTable ? !insertSubAssemblyCosts(table->grid)
+                                  : !insertStoredPicture(table->pictures[i], files[i], chart))
                         return false;
                 }
                 const Part analysis = described(QStringLiteral("l'analyse ") + ofPart(part));

@@ -21,6 +21,8 @@ struct ReportRequest {
     QString outputPath;   // the document written (replaced when it is complete)
     QString workFolder;   // pictures and rich texts are written there before insertion
     bool withGraphics = true;
+    // The grids as pictures, as before they became the document's own tables.
+    bool gridsAsPictures = false;
     qint64 costTableKey = 0; // the TAF or CCO of an Av or Cco report
 };
 

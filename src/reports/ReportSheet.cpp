@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -88,7 +89,19 @@ ReportSheet::ReportSheet(ReportKind kind, QWidget* parent) : Sheet(parent), kind
     chkGraphiques->setChecked(graphicsSetting());
     // Kept at once: the other report sharing the value sees it when it opens.
     connect(chkGraphiques, &QCheckBox::toggled, this, [this](bool on) { graphicsSetting() = on; });
-    layout->addWidget(chkGraphiques);
+    chkGrillesImages = new QCheckBox(QStringLiteral("Grilles en images"), this);
+    chkGrillesImages->setObjectName(QStringLiteral("chkGrillesImages"));
+    chkGrillesImages->setAccessibleName(chkGrillesImages->text());
+    chkGrillesImages->setToolTip(QStringLiteral("Met les grilles dans le document en images "
+                                                "plutôt qu'en tableaux"));
+    chkGrillesImages->setChecked(G_Code::Settings.gridsAsPictures);
+    connect(chkGrillesImages, &QCheckBox::toggled, this,
+            [](bool on) { G_Code::Settings.gridsAsPictures = on; });
+    auto* options = new QHBoxLayout;
+    options->addWidget(chkGraphiques);
+    options->addWidget(chkGrillesImages);
+    options->addStretch(1);
+    layout->addLayout(options);
 
     lblMessage = new QLabel(QStringLiteral("-"), this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -182,6 +195,7 @@ void ReportSheet::btnEditerClick() {
     ReportRequest request;
     request.kind = kind;
     request.withGraphics = chkGraphiques->isChecked();
+    request.gridsAsPictures = chkGrillesImages->isChecked();
     request.workFolder = G_Code::TempFolder;
     request.templatePath = QDir(G_Code::dataFolder()).filePath(reportTemplateName(kind));
     if (grdTables) {

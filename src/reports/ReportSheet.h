@@ -29,6 +29,7 @@ public:
     bool isBuilding() const { return builder != nullptr; }
 
     QCheckBox* chkGraphiques = nullptr;
+    QCheckBox* chkGrillesImages = nullptr; // "Grilles en images", shared by the four reports
     QLabel* lblMessage = nullptr;
     QProgressBar* barProgression = nullptr;
     QTableWidget* grdTables = nullptr; // TAF or CCO; none for the other reports

@@ -17,6 +17,8 @@ const QString kCco = QStringLiteral("Cco");
 const QString kPlanning = QStringLiteral("Planning");
 const QString kForms = QStringLiteral("Fiches projet");
 const QString kPrintCharts = QStringLiteral("Imprimer les graphiques");
+const QString kDocuments = QStringLiteral("Documents");
+const QString kGridsAsPictures = QStringLiteral("Grilles en images");
 
 int readInt(const IniFile& ini, const QString& section, const QString& key, int fallback) {
     bool ok = false;
@@ -43,8 +45,12 @@ QDate readDate(const IniFile& ini, const QString& section, const QString& key, Q
     return date.isValid() ? date : fallback;
 }
 
-QString dateText(const QDate& date) { return QLocale::system().toString(date, dateFormat()); }
-QString boolText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString dateText(const QDate& date) {
+    return QLocale::system().toString(date, dateFormat());
+}
+QString boolText(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 } // namespace
 
 void ReadSettings() {
@@ -61,6 +67,7 @@ void ReadSettings() {
     s.printChartsCdfc = readBool(ini, kCdfc, kPrintCharts, true);
     s.printChartsTaf = readBool(ini, kTaf, kPrintCharts, true);
     s.printChartsCco = readBool(ini, kCco, kPrintCharts, true);
+    s.gridsAsPictures = readBool(ini, kDocuments, kGridsAsPictures, false);
     s.taskStart = readDate(ini, kPlanning, QStringLiteral("Tâche Début"), today);
     s.taskEnd = readDate(ini, kPlanning, QStringLiteral("Tâche Fin"), today.addDays(1));
     s.colour = readInt(ini, kPlanning, QStringLiteral("Couleur"), 0);
@@ -83,6 +90,7 @@ void WriteSettings() {
     ini.setValue(kCdfc, kPrintCharts, boolText(s.printChartsCdfc));
     ini.setValue(kTaf, kPrintCharts, boolText(s.printChartsTaf));
     ini.setValue(kCco, kPrintCharts, boolText(s.printChartsCco));
+    ini.setValue(kDocuments, kGridsAsPictures, boolText(s.gridsAsPictures));
     ini.setValue(kPlanning, QStringLiteral("Tâche Début"), dateText(s.taskStart));
     ini.setValue(kPlanning, QStringLiteral("Tâche Fin"), dateText(s.taskEnd));
     ini.setValue(kPlanning, QStringLiteral("Couleur"), QString::number(s.colour));

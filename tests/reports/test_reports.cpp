@@ -163,6 +163,9 @@ class TestReports : public QObject {
         r.outputPath = fixture->folder.filePath(output);
         r.workFolder = G_Code::TempFolder;
         r.withGraphics = graphics;
+        // The counts of pictures below are those of the grids' picture form; the grids as
+        // tables have their own tests.
+        r.gridsAsPictures = true;
         return r;
     }
 

@@ -64,7 +64,7 @@ const QList<Area>& areas() {
         {{"report"},
          [](const QString&, const QStringList& args) { return reportCommand(args); },
          {{"report objet|cdfc|av|cco ETUDE.abs SORTIE.docx [--graphiques oui|non] "
-           "[--taf NOM] [--cco NOM]",
+           "[--grilles tableaux|images] [--taf NOM] [--cco NOM]",
            "crée le compte rendu d'une étude"}}},
         {{"export"},
          [](const QString&, const QStringList& args) { return exportCommand(args); },

@@ -20,7 +20,7 @@ namespace {
 int usage() {
     cliErr(QStringLiteral(
         "Usage : zetan-cli report objet|cdfc|av|cco ETUDE.abs SORTIE.docx "
-        "[--graphiques oui|non] [--taf NOM] [--cco NOM]\n"
+        "[--graphiques oui|non] [--grilles tableaux|images] [--taf NOM] [--cco NOM]\n"
         "Sans --taf (--cco), le compte rendu prend le premier tableau par ordre de nom.\n"));
     return 2;
 }
@@ -40,10 +40,11 @@ std::optional<qint64> chooseTable(const QList<ReportSources::NamedTable>& tables
 
 int reportCommand(const QStringList& arguments) {
     QStringList args = arguments;
-    QString graphics = QStringLiteral("oui"), taf, cco;
+    QString graphics = QStringLiteral("oui"), grids = QStringLiteral("tableaux"), taf, cco;
     for (const auto& [option, value] :
          {std::pair{QStringLiteral("--graphiques"), &graphics},
-          std::pair{QStringLiteral("--taf"), &taf}, std::pair{QStringLiteral("--cco"), &cco}}) {
+          std::pair{QStringLiteral("--grilles"), &grids}, std::pair{QStringLiteral("--taf"), &taf},
+          std::pair{QStringLiteral("--cco"), &cco}}) {
         const qsizetype at = args.indexOf(option);
         if (at < 0)
             continue;
@@ -53,11 +54,13 @@ int reportCommand(const QStringList& arguments) {
         args.remove(at, 2);
     }
     static const QStringList kinds{"objet", "cdfc", "av", "cco"};
-    if (args.size() != 3 || !kinds.contains(args[0]) || (graphics != "oui" && graphics != "non"))
+    if (args.size() != 3 || !kinds.contains(args[0]) || (graphics != "oui" && graphics != "non") ||
+        (grids != "tableaux" && grids != "images"))
         return usage();
     ReportRequest request;
     request.kind = ReportKind(kinds.indexOf(args[0]));
     request.withGraphics = graphics == "oui";
+    request.gridsAsPictures = grids == "images";
     const QString study = QFileInfo(args[1]).absoluteFilePath();
     request.outputPath = QFileInfo(args[2]).absoluteFilePath();
 

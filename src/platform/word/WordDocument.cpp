@@ -2,6 +2,7 @@
 
 #include "RtfReader.h"
 #include "SafeWrite.h"
+#include "WordTableXml.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -569,6 +570,146 @@ struct WordDocument::Private {
                 (height > 0 ? height : kDefaultTextHeightTwips) * kEmuPerTwip};
     }
 
+    // The page size and margins of a section, A4 with 2.5 cm margins when unstated.
+    static std::pair<qint64, qint64> pageOf(pugi::xml_node section) {
+        pugi::xml_node page = section.child("w:pgSz");
+        const qint64 width = page.attribute("w:w").as_llong(0);
+        const qint64 height = page.attribute("w:h").as_llong(0);
+        return {width > 0 ? width : 11906, height > 0 ? height : 16838};
+    }
+
+    WordTextWidths textWidths() const {
+        pugi::xml_node section = body().child("w:sectPr");
+        const auto [width, height] = pageOf(section);
+        pugi::xml_node margins = section.child("w:pgMar");
+        const qint64 sides = margins ? margins.attribute("w:left").as_llong(0) +
+                                           margins.attribute("w:right").as_llong(0)
+                                     : 2 * 1417;
+        const qint64 narrow = std::min(width, height) - sides;
+        const qint64 wide = std::max(width, height) - sides;
+        return {int(std::max<qint64>(narrow, 1440)), int(std::max<qint64>(wide, 1440))};
+    }
+
+    // The section properties that govern `node`, a child of the body: those of the first
+    // paragraph from it on that ends a section, else the body's own (made when missing).
+    pugi::xml_node governingSection(pugi::xml_node node) {
+        for (pugi::xml_node n = node; n; n = n.next_sibling())
+            if (isElement(n, "w:p"))
+                if (pugi::xml_node section = n.child("w:pPr").child("w:sectPr"))
+                    return section;
+        pugi::xml_node section = body().child("w:sectPr");
+        if (!section) {
+            section = body().append_child("w:sectPr");
+            pugi::xml_node page = section.append_child("w:pgSz");
+            page.append_attribute("w:w") = 11906;
+            page.append_attribute("w:h") = 16838;
+            pugi::xml_node margins = section.append_child("w:pgMar");
+            for (const char* side : {"w:top", "w:right", "w:bottom", "w:left"})
+                margins.append_attribute(side) = 1417;
+            for (const char* side : {"w:header", "w:footer"})
+                margins.append_attribute(side) = 708;
+            margins.append_attribute("w:gutter") = 0;
+        }
+        return section;
+    }
+
+    // A section that no longer starts the document has no title page of its own and goes
+    // on with the page numbers.
+    static void continuing(pugi::xml_node section) {
+        section.remove_child("w:titlePg");
+        section.child("w:pgNumType").remove_attribute("w:start");
+        section.remove_child("w:type");
+    }
+
+    static bool isLandscape(pugi::xml_node section) {
+        return std::strcmp(section.child("w:pgSz").attribute("w:orient").value(), "landscape") == 0;
+    }
+
+    static bool holdsNothing(pugi::xml_node paragraph) {
+        return isElement(paragraph, "w:p") &&
+               !paragraph
+                    .select_node(".//w:t[string-length(.) > 0]|.//w:drawing|.//w:tab|.//w:br|"
+                                 ".//w:object|.//w:pict")
+                    .node();
+    }
+
+    // The landscape section that ends just before `paragraph`, with nothing but empty
+    // paragraphs between: the next landscape table joins it instead of opening another.
+    static pugi::xml_node landscapeJustBefore(pugi::xml_node paragraph) {
+        if (!holdsNothing(paragraph))
+            return {};
+        for (pugi::xml_node n = paragraph.previous_sibling(); n; n = n.previous_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            if (!holdsNothing(n))
+                return {};
+            if (pugi::xml_node section = n.child("w:pPr").child("w:sectPr"))
+                return isLandscape(section) ? section : pugi::xml_node();
+        }
+        return {};
+    }
+
+    // A section's properties as the last paragraph of `paragraph`'s section carries them.
+    static pugi::xml_node endSection(pugi::xml_node paragraph, pugi::xml_node properties) {
+        pugi::xml_node pPr = paragraph.child("w:pPr");
+        if (!pPr)
+            pPr = paragraph.prepend_child("w:pPr");
+        pPr.remove_child("w:sectPr");
+        if (pugi::xml_node change = pPr.child("w:pPrChange"))
+            return pPr.insert_copy_before(properties, change);
+        return pPr.append_copy(properties);
+    }
+
+    bool insertTable(const WordTable& table) {
+        if (table.columnWidths.isEmpty() || table.rows.isEmpty())
+            return fail(QStringLiteral("Le tableau à insérer est vide."));
+        pugi::xml_node caretNode = insertionPoint();
+        if (!caretNode)
+            return false;
+        pugi::xml_node before = caretNode.parent();
+        breakParagraph(caretNode);
+        pugi::xml_node after = caretNode.parent();
+        pugi::xml_node container = before.parent();
+        // Sections divide the body only: a table in a cell keeps its page.
+        if (table.landscape && isElement(container, "w:body")) {
+            pugi::xml_node governing = governingSection(after);
+            pugi::xml_document copy;
+            pugi::xml_node turned = copy.append_copy(governing);
+            continuing(turned);
+            const auto [width, height] = pageOf(governing);
+            pugi::xml_node page = turned.child("w:pgSz");
+            if (!page)
+                page = turned.insert_child_before("w:pgSz", turned.child("w:pgMar"));
+            for (const char* name : {"w:w", "w:h", "w:orient"})
+                page.remove_attribute(name);
+            page.append_attribute("w:w") = std::max(width, height);
+            page.append_attribute("w:h") = std::min(width, height);
+            page.append_attribute("w:orient") = "landscape";
+            if (pugi::xml_node previous = landscapeJustBefore(before)) {
+                previous.parent().remove_child(previous);
+            } else {
+                endSection(before, governing);
+                continuing(governing);
+            }
+            pugi::xml_node at = before;
+            if (!table.title.isEmpty()) {
+                at = container.insert_child_after("w:p", at);
+                wordxml::fillTitle(at, table);
+            }
+            pugi::xml_node tbl = container.insert_child_after("w:tbl", at);
+            wordxml::fillTable(tbl, table);
+            endSection(container.insert_child_after("w:p", tbl), turned);
+            return true;
+        }
+        pugi::xml_node at = before;
+        if (!table.title.isEmpty()) {
+            at = container.insert_child_after("w:p", at);
+            wordxml::fillTitle(at, table);
+        }
+        wordxml::fillTable(container.insert_child_after("w:tbl", at), table);
+        return true;
+    }
+
     void ensurePngType() {
         pugi::xml_node root = types.child("Types");
         for (pugi::xml_node def : root.children("Default"))
@@ -931,6 +1072,15 @@ bool WordDocument::insertRtf(const QString& rtfPath, QString* error) {
             restored.remove_child("w:pageBreakBefore");
     }
     return true;
+}
+
+bool WordDocument::insertTable(const WordTable& table, QString* error) {
+    const Private::Reporting reporting(*d, error);
+    return d->requireOpen() && d->insertTable(table);
+}
+
+WordTextWidths WordDocument::textWidths() const {
+    return d->textWidths();
 }
 
 bool WordDocument::save(QString* error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WordTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -51,6 +53,12 @@ public:
     bool typeText(const QString& text, QString* error = nullptr);
     // Inserts the paragraphs of an RTF file at the selection, with their formats.
     bool insertRtf(const QString& rtfPath, QString* error = nullptr);
+    // Inserts a table (and its title) at the selection, which then follows it in a
+    // paragraph of its own. A landscape table goes in a section of its own between two
+    // of the page's kind; landscape tables met one after the other share one section.
+    bool insertTable(const WordTable& table, QString* error = nullptr);
+    // The text widths of the document's pages (A4 with 2.5 cm margins when it says none).
+    WordTextWidths textWidths() const;
 
     // Writes the filled document at the output path; may be called again after more
     // filling.

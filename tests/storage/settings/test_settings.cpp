@@ -47,6 +47,7 @@ private slots:
         QCOMPARE(s.width, 1114);
         QCOMPARE(s.height, 740);
         QVERIFY(s.printChartsCdfc && s.printChartsTaf && s.printChartsCco);
+        QVERIFY(!s.gridsAsPictures);
         QCOMPARE(s.taskStart, QDate::currentDate());
         QCOMPARE(s.taskEnd, QDate::currentDate().addDays(1));
         QCOMPARE(s.colour, 0);
@@ -73,6 +74,7 @@ private slots:
               QString("[Cahier des charges]\nImprimer les graphiques=1\n"),
               QString("[Taf]\nImprimer les graphiques=0\n"),
               QString("[Cco]\nImprimer les graphiques=1\n"),
+              QString("[Documents]\nGrilles en images=0\n"),
               QString("[Planning]\nTâche Début=" + today + "\n"),
               QString("Couleur=0\nCouleur mission=0\nTexte mission=1\n"),
               QString("[Fiches projet]\nDossier=" + tmp.path() + "/Documents\n")})
@@ -88,6 +90,7 @@ private slots:
         s.width = 900;
         s.printChartsCdfc = false;
         s.printChartsCco = false;
+        s.gridsAsPictures = true;
         s.taskStart = QDate(2026, 3, 1);
         s.taskEnd = QDate(2026, 4, 15);
         s.colour = 255;
@@ -106,6 +109,7 @@ private slots:
         QCOMPARE(s.printChartsCdfc, false);
         QCOMPARE(s.printChartsTaf, true);
         QCOMPARE(s.printChartsCco, false);
+        QCOMPARE(s.gridsAsPictures, true);
         QCOMPARE(s.taskStart, written.taskStart);
         QCOMPARE(s.taskEnd, written.taskEnd);
         QCOMPARE(s.colour, 255);
