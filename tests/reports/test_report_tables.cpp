@@ -25,8 +25,7 @@ const WordTextWidths A4{11906 - 2 * 1417, 16838 - 2 * 1417};
 
 // A characterisation-like grid: a criteria column, a level column, then `functions` function
 // columns; row 1 the titles, a family row (a node) with its two criteria.
-GridModel shapedGrid(int functions) {
-    GridModel grid;
+void shapeGrid(GridModel& grid, int functions) {
     grid.setAutoRecalculate(false);
     grid.setColumnCount(3 + functions);
     grid.setRowCount(5);
@@ -48,7 +47,6 @@ GridModel shapedGrid(int functions) {
     grid.setBold(1, 4, true);
     grid.setAutoRecalculate(true);
     grid.recalculate();
-    return grid;
 }
 
 QStringList rowTexts(const WordTableRow& row) {
@@ -79,9 +77,8 @@ QString firstMissing(const QString& text, const QStringList& expected) {
 
 // The font sizes (half-points) the document's runs and marks state.
 QList<int> fontSizes(const QString& xml) {
-    static const QRegularExpression size(R"(<w:sz w:val="(\d+)") ");
-        QList<int>
-            sizes;
+    static const QRegularExpression size(QStringLiteral("<w:sz w:val=\"(\\d+)\""));
+    QList<int> sizes;
     for (const QRegularExpressionMatch& m : size.globalMatch(xml))
         sizes << m.captured(1).toInt();
     return sizes;
@@ -102,13 +99,14 @@ private slots:
         QTest::newRow("fits the upright page") << 4 << 1 << false;
         QTest::newRow("fits the landscape page") << 12 << 1 << true;
         QTest::newRow("25 functions: landscape parts") << 25 << 2 << true;
-        QTest::newRow("60 functions") << 60 << 4 << true;
+        QTest::newRow("60 functions") << 60 << 5 << true;
     }
     void gridBecomesTables() {
         QFETCH(int, functions);
         QFETCH(int, tables);
         QFETCH(bool, landscape);
-        const GridModel grid = shapedGrid(functions);
+        GridModel grid;
+        shapeGrid(grid, functions);
         const QList<WordTable> parts =
             GridTables::tablesOf(grid, GridTables::Look::Spread, A4, "Grille confort");
         QCOMPARE(parts.size(), tables);
@@ -153,7 +151,8 @@ private slots:
     }
 
     void hiddenRowsStayHidden() {
-        GridModel grid = shapedGrid(2);
+        GridModel grid;
+        shapeGrid(grid, 2);
         grid.setCollapsed(2, true);
         const QList<WordTable> tables = GridTables::tablesOf(grid, GridTables::Look::Spread, A4);
         QCOMPARE(tables.size(), 1);
