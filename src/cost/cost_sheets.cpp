@@ -13,14 +13,15 @@ void registerCostSheets() {
     registerSheet<TfrmSousEnsembleCco>(QStringLiteral("actSousEnsembleCco"),
                                        QStringLiteral("frmSousEnsembleCco"));
     registerSheet<TfrmListeCco>(QStringLiteral("actListeCco"), QStringLiteral("frmListeCco"));
-    NewGrid::registerWriter(Cco::ccoConfig().gridType,
-                            [](const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
-                                QString notice;
-                                const bool written = Cco::writeCostTargetTable(name, model, &notice);
-                                if (!notice.isEmpty())
-                                    prompts().error(notice);
-                                return written;
-                            });
+    NewGrid::registerWriter(
+        Cco::ccoConfig().gridType,
+        [](const QString& name, const std::optional<NewGrid::ModelGrid>& model) {
+            QString notice;
+            const bool written = Cco::writeCostTargetTable(name, model, &notice);
+            if (!notice.isEmpty())
+                prompts().error(notice);
+            return written;
+        });
 }
 
 } // namespace zetan

@@ -54,7 +54,7 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     setObjectName(QStringLiteral("frmListeFonction"));
     setWindowTitle(QStringLiteral("Fonctions"));
     TdmdDatas& d = dmdDatas();
-    connect(&d.events, &StudyEvents::objectRenamed, this, [this] { MajObjetEtude(); });
+    connect(&d.events, &StudyEvents::objectRenamed, this, [this] { updateStudyObject(); });
 
     auto* layout = new QVBoxLayout(this);
     auto* verticale = new QSplitter(Qt::Vertical, this);
@@ -80,10 +80,10 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     dbgFonction->setColumnWidth(1, 320);
     colonne->addWidget(dbgFonction, 1);
     connect(dbgFonction, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { SelectionneLien(index.row()); });
+            [this](const QModelIndex& index) { selectLink(index.row()); });
     actRecreerLien = new QAction(QStringLiteral("Recréer le lien"), this);
     actRecreerLien->setObjectName(QStringLiteral("actRecreerLien"));
-    connect(actRecreerLien, &QAction::triggered, this, [this] { RecreerLien(); });
+    connect(actRecreerLien, &QAction::triggered, this, [this] { redrawLink(); });
     dbgFonction->setContextMenuPolicy(Qt::ActionsContextMenu);
     dbgFonction->addAction(actRecreerLien);
 
@@ -113,18 +113,18 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     // The sheet's own drawing commands come first, where a narrow window still shows them.
     actAjouteBloc = panDessin->addCommand(QStringLiteral("actAjouteBloc"), QStringLiteral("Bloc"),
                                           QStringLiteral("Ajoute un bloc"));
-    connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
+    connect(actAjouteBloc, &QAction::triggered, this, [this] { addBlock(); });
     actAjouteTexte =
         panDessin->addCommand(QStringLiteral("actAjouteTexte"), QStringLiteral("Texte"),
                               QStringLiteral("Ajoute un texte libre"));
-    connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
+    connect(actAjouteTexte, &QAction::triggered, this, [this] { addFreeText(); });
     actExporter = panDessin->addCommand(QStringLiteral("actExporter"), QStringLiteral("Image"),
                                         QStringLiteral("Enregistre le diagramme dans une image"));
-    connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
+    connect(actExporter, &QAction::triggered, this, [this] { exportPicture(); });
     actDisposer =
         panDessin->addCommand(QStringLiteral("actDisposer"), QStringLiteral("Disposer"),
                               QStringLiteral("Dispose les milieux extérieurs autour de l'objet"));
-    connect(actDisposer, &QAction::triggered, this, [this] { Disposer(); });
+    connect(actDisposer, &QAction::triggered, this, [this] { spreadAround(); });
     actImprimer = barreDessin->printAction();
     verticale->setStretchFactor(0, 2);
     verticale->setStretchFactor(1, 3);
@@ -326,7 +326,7 @@ bool TfrmListeFonction::SauverModif() {
     return true;
 }
 
-void TfrmListeFonction::MajObjetEtude() {
+void TfrmListeFonction::updateStudyObject() {
     if (const DiagramControl* objet = cadDessin->model().findBlock(FonctionLien::objetEtude))
         cadDessin->document()->setText(
             objet->id, dmdDatas().tblObjet.value(QStringLiteral("OB_TEXTE")).toString());
@@ -387,7 +387,7 @@ void TfrmListeFonction::btnAnnulerClick() {
     closeSheet();
 }
 
-void TfrmListeFonction::SelectionneLien(int row) {
+void TfrmListeFonction::selectLink(int row) {
     cadDessin->selectNone();
     const QVariant numero = dmdDatas().tblFonction.valueAt(row, feNumero);
     if (numero.isNull())
@@ -397,7 +397,7 @@ void TfrmListeFonction::SelectionneLien(int row) {
         cadDessin->select(lien->id);
 }
 
-void TfrmListeFonction::RecreerLien() {
+void TfrmListeFonction::redrawLink() {
     const Dataset& fonction = dmdDatas().tblFonction;
     if (fonction.isEmpty())
         return;
@@ -411,11 +411,11 @@ void TfrmListeFonction::RecreerLien() {
         prompts().message(raison);
 }
 
-void TfrmListeFonction::AjouteBloc() {
+void TfrmListeFonction::addBlock() {
     cadDessin->beginInsert(DiagramControl::block(QRectF(0, 0, 120, 60)));
 }
 
-void TfrmListeFonction::Disposer() {
+void TfrmListeFonction::spreadAround() {
     const DiagramModel& model = cadDessin->model();
     const DiagramControl* objet = model.findBlock(FonctionLien::objetEtude);
     if (!objet) {
@@ -435,7 +435,7 @@ void TfrmListeFonction::Disposer() {
     cadDessin->bringIntoView(ellipses << objetId);
 }
 
-void TfrmListeFonction::AjouteTexteLibre() {
+void TfrmListeFonction::addFreeText() {
     const int numero = currentNumber();
     const std::optional<QString> texte =
         prompts().inputText(QStringLiteral("Ajout texte"), QStringLiteral("Texte : "),
@@ -451,7 +451,7 @@ void TfrmListeFonction::AjouteTexteLibre() {
         cadDessin->select(*id);
 }
 
-void TfrmListeFonction::ExporterImage() {
+void TfrmListeFonction::exportPicture() {
     panDessin->exportPicture(
         QStringLiteral("Enregistrer le diagramme"),
         QDir(G_Code::DocumentsFolder).filePath(QStringLiteral("Diagramme.bmp")),

@@ -52,7 +52,7 @@ public:
 
     // Relabels "ObjetEtude" with the object's designation (when the object sheet renames
     // it through the study events).
-    void MajObjetEtude();
+    void updateStudyObject();
 
     void btnAjouterClick();
     void btnSupprimerClick();
@@ -61,13 +61,13 @@ public:
     void btnEnregistrerClick();
     void btnValiderClick();
     void btnAnnulerClick();
-    void RecreerLien();
-    void AjouteBloc();
+    void redrawLink();
+    void addBlock();
     // "Disposer": the environment ellipses evenly around the object's, as one undo step.
-    void Disposer();
-    void AjouteTexteLibre();
-    void ExporterImage();
-    void SelectionneLien(int row);
+    void spreadAround();
+    void addFreeText();
+    void exportPicture();
+    void selectLink(int row);
     void tvVerbeDblClick(QTreeWidgetItem* item);
 
     DiagramEditor* editor() const { return cadDessin; }

@@ -66,11 +66,11 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     barreDessin->printAction()->setVisible(false); // "Imprimer" is in the bottom bar
     actAjouteBloc = panDessin->addCommand(QStringLiteral("actAjouteBloc"), QStringLiteral("Bloc"),
                                           QStringLiteral("Ajoute un bloc"));
-    connect(actAjouteBloc, &QAction::triggered, this, [this] { AjouteBloc(); });
+    connect(actAjouteBloc, &QAction::triggered, this, [this] { addBlock(); });
     actAjouteTexte =
         panDessin->addCommand(QStringLiteral("actAjouteTexte"), QStringLiteral("Texte"),
                               QStringLiteral("Ajoute un texte libre"));
-    connect(actAjouteTexte, &QAction::triggered, this, [this] { AjouteTexteLibre(); });
+    connect(actAjouteTexte, &QAction::triggered, this, [this] { addFreeText(); });
     layout->addWidget(panDessin, 1);
     connect(cadDessin, &DiagramEditor::focusLost, this, [this] { cadDessinExit(); });
 
@@ -341,11 +341,11 @@ void TfrmSaisieArbre::btnLienClick() {
     cadDessin->beginInsert(lien);
 }
 
-void TfrmSaisieArbre::AjouteBloc() {
+void TfrmSaisieArbre::addBlock() {
     cadDessin->beginInsert(DiagramControl::block(QRectF(0, 0, 120, 60)));
 }
 
-void TfrmSaisieArbre::AjouteTexteLibre() {
+void TfrmSaisieArbre::addFreeText() {
     const std::optional<QString> texte =
         prompts().inputText(QStringLiteral("Ajout texte"), QStringLiteral("Texte : "), QString());
     if (!texte)

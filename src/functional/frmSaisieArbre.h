@@ -45,8 +45,8 @@ public:
     void btnEnregistrerClick();
     void btnValiderClick();
     void btnAnnulerClick();
-    void AjouteBloc();
-    void AjouteTexteLibre();
+    void addBlock();
+    void addFreeText();
     // Leaving "Désignation :": the row is posted and the root block follows the name.
     void edtDesignationExit();
     // The canvas lost the focus: the root block's text becomes the tree's name.

@@ -86,7 +86,7 @@ void PreliminarySheet::buildWindow() {
         panDessin->addCommand(QStringLiteral("actExporter"), QStringLiteral("Image"),
                               QStringLiteral("Enregistre le dessin dans une image"),
                               commandes.value(commandes.indexOf(barreDessin->printAction()) + 1));
-    connect(actExporter, &QAction::triggered, this, [this] { ExporterImage(); });
+    connect(actExporter, &QAction::triggered, this, [this] { exportPicture(); });
 
     // The method panel.
     auto* methode = new QWidget(panneaux);
@@ -298,7 +298,7 @@ void PreliminarySheet::btnLienClick() {
     cadDessin->beginInsert(lien);
 }
 
-void PreliminarySheet::ExporterImage() {
+void PreliminarySheet::exportPicture() {
     panDessin->exportPicture(QStringLiteral("Enregistrer le dessin"),
                              QDir(G_Code::DocumentsFolder).filePath(m_form.pictureName),
                              DiagramEditor::Placement::Centred);

@@ -102,7 +102,7 @@ public:
     void btnAjouterItemClick();
     void btnAjouterBoiteClick();
     void btnLienClick();
-    void ExporterImage();
+    void exportPicture();
 
     // The method sheets' item list (headings; the chosen item's key as data).
     QComboBox* cbxItem = nullptr;

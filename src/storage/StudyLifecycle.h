@@ -42,14 +42,6 @@ bool createStudy(const QString& path, QString* error);
 // file never replaces the open study; a failed upgrade leaves the file as it was.
 bool upgradeStudyFile(const QString& path, QString* error);
 
-// Kept for the sheet tests' fixture, which creates its study through these names.
-inline bool OpenParameterFile() {
-    return openParameterFile(nullptr);
-}
-inline bool NewStudy(const QString& path) {
-    return createStudy(path, nullptr);
-}
-
 // The parameter file itself, which no study may replace.
 bool isParameterFile(const QString& path);
 

@@ -167,8 +167,8 @@ std::unique_ptr<TfrmMain> TestMainWindow::startWindow() {
 }
 
 void TestMainWindow::createStudy(const QString& path) {
-    QVERIFY(OpenParameterFile());
-    QVERIFY(NewStudy(path));
+    QVERIFY(openParameterFile(nullptr));
+    QVERIFY(zetan::createStudy(path, nullptr));
 }
 
 void TestMainWindow::menuAndButtonBarFollowTheTable() {
@@ -470,7 +470,7 @@ void TestMainWindow::startOpensGivenStudy() {
     const QString given = folder() + "/Datas/donnee.abs";
     createStudy(last);
     if (givenExists)
-        QVERIFY(NewStudy(given));
+        QVERIFY(zetan::createStudy(given, nullptr));
     dmdDatas().closeStudy();
     G_Code::StudyOpen = false;
     if (lastDamaged) {

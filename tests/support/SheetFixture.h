@@ -31,12 +31,12 @@ public:
         const QString parameters = folder.filePath(QStringLiteral("Datas/Parametres.abs"));
         QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs"), parameters);
         QFile::setPermissions(parameters, QFile::ReadOwner | QFile::WriteOwner);
-        OpenParameterFile();
+        openParameterFile(nullptr);
     }
 
     // Creates and opens a new study named `name` in the folder.
     bool newStudy(const QString& name = QStringLiteral("etude.abs")) {
-        return NewStudy(folder.filePath(name));
+        return createStudy(folder.filePath(name), nullptr);
     }
 };
 

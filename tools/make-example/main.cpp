@@ -5,6 +5,7 @@
 // and the grids by the builders of the sheets and of the new-grid dialog.
 #include "ArbreDessin.h"
 #include "CaracterisationGrille.h"
+#include "ChangementGrille.h"
 #include "Datas_dmd.h"
 #include "DiagramDocument.h"
 #include "DiagramEditor.h"
@@ -21,7 +22,6 @@
 #include "StudyLifecycle.h"
 #include "StudyQueries.h"
 #include "TafGrille.h"
-#include "ChangementGrille.h"
 #include "TriCroiseCalcul.h"
 #include "TriCroiseChart.h"
 #include "frmActeurs.h"
@@ -307,9 +307,9 @@ private:
         Dataset& fonction = d.tblFonction;
         for (int i = 0; i < fonction.recordCount(); ++i) {
             check(fonction.moveTo(i), QStringLiteral("Fonction"));
-            sheet.RecreerLien();
+            sheet.redrawLink();
         }
-        sheet.Disposer();
+        sheet.spreadAround();
         check(sheet.save(), QStringLiteral("diagramme des fonctions"));
     }
 

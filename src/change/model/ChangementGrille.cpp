@@ -112,10 +112,11 @@ bool writeChangeGrid(const QString& name, const std::optional<NewGrid::ModelGrid
             functionCounter = std::max(functionCounter, f.key);
     }
     grid.expandAll();
-    const bool ok = changes.setValue(QStringLiteral("CH_NOM"), name) &&
-                    changes.setValue(QStringLiteral("CH_CARACTERISATION"), model ? model->key : 0) &&
-                    changes.setValue(QStringLiteral("CH_NB_FONCTION"), functionCounter) &&
-                    changes.setValue(QStringLiteral("CH_TABLEAU"), grid.save()) && changes.post();
+    const bool ok =
+        changes.setValue(QStringLiteral("CH_NOM"), name) &&
+        changes.setValue(QStringLiteral("CH_CARACTERISATION"), model ? model->key : 0) &&
+        changes.setValue(QStringLiteral("CH_NB_FONCTION"), functionCounter) &&
+        changes.setValue(QStringLiteral("CH_TABLEAU"), grid.save()) && changes.post();
     if (!ok)
         changes.cancel();
     return ok;

@@ -241,7 +241,7 @@ private slots:
         retype(editor, "F2", typed);
         // A free text that merely looks like a code only counts with a function behind it.
         prompts->text("F9 : Aucune fonction");
-        editor->AjouteTexteLibre();
+        editor->addFreeText();
         clickWithMouse(editor, "Enregistrer");
 
         QStringList names;
@@ -370,7 +370,7 @@ private slots:
         link.requiresConnection = true;
         document->insert(link);
         prompts->text("Note");
-        editor->AjouteTexteLibre();
+        editor->addFreeText();
 
         RichTextEdit* description = editor->edtDescription;
         QVERIFY(focus(description));

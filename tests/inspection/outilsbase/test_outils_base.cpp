@@ -69,8 +69,8 @@ void TestOutilsBase::init() {
     G_Code::StudyPath.clear();
     G_Code::StudyOpen = false;
     prompts = std::make_unique<ScriptedPrompts>();
-    QVERIFY(OpenParameterFile());
-    QVERIFY(NewStudy(studyPath()));
+    QVERIFY(openParameterFile(nullptr));
+    QVERIFY(createStudy(studyPath(), nullptr));
 }
 
 void TestOutilsBase::cleanup() {

@@ -179,7 +179,7 @@ private slots:
         command(&sheet, "btnAjouterSujet")->click();
         const QString path = fixture->folder.filePath("Documents/Objet.bmp");
         prompts.file(path);
-        sheet.ExporterImage();
+        sheet.exportPicture();
         QCOMPARE(prompts.notices(), QStringList());
         QImage picture(path, "BMP");
         QVERIFY(!picture.isNull());

@@ -28,7 +28,7 @@ struct Fixture {
         const QString parameters = folder.filePath(QStringLiteral("Datas/Parametres.abs"));
         QFile::copy(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Parametres.abs"), parameters);
         QFile::setPermissions(parameters, QFile::ReadOwner | QFile::WriteOwner);
-        OpenParameterFile();
+        openParameterFile(nullptr);
     }
 };
 } // namespace
@@ -65,7 +65,7 @@ class TestStudyQueries : public QObject {
 private slots:
     void init() {
         fixture = std::make_unique<Fixture>();
-        QVERIFY(NewStudy(fixture->folder.filePath(QStringLiteral("etude.abs"))));
+        QVERIFY(createStudy(fixture->folder.filePath(QStringLiteral("etude.abs")), nullptr));
     }
     void cleanup() { fixture.reset(); }
 
