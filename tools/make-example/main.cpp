@@ -26,6 +26,7 @@
 #include "TriCroiseChart.h"
 #include "frmActeurs.h"
 #include "frmAnalyse.h"
+#include "frmCco.h"
 #include "frmDiagnostic.h"
 #include "frmIdeeDepart.h"
 #include "frmListeFonction.h"
@@ -481,12 +482,11 @@ private:
         return picture;
     }
 
-    // The function-cost sheet on the new table: the percentages typed in each
-    // sub-assembly's row, the analysis text, then "Valider", which stores the charts.
-    void costTable() {
-        TfrmTaf sheet;
+    // A cost sheet on its new table: the percentages typed in each sub-assembly's row,
+    // the analysis text when there is one, then "Valider", which stores the charts.
+    void typeShares(TfrmTaf& sheet, const char* kind, const QString& analysis) {
         GridModel& grid = *sheet.grille();
-        for (const QStringList& r : recordsOf(records, "repartition", 3)) {
+        for (const QStringList& r : recordsOf(records, kind, 3)) {
             int row = -1;
             for (int y = 1; y + 1 < grid.rowCount() && row < 0; ++y)
                 if (grid.text(Taf::LabelColumn, y) == r[1] &&
@@ -498,10 +498,12 @@ private:
                 grid.setNumber(Taf::FirstFunctionColumn + i, row, shares[i].toDouble());
         }
         grid.recalculate();
-        sheet.edtAnalyse->setPlainText(single(records, "analyse"));
-        sheet.showAnalysis();
+        if (!analysis.isEmpty()) {
+            sheet.edtAnalyse->setPlainText(analysis);
+            sheet.showAnalysis();
+        }
         sheet.btnValiderClick();
-        check(!sheet.hasUnsavedChanges(), QStringLiteral("tableau fonctions-coûts"));
+        check(!sheet.hasUnsavedChanges(), QString::fromLatin1(kind));
     }
 
     // The grids the new-grid dialog makes from the characterisation grid.
@@ -517,10 +519,17 @@ private:
         const NewGrid::Writer taf = NewGrid::writer(QStringLiteral("TAF"));
         check(bool(taf), QStringLiteral("pas de tableau fonctions-coûts"));
         check(taf(single(records, "taf"), model), QStringLiteral("Taf"));
-        costTable();
-        // The cost-target tables come once their area registers a writer.
-        if (const NewGrid::Writer cco = NewGrid::writer(QStringLiteral("CCO")))
-            check(cco(single(records, "cco"), model), QStringLiteral("Cco"));
+        {
+            TfrmTaf sheet;
+            typeShares(sheet, "repartition", single(records, "analyse"));
+        }
+        const NewGrid::Writer cco = NewGrid::writer(QStringLiteral("CCO"));
+        check(bool(cco), QStringLiteral("pas de tableau de coûts objectifs"));
+        check(cco(single(records, "cco"), model), QStringLiteral("Cco"));
+        {
+            TfrmCco sheet;
+            typeShares(sheet, "repartitioncco", QString());
+        }
         check(Changement::writeChangeGrid(single(records, "changement"), model),
               QStringLiteral("Changement"));
     }

@@ -317,6 +317,14 @@ private slots:
         QVERIFY2(r.code == 0, qPrintable(r.err));
     }
 
+    // The sample study is what a finished study looks like: nothing left to fix, the
+    // cost-target percentages of every function included.
+    void studyHasNothingToFix() {
+        const Run r = run(ZETAN_BUILD_DIR "/zetan-cli", {"etat", study});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.trimmed().endsWith(QStringLiteral("Rien à corriger.")), qPrintable(r.out));
+    }
+
     void reports_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("objet") << "objet";
