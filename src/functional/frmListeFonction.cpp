@@ -14,6 +14,7 @@
 #include "SheetButtons.h"
 #include "StudyQueries.h"
 #include "TitleBand.h"
+#include "TriCroiseCalcul.h"
 #include "frmAjoutFonction.h"
 
 #include <QAction>
@@ -362,14 +363,39 @@ void TfrmListeFonction::btnSupprimerClick() {
     }
 }
 
+namespace {
+// A cross-sort stored before its functions' keys were kept reads its codes as the
+// functions' numbers: they are noted while they still hold, before a move swaps them.
+bool noteCrossSortKeys() {
+    Dataset& tc = dmdDatas().tblTriCroise;
+    if (!tc.isActive() || tc.isEmpty() || tc.isEditing() ||
+        tc.value(QStringLiteral("TC_GRILLE")).toByteArray().isEmpty() ||
+        TriCroise::readCodeKeys(tc.value(QStringLiteral("TC_FONCTIONS")).toString()))
+        return true;
+    QList<TriCroise::FunctionRow> functions;
+    for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
+        functions.append({f.number, f.name, f.key});
+    if (tc.setValue(QStringLiteral("TC_FONCTIONS"),
+                    TriCroise::codeKeysText(TriCroise::codeKeys(functions))) &&
+        tc.post())
+        return true;
+    // Reported; without them the move would hand the weights to other functions.
+    tc.cancel();
+    return false;
+}
+} // namespace
+
 void TfrmListeFonction::btnMonterClick() {
     dbgFonction->commitEdits();
-    G_Code::MoveNumberedRowUp(dmdDatas().tblFonction, QStringLiteral("FE_COMPTEUR"), feNumero);
+    if (noteCrossSortKeys())
+        G_Code::MoveNumberedRowUp(dmdDatas().tblFonction, QStringLiteral("FE_COMPTEUR"), feNumero);
 }
 
 void TfrmListeFonction::btnDescendreClick() {
     dbgFonction->commitEdits();
-    G_Code::MoveNumberedRowDown(dmdDatas().tblFonction, QStringLiteral("FE_COMPTEUR"), feNumero);
+    if (noteCrossSortKeys())
+        G_Code::MoveNumberedRowDown(dmdDatas().tblFonction, QStringLiteral("FE_COMPTEUR"),
+                                    feNumero);
 }
 
 void TfrmListeFonction::btnEnregistrerClick() {

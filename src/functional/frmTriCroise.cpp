@@ -40,7 +40,7 @@ const QString PngFilter = QStringLiteral("Fichiers png (*.png *.PNG)");
 QList<TriCroise::FunctionRow> studyFunctions() {
     QList<TriCroise::FunctionRow> functions;
     for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
-        functions.append({f.number, f.name});
+        functions.append({f.number, f.name, f.key});
     return functions;
 }
 
@@ -190,6 +190,10 @@ void TfrmTriCroise::openStoredGrids() {
 
     const QByteArray grille = tc.value(QStringLiteral("TC_GRILLE")).toByteArray();
     const QByteArray calcul = tc.value(QStringLiteral("TC_CALCUL")).toByteArray();
+    // Grids stored before their functions' keys were kept stand for the functions that
+    // now carry their codes.
+    gridKeys = TriCroise::readCodeKeys(tc.value(QStringLiteral("TC_FONCTIONS")).toString())
+                   .value_or(TriCroise::codeKeys(studyFunctions()));
     QString error;
     if (grille.isEmpty()) {
         createGrids();
@@ -218,6 +222,7 @@ void TfrmTriCroise::createGrids() {
     const QList<TriCroise::FunctionRow> functions = studyFunctions();
     TriCroise::buildComparisonGrid(*mdlTriCroise, functions);
     TriCroise::buildResultGrid(*mdlCalcul, functions);
+    gridKeys = TriCroise::codeKeys(functions);
     fitNameColumn();
     comparisonSelected = false;
     selectedLocked = false;
@@ -232,8 +237,10 @@ void TfrmTriCroise::MajFonction() {
     if (!mdlCalcul || !G_Code::StudyOpen)
         return;
     const bool manual = chkManuel->isChecked();
+    const QList<TriCroise::FunctionRow> functions = studyFunctions();
     const TriCroise::GridChanges changes =
-        TriCroise::followFunctions(*mdlTriCroise, *mdlCalcul, studyFunctions(), manual);
+        TriCroise::followFunctions(*mdlTriCroise, *mdlCalcul, functions, gridKeys, manual);
+    gridKeys = TriCroise::codeKeys(functions);
     fitNameColumn();
     if (!changes.rebuilt)
         return;
@@ -386,11 +393,12 @@ bool TfrmTriCroise::saveGrids(const QByteArray& picture) {
     TdmdDatas& d = dmdDatas();
     Dataset& tc = d.tblTriCroise;
     // One post for the whole row: the grids, and the chart picture when there is one.
-    const bool saved = tc.isActive() && (!tc.isEmpty() || tc.append()) &&
-                       tc.setValue(QStringLiteral("TC_GRILLE"), mdlTriCroise->save()) &&
-                       tc.setValue(QStringLiteral("TC_CALCUL"), mdlCalcul->save()) &&
-                       (picture.isEmpty() || tc.setValue(QStringLiteral("TC_HISTO"), picture)) &&
-                       tc.post();
+    const bool saved =
+        tc.isActive() && (!tc.isEmpty() || tc.append()) &&
+        tc.setValue(QStringLiteral("TC_GRILLE"), mdlTriCroise->save()) &&
+        tc.setValue(QStringLiteral("TC_CALCUL"), mdlCalcul->save()) &&
+        tc.setValue(QStringLiteral("TC_FONCTIONS"), TriCroise::codeKeysText(gridKeys)) &&
+        (picture.isEmpty() || tc.setValue(QStringLiteral("TC_HISTO"), picture)) && tc.post();
     // The "Manuel" switch is one of the changes the user asked to keep.
     if (!saved || !G_Code::PostIfEditing(d.tblObjet))
         return false;
@@ -412,7 +420,7 @@ QByteArray TfrmTriCroise::recoveryState() const {
     if (!mdlCalcul || !gridsChanged)
         return {};
     return "grilles\n" + mdlTriCroise->save().toBase64() + '\n' + mdlCalcul->save().toBase64() +
-           '\n';
+           '\n' + TriCroise::codeKeysText(gridKeys).toUtf8() + '\n';
 }
 
 bool TfrmTriCroise::restoreRecoveryState(const QByteArray& state) {
@@ -433,6 +441,10 @@ bool TfrmTriCroise::restoreRecoveryState(const QByteArray& state) {
     }
     (void)mdlTriCroise->load(QByteArray::fromBase64(lines[1]), &error);
     (void)mdlCalcul->load(QByteArray::fromBase64(lines[2]), &error);
+    // A copy made before the keys were kept stands for the functions read at opening.
+    if (lines.size() > 3)
+        if (const auto keys = TriCroise::readCodeKeys(QString::fromUtf8(lines[3])))
+            gridKeys = *keys;
     updateChart();
     MajFonction();
     fitNameColumn();

@@ -2,6 +2,7 @@
 
 #include "BarChart.h"
 #include "Sheet.h"
+#include "TriCroiseCalcul.h"
 #include "TriCroiseCoherence.h"
 
 #include <QImage>
@@ -106,6 +107,8 @@ private:
     // "Valider" also stores the chart picture.
     bool validating = false;
     QVariant manuelAtOpening;
+    // The function each code of the grids stands for; saved with them.
+    TriCroise::CodeKeys gridKeys;
     TriCroise::Coherence m_coherence;
     bool m_coherenceScheduled = false;
 };

@@ -182,6 +182,9 @@ public:
         if (!hasColumn("Objet", "OB_TC_MANUEL") &&
             !(addColumns("Objet", {"OB_TC_MANUEL"}) && run({"Update Objet set OB_TC_MANUEL = 0"})))
             return false;
+        // 18: which function each code of the stored cross-sort stood for.
+        if (!hasColumn("TriCroise", "TC_FONCTIONS") && !addColumns("TriCroise", {"TC_FONCTIONS"}))
+            return false;
         return true;
     }
 

@@ -116,60 +116,125 @@ void buildResultGrid(GridModel& grid, const QList<FunctionRow>& functions) {
     grid.endUpdate();
 }
 
+CodeKeys codeKeys(const QList<FunctionRow>& functions) {
+    CodeKeys keys;
+    for (const FunctionRow& f : functions)
+        keys.insert(functionCode(f.number), f.key);
+    return keys;
+}
+
+QString codeKeysText(const CodeKeys& keys) {
+    // In code order, so that the same functions always give the same text.
+    QStringList codes = keys.keys();
+    std::sort(codes.begin(), codes.end());
+    QStringList pairs;
+    for (const QString& code : codes)
+        pairs << code + QLatin1Char('=') + QString::number(keys.value(code));
+    return pairs.join(QLatin1Char(';'));
+}
+
+std::optional<CodeKeys> readCodeKeys(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    CodeKeys keys;
+    for (const QString& pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.lastIndexOf(QLatin1Char('='));
+        bool ok = false;
+        const qint64 key = equals > 0 ? pair.mid(equals + 1).toLongLong(&ok) : 0;
+        if (!ok || key <= 0)
+            return std::nullopt;
+        keys.insert(pair.left(equals), key);
+    }
+    return keys;
+}
+
+QString turnedRound(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    QString turned = text;
+    const QChar first = text.front();
+    if (first == QLatin1Char('H'))
+        turned[0] = QLatin1Char('V');
+    else if (first == QLatin1Char('h'))
+        turned[0] = QLatin1Char('v');
+    else if (first == QLatin1Char('V'))
+        turned[0] = QLatin1Char('H');
+    else if (first == QLatin1Char('v'))
+        turned[0] = QLatin1Char('h');
+    return turned;
+}
+
 namespace {
-QStringList rowCodes(const GridModel& grid, int firstRow, int endRow) {
-    QStringList codes;
+// The function each row of a grid stands for (0: none known), from firstRow to endRow.
+QList<qint64> rowKeys(const GridModel& grid, int firstRow, int endRow, const CodeKeys& keys) {
+    QList<qint64> found;
     for (int r = firstRow; r < endRow; ++r)
-        codes << grid.text(0, r);
-    return codes;
+        found << keys.value(grid.text(0, r), 0);
+    return found;
 }
 } // namespace
 
 GridChanges followFunctions(GridModel& comparison, GridModel& result,
-                            const QList<FunctionRow>& functions, bool keepPoints) {
+                            const QList<FunctionRow>& functions, const CodeKeys& gridKeys,
+                            bool keepPoints) {
+    QList<qint64> keys;
     QStringList codes;
-    for (const FunctionRow& f : functions)
+    for (const FunctionRow& f : functions) {
+        keys << f.key;
         codes << functionCode(f.number);
-    const QStringList comparisonCodes = rowCodes(comparison, 1, comparison.rowCount());
-    const QStringList resultCodes = rowCodes(result, 1, totalsRow(result));
+    }
+    const QList<qint64> comparisonKeys = rowKeys(comparison, 1, comparison.rowCount(), gridKeys);
+    const QList<qint64> resultKeys = rowKeys(result, 1, totalsRow(result), gridKeys);
+    QStringList resultCodes;
+    for (int k = 1; k < totalsRow(result); ++k)
+        resultCodes << result.text(ColCode, k);
 
     GridChanges changes;
-    if (comparisonCodes == codes && resultCodes == codes) {
+    if (comparisonKeys == keys && resultKeys == keys && resultCodes == codes &&
+        rowKeys(comparison, 1, comparison.rowCount(), codeKeys(functions)) == keys) {
         for (int k = 0; k < functions.size(); ++k)
             result.setText(ColName, k + 1, functions[k].name);
         return changes;
     }
-    for (const QString& code : codes)
-        if (!comparisonCodes.contains(code))
-            changes.added << code;
-    for (const QString& code : comparisonCodes)
-        if (!codes.contains(code))
-            changes.removed << code;
-
-    // Judgements by (row code, column code), as typed.
-    std::map<std::pair<QString, QString>, QString> judgements;
+    for (int k = 0; k < functions.size(); ++k)
+        if (!comparisonKeys.contains(keys[k]))
+            changes.added << codes[k];
     for (int r = 1; r < comparison.rowCount(); ++r)
+        if (!keys.contains(comparisonKeys[r - 1]) && !comparison.text(0, r).isEmpty())
+            changes.removed << comparison.text(0, r);
+
+    // Comparisons by (row function, column function), as typed.
+    std::map<std::pair<qint64, qint64>, QString> judgements;
+    for (int r = 1; r < comparison.rowCount(); ++r) {
+        const qint64 rowKey = comparisonKeys[r - 1];
         for (int c = 1; c < comparison.columnCount(); ++c) {
+            const qint64 columnKey = gridKeys.value(comparison.text(c, 0), 0);
             const QString text = comparison.text(c, r);
-            if (!text.isEmpty() && !isLockedColour(comparison.background(c, r)))
-                judgements[{comparison.text(0, r), comparison.text(c, 0)}] = text;
+            if (rowKey != 0 && columnKey != 0 && rowKey != columnKey && !text.isEmpty() &&
+                !isLockedColour(comparison.background(c, r)))
+                judgements.emplace(std::pair{rowKey, columnKey}, text);
         }
-    std::map<QString, QString> points;
+    }
+    std::map<qint64, QString> points;
     for (int k = 1; k < totalsRow(result); ++k)
-        points[result.text(ColCode, k)] = result.text(ColPoints, k);
+        if (const qint64 key = resultKeys[k - 1]; key != 0)
+            points.emplace(key, result.text(ColPoints, k));
 
     buildComparisonGrid(comparison, functions);
     buildResultGrid(result, functions);
+    // Row r is function r - 1 of the list, column c function c.
     for (int r = 1; r < comparison.rowCount(); ++r)
         for (int c = r; c < comparison.columnCount(); ++c) {
-            const QString rowCode = comparison.text(0, r);
-            const QString columnCode = comparison.text(c, 0);
-            if (auto kept = judgements.find({rowCode, columnCode}); kept != judgements.end())
+            const qint64 rowKey = keys[r - 1];
+            const qint64 columnKey = keys[c];
+            if (auto kept = judgements.find({rowKey, columnKey}); kept != judgements.end())
                 comparison.setText(c, r, kept->second);
+            else if (auto turned = judgements.find({columnKey, rowKey}); turned != judgements.end())
+                comparison.setText(c, r, turnedRound(turned->second));
         }
     if (keepPoints)
         for (int k = 1; k < totalsRow(result); ++k)
-            if (auto kept = points.find(result.text(ColCode, k)); kept != points.end())
+            if (auto kept = points.find(keys[k - 1]); kept != points.end())
                 result.setText(ColPoints, k, kept->second);
     changes.rebuilt = true;
     return changes;

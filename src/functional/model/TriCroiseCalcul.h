@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QLocale>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace zetan::chart {
 struct Bar;
@@ -31,6 +34,7 @@ namespace TriCroise {
 struct FunctionRow {
     int number = 0; // FE_NUMERO
     QString name;   // FE_NOM
+    qint64 key = 0; // FE_COMPTEUR
 };
 
 inline const QColor Grey{128, 128, 128};
@@ -49,18 +53,31 @@ QString functionCode(int number);
 void buildComparisonGrid(GridModel& grid, const QList<FunctionRow>& functions);
 void buildResultGrid(GridModel& grid, const QList<FunctionRow>& functions);
 
+// Which function (FE_COMPTEUR) each code of the grids stood for when they were laid out:
+// a number is only a function's place, and moving functions swaps their numbers.
+using CodeKeys = QHash<QString, qint64>;
+CodeKeys codeKeys(const QList<FunctionRow>& functions);
+// Stored form, "F1=12;F2=13"; reading gives nothing for an empty or unreadable text.
+QString codeKeysText(const CodeKeys& keys);
+std::optional<CodeKeys> readCodeKeys(const QString& text);
+
 // What differs between the functions the grids were laid out for and the study's.
 struct GridChanges {
-    QStringList added;   // codes with no row in the grids
+    QStringList added;   // current codes of the functions with no row in the grids
     QStringList removed; // codes of rows whose function is gone
     bool rebuilt = false;
 };
-// Brings both grids to `functions` (in FE_NUMERO order). When the rows already hold those
+// Brings both grids to `functions` (in FE_NUMERO order), the grids' codes standing for the
+// functions `gridKeys` says. When the rows already hold the same functions under the same
 // codes in that order, only the names are written. Otherwise both grids are laid out
-// afresh, keeping every comparison whose two functions are still there (found by their
-// codes) and, with `keepPoints`, the points of the functions still there.
+// afresh, each comparison placed by its two functions' keys (turned round, "H" for "V",
+// when their order changed) and, with `keepPoints`, each function's points kept. Afterwards
+// the grids stand for codeKeys(functions).
 GridChanges followFunctions(GridModel& comparison, GridModel& result,
-                            const QList<FunctionRow>& functions, bool keepPoints);
+                            const QList<FunctionRow>& functions, const CodeKeys& gridKeys,
+                            bool keepPoints);
+// The same comparison seen from the other function: "H2" becomes "V2", "v1" "h1".
+QString turnedRound(const QString& text);
 
 // A selected comparison cell of one of these colours is not a comparison: editing it
 // computes nothing.

@@ -7,6 +7,7 @@
 #include "StudyFixtures.h"
 #include "TriCroiseCalcul.h"
 #include "TriCroiseChart.h"
+#include "frmListeFonction.h"
 #include "frmTriCroise.h"
 
 #include <QBarCategoryAxis>
@@ -34,6 +35,9 @@ struct Entry {
     QString text;
 };
 using Entries = QList<Entry>;
+
+// What is done on the function list between two openings of the cross-sort.
+enum class Change { Nothing, MoveUp, Rename, Add, Delete, OldGrid, OldGridThenMove };
 
 QList<TriCroise::FunctionRow> functionRows(int count) {
     QList<TriCroise::FunctionRow> rows;
@@ -511,51 +515,204 @@ private slots:
         QCOMPARE(prompts.notices(), QStringList());
     }
 
-    void functionsAddedOrDeletedKeepTheSurvivingComparisons() {
-        appendFunctions(d(), {"A", "B", "C"});
-        ScriptedPrompts prompts;
-        TfrmTriCroise sheet;
-        showSheet(sheet);
-        typeInCell(sheet.grdTriCroise, 1, 1, "H2"); // F1 against F2
-        typeInCell(sheet.grdTriCroise, 2, 1, "V1"); // F1 against F3
-        typeInCell(sheet.grdTriCroise, 2, 2, "H3"); // F2 against F3
-        findButton(&sheet, "Enregistrer")->click();
+    void storedKeysRead_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("vide") << "" << false;
+        QTest::newRow("deux fonctions") << "F1=12;F2=13" << true;
+        QTest::newRow("clé illisible") << "F1=douze" << false;
+        QTest::newRow("clé nulle") << "F1=0" << false;
+        QTest::newRow("sans code") << "=12" << false;
+    }
+    void storedKeysRead() {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        const auto keys = TriCroise::readCodeKeys(text);
+        QCOMPARE(keys.has_value(), read);
+        if (read)
+            QCOMPARE(TriCroise::codeKeysText(*keys), text);
+        QCOMPARE(TriCroise::turnedRound("h2"), QString("v2"));
+        QCOMPARE(TriCroise::turnedRound("V3"), QString("H3"));
+        QCOMPARE(TriCroise::turnedRound("x"), QString("x"));
+    }
 
-        // F2 goes, F4 comes, while the sheet is open.
+    // The comparisons belong to the functions (FE_COMPTEUR), not to their numbers: whatever
+    // is done on the function list, each function keeps what was typed about it and its
+    // points, read back from the stored grids.
+    void weightsFollowTheirFunctions_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("rien") << int(Change::Nothing) << "";
+        QTest::newRow("F5 monte au-dessus de F4")
+            << int(Change::MoveUp) << "L'ordre des fonctions a changé.";
+        QTest::newRow("renommée") << int(Change::Rename) << "";
+        QTest::newRow("ajoutée") << int(Change::Add) << "Fonctions ajoutées : F6";
+        QTest::newRow("supprimée") << int(Change::Delete) << "Fonctions supprimées : F3";
+        QTest::newRow("grille ancienne sans clés") << int(Change::OldGrid) << "";
+        QTest::newRow("grille ancienne puis F5 monte")
+            << int(Change::OldGridThenMove) << "L'ordre des fonctions a changé.";
+    }
+    void weightsFollowTheirFunctions() {
+        QFETCH(int, change);
+        QFETCH(QString, notice);
+        const QStringList names{"A", "B", "C", "D", "E"};
+        appendFunctions(d(), names);
+        // Every pair compared, each function with its own total: A 2, B 7, C 5, D 4, E 6.
+        struct Pair {
+            QString row, column, text;
+        };
+        QList<Pair> typed;
+        for (int i = 0; i < names.size(); ++i)
+            for (int j = i + 1; j < names.size(); ++j)
+                typed.append(
+                    {names[i], names[j],
+                     QString((i + j) % 2 == 0 ? "H" : "V") + QString::number((i + 2 * j) % 4 + 1)});
+        QByteArray storedComparison, storedResult;
+        {
+            TfrmTriCroise sheet;
+            showSheet(sheet);
+            for (const Pair& p : typed)
+                typeInCell(sheet.grdTriCroise, int(names.indexOf(p.column)),
+                           int(names.indexOf(p.row)) + 1, p.text);
+            QCOMPARE(column(*sheet.grilleCalcul(), 2),
+                     (QStringList{"2", "7", "5", "4", "6", "24"}));
+            findButton(&sheet, "Valider")->click();
+            storedComparison = sheet.grilleTriCroise()->save();
+            storedResult = sheet.grilleCalcul()->save();
+        }
+
         Dataset& f = fixture->datas.tblFonction;
-        QVERIFY(f.locate("FE_NUMERO", 2));
-        QVERIFY(f.remove());
-        appendFunctions(d(), {"D"}); // numbered 3 by the count: renumber it 4
-        QVERIFY(f.locate("FE_NOM", "D"));
-        f.setValue("FE_NUMERO", 4);
-        QVERIFY(f.post());
-        emit fixture->datas.events.functionsChanged();
+        auto moveFifthUp = [&] {
+            TfrmListeFonction list;
+            QVERIFY(f.locate("FE_NUMERO", 5));
+            auto* up = list.findChild<QAbstractButton*>("btnMonter");
+            QVERIFY(up);
+            up->click();
+            QCOMPARE(inFile("SELECT FE_NOM FROM Fonction ORDER BY FE_NUMERO")[3][0].toString(),
+                     QString("E"));
+        };
+        auto forgetKeys = [&] {
+            Dataset& tc = fixture->datas.tblTriCroise;
+            QVERIFY(tc.first());
+            QVERIFY(tc.setValue("TC_FONCTIONS", QVariant()));
+            QVERIFY(tc.post());
+        };
+        QString gone, renamed;
+        switch (Change(change)) {
+        case Change::Nothing:
+            break;
+        case Change::MoveUp:
+            moveFifthUp();
+            break;
+        case Change::Rename:
+            QVERIFY(f.locate("FE_NOM", "B"));
+            f.setValue("FE_NOM", "B renommée");
+            QVERIFY(f.post());
+            renamed = "B renommée";
+            break;
+        case Change::Add:
+            appendFunctions(d(), {"F"});
+            break;
+        case Change::Delete:
+            QVERIFY(f.locate("FE_NUMERO", 3));
+            QVERIFY(f.remove());
+            gone = "C";
+            break;
+        case Change::OldGrid:
+            forgetKeys();
+            break;
+        case Change::OldGridThenMove:
+            forgetKeys();
+            moveFifthUp();
+            break;
+        }
 
-        const GridModel& comparison = *sheet.grilleTriCroise();
-        QCOMPARE(comparison.rowCount(), 4);
-        QCOMPARE((QStringList{comparison.text(1, 0), comparison.text(2, 0)}),
-                 (QStringList{"F3", "F4"}));
-        QCOMPARE(comparison.text(1, 1), QString("V1")); // F1 against F3 kept
-        QCOMPARE(comparison.text(2, 1), QString());     // F1 against F4 is new
-        QCOMPARE(comparison.text(2, 2), QString());     // F3 against F4 is new
-        const GridModel& result = *sheet.grilleCalcul();
-        QCOMPARE(column(result, 0), (QStringList{"F1", "F3", "F4", ""}));
-        QCOMPARE(column(result, 1), (QStringList{"A", "C", "D", "Totaux"}));
-        QCOMPARE(column(result, 2), (QStringList{"0", "1", "0", "1"}));
-        QCOMPARE(column(result, 4), (QStringList{"0", "100", "0", "100"}));
-        QCOMPARE(barLabels(sheet), (QStringList{"F1", "F3", "F4"}));
-        QCOMPARE(prompts.notices().size(), 1);
-        QVERIFY(prompts.lastNotice().contains("Fonctions ajoutées : F4"));
-        QVERIFY(prompts.lastNotice().contains("Fonctions supprimées : F2"));
-        QVERIFY(sheet.hasUnsavedChanges());
+        ScriptedPrompts prompts;
+        {
+            TfrmTriCroise sheet;
+            showSheet(sheet);
+            if (notice.isEmpty()) {
+                QCOMPARE(prompts.notices(), QStringList());
+            } else {
+                QCOMPARE(prompts.notices().size(), 1);
+                QVERIFY2(prompts.lastNotice().contains(notice), qPrintable(prompts.lastNotice()));
+            }
+            QCOMPARE(sheet.hasUnsavedChanges(), !notice.isEmpty());
+            findButton(&sheet, "Enregistrer")->click();
+        }
 
-        // Stored, the grids match the functions: reopening says nothing and keeps them.
-        findButton(&sheet, "Valider")->click();
+        // Read back apart from the program: the functions by number, the stored grids.
+        QHash<QString, QString> nameOf; // code -> name
+        QHash<QString, qint64> keyOf;   // code -> key
+        QStringList codes;
+        for (const QVariantList& row :
+             inFile("SELECT FE_NUMERO, FE_NOM, FE_COMPTEUR FROM Fonction ORDER BY FE_NUMERO")) {
+            const QString code = "F" + row[0].toString();
+            codes << code;
+            nameOf.insert(code, row[1].toString());
+            keyOf.insert(code, row[2].toLongLong());
+        }
+        const QVariantList stored =
+            inFile("SELECT TC_GRILLE, TC_CALCUL, TC_FONCTIONS FROM TriCroise")[0];
+        const auto storedKeys = TriCroise::readCodeKeys(stored[2].toString());
+        QVERIFY(storedKeys && *storedKeys == keyOf);
+        GridModel comparison, result;
+        QVERIFY(comparison.load(stored[0].toByteArray()));
+        QVERIFY(result.load(stored[1].toByteArray()));
+        if (notice.isEmpty() && renamed.isEmpty()) {
+            // Nothing moved: the grids are the ones stored, byte for byte.
+            QCOMPARE(stored[0].toByteArray(), storedComparison);
+            QCOMPARE(stored[1].toByteArray(), storedResult);
+        }
+
+        // Each comparison where its two functions are, turned round when their order changed;
+        // an added function's row and column are empty.
+        auto typedName = [&](const QString& code) {
+            return nameOf[code] == renamed ? QString("B") : nameOf[code];
+        };
+        auto typedAbout = [&](const QString& row, const QString& col) -> QString {
+            for (const Pair& p : typed) {
+                if (p.row == row && p.column == col)
+                    return p.text;
+                if (p.row == col && p.column == row)
+                    return TriCroise::turnedRound(p.text);
+            }
+            return {};
+        };
+        QCOMPARE(comparison.rowCount(), codes.size() + 1);
+        for (int r = 1; r < comparison.rowCount(); ++r) {
+            QCOMPARE(comparison.text(0, r), codes[r - 1]);
+            for (int c = r; c < comparison.columnCount(); ++c)
+                QCOMPARE(comparison.text(c, r),
+                         typedAbout(typedName(codes[r - 1]), typedName(comparison.text(c, 0))));
+        }
+
+        // Each function keeps its points: the ones of its comparisons still there.
+        const QHash<QString, int> before{{"A", 2}, {"B", 7}, {"C", 5}, {"D", 4}, {"E", 6}};
+        QCOMPARE(result.rowCount(), codes.size() + 2);
+        int total = 0;
+        for (int k = 1; k <= codes.size(); ++k) {
+            const QString name = typedName(codes[k - 1]);
+            QCOMPARE(result.text(TriCroise::ColCode, k), codes[k - 1]);
+            QCOMPARE(result.text(TriCroise::ColName, k), nameOf[codes[k - 1]]);
+            int points = 0;
+            for (const Pair& p : typed)
+                if (p.row != gone && p.column != gone) {
+                    const QString& winner = p.text.startsWith('H') ? p.row : p.column;
+                    if (winner == name)
+                        points += TriCroise::cellWeight(p.text);
+                }
+            if (gone.isEmpty() && before.contains(name))
+                QCOMPARE(points, before[name]);
+            QCOMPARE(result.text(TriCroise::ColPoints, k), QString::number(points));
+            total += points;
+        }
+        QCOMPARE(result.text(TriCroise::ColPoints, codes.size() + 1), QString::number(total));
+
+        // Stored again, the grids match the functions: reopening says nothing.
         prompts.clear();
         TfrmTriCroise again;
         QCOMPARE(prompts.notices(), QStringList());
-        QCOMPARE(again.grilleTriCroise()->text(1, 1), QString("V1"));
-        QCOMPARE(column(*again.grilleCalcul(), 2), (QStringList{"0", "1", "0", "1"}));
         QVERIFY(!again.hasUnsavedChanges());
     }
 
