@@ -19,6 +19,7 @@
 #include "frmCaracterisation.h"
 #include "frmCco.h"
 #include "frmChangement.h"
+#include "frmEtatEtude.h"
 #include "frmSaisieArbre.h"
 #include "frmTaf.h"
 
@@ -120,11 +121,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     resize(kDesignedWidth, kDesignedHeight);
     updateActions();
+    // The dashboard's "Ouvrir" opens a sheet as its menu entry does.
+    TfrmEtatEtude::setActionOpener([this](const QString& action) { OpenSheet(action); });
     // Key preview and hint routing see the events before the controls do.
     qApp->installEventFilter(this);
 }
 
 TfrmMain::~TfrmMain() {
+    TfrmEtatEtude::setActionOpener({});
     qApp->removeEventFilter(this);
 }
 
@@ -257,6 +261,7 @@ bool TfrmMain::formCreate(const QString& givenStudy) {
     if (givenStudy.isEmpty() || !openStudyCommand(givenStudy))
         openCurrentStudyCommand();
     showStudy();
+    showStudyState();
     // Temp holds only this run's pictures: empty it at every start.
     QDir(G_Code::TempFolder).removeRecursively();
     QDir().mkpath(G_Code::TempFolder);
@@ -294,8 +299,16 @@ void TfrmMain::newStudy() {
 }
 
 void TfrmMain::openStudy() {
-    OpenStudyCommand(sheets->hasSheetTabs());
+    const bool opened = OpenStudyCommand(sheets->hasSheetTabs());
     showStudy();
+    if (opened)
+        showStudyState();
+}
+
+// A study just opened starts on what is left to fix in it.
+void TfrmMain::showStudyState() {
+    if (G_Code::StudyOpen)
+        OpenSheet(QStringLiteral("actEtatEtude"));
 }
 
 void TfrmMain::OpenSheet(const QString& name) {

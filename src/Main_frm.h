@@ -49,6 +49,8 @@ public:
     // Commands.
     void newStudy();
     void openStudy();
+    // Opens "État de l'étude" when a study is open (after it was opened).
+    void showStudyState();
     // OpenSheet for the action `name`: the sheet registered for it, with the caption, icon
     // and study check of the action table.
     void OpenSheet(const QString& name);

@@ -9,6 +9,8 @@ constexpr bool anyTime = false;
 
 const std::vector<ActionInfo>& actionTable() {
     static const std::vector<ActionInfo> table = {
+        {"actEtatEtude", "État de l'étude", "Affiche ce qui reste à corriger dans l'étude",
+         "État de l'étude", study, "dialog-information"},
         {"actPresentation", "Présentation", "", "Présentation", anyTime, "x-office-presentation"},
         // Study-bound like "Tri croisé": the preliminary sheets read study tables.
         {"actIdeeDepart", "Idée de départ", "", "Idée de départ", study, "help-faq"},
@@ -20,8 +22,7 @@ const std::vector<ActionInfo>& actionTable() {
         {"actProcessus", "Processus", "", "Processus", study, "system-run"},
         {"actObjet", "Objet de l'étude", "", "Objet de l'étude", study, "package-x-generic"},
         // The report reads the study's preliminary tables.
-        {"actEditionObjet", "Edition", "", "Edition objet de l'étude", study,
-         "x-office-document"},
+        {"actEditionObjet", "Edition", "", "Edition objet de l'étude", study, "x-office-document"},
         {"actContexte", "Contexte", "Définition du contexte de l'étude", "Contexte", study,
          "x-office-drawing"},
         {"actListeFonction", "Fonctions", "Affiche la liste des fonctions", "Fonctions", study,
@@ -49,8 +50,8 @@ const std::vector<ActionInfo>& actionTable() {
          "x-office-document"},
         {"actSousEnsembleCco", "Sous-ensembles", "Affiche la liste des sous-ensembles",
          "Sous-ensembles CCO", study, "emblem-system"},
-        {"actListeCco", "Tableaux CCO", "Affiche la liste des tableaux CCO", "Tableaux CCO",
-         study, "x-office-spreadsheet-template"},
+        {"actListeCco", "Tableaux CCO", "Affiche la liste des tableaux CCO", "Tableaux CCO", study,
+         "x-office-spreadsheet-template"},
         {"actEditionCco", "Edition CCO", "", "Edition compte rendu CCO", study,
          "x-office-document"},
         {"actChangement", "Grilles de changement", "Affiche les grilles du projet de changement",
@@ -80,7 +81,7 @@ const ActionInfo* findAction(const QString& name) {
 const std::vector<ActionGroup>& mainMenu() {
     static const std::vector<ActionGroup> menus = {
         {"Fichier", {actOuvrir, actNouveau, "-", actQuitter}},
-        {"Accueil", {"actPresentation"}},
+        {"Accueil", {"actEtatEtude", "actPresentation"}},
         {"Analyse préliminaire",
          {"actIdeeDepart", "actAnalyse", "actDiagnostic", "actActeur", "actProcessus", "actObjet",
           "-", "actEditionObjet"}},

@@ -22,7 +22,7 @@ struct ActionGroup {
     QStringList actions;
 };
 
-// The 29 actions, in the order of the table.
+// The 30 actions, in the order of the table.
 const std::vector<ActionInfo>& actionTable();
 const ActionInfo* findAction(const QString& name);
 // The menus of the menu bar, in order.

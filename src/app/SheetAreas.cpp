@@ -9,6 +9,7 @@ void registerAllSheets() {
     registerCostSheets();
     registerChangeSheets();
     registerInspectionSheets();
+    registerFindingsSheets();
     registerReportSheets();
 }
 

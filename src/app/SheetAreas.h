@@ -12,6 +12,7 @@ void registerValueSheets();
 void registerCostSheets();
 void registerChangeSheets();
 void registerInspectionSheets();
+void registerFindingsSheets();
 void registerReportSheets();
 
 // Calls the registration of every area.

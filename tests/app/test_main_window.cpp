@@ -175,7 +175,7 @@ void TestMainWindow::menuAndButtonBarFollowTheTable() {
     TfrmMain window;
     const QList<QStringList> expected = {
         {"Fichier", "Ouvrir un projet...", "Nouveau projet...", "-", "Quitter"},
-        {"Accueil", "Présentation"},
+        {"Accueil", "État de l'étude", "Présentation"},
         {"Analyse préliminaire", "Idée de départ", "Analyse de l'écosystème",
          "Diagnostic de la situation actuelle", "Acteurs et enjeux", "Processus",
          "Objet de l'étude", "-", "Edition"},
