@@ -210,7 +210,10 @@ void TfrmEtatEtude::rebuildLines(const QString& failure) {
             for (const Finding* f : ofStage) {
                 auto* row = new QHBoxLayout;
                 row->setContentsMargins(16, 0, 0, 0);
-                auto* text = new QLabel(f->text, content);
+                // The model's sentences follow a stage name; here each starts a line.
+                const QString shownText =
+                    f->text.isEmpty() ? f->text : f->text.at(0).toUpper() + f->text.mid(1);
+                auto* text = new QLabel(shownText, content);
                 text->setObjectName(f->severity == Severity::ToFix
                                         ? QStringLiteral("lblACorriger")
                                         : QStringLiteral("lblInformation"));
@@ -218,8 +221,9 @@ void TfrmEtatEtude::rebuildLines(const QString& failure) {
                 text->setTextFormat(Qt::PlainText);
                 if (f->severity == Severity::Information) {
                     QPalette grey = text->palette();
-                    grey.setColor(QPalette::WindowText,
-                                  grey.color(QPalette::Disabled, QPalette::WindowText));
+                    QColor colour = grey.color(QPalette::WindowText);
+                    colour.setAlpha(170);
+                    grey.setColor(QPalette::WindowText, colour);
                     text->setPalette(grey);
                 }
                 row->addWidget(text, 1);
@@ -227,7 +231,7 @@ void TfrmEtatEtude::rebuildLines(const QString& failure) {
                 if (f->severity == Severity::ToFix) {
                     auto* open = new QPushButton(QStringLiteral("Ouvrir"), content);
                     open->setObjectName(QStringLiteral("btnOuvrir"));
-                    open->setAccessibleName(QStringLiteral("Ouvrir : ") + f->text);
+                    open->setAccessibleName(QStringLiteral("Ouvrir : ") + shownText);
                     open->setToolTip(QStringLiteral("Ouvre la fenêtre ") +
                                      Findings::stageName(f->stage));
                     const Finding finding = *f;

@@ -81,6 +81,9 @@ private slots:
         const QStringList toFix = labels(sheet, QStringLiteral("lblACorriger"));
         QVERIFY(toFix.contains(kNoCriterion1));
         QVERIFY(toFix.contains(kNoCriterion2));
+        // Each line starts its own sentence.
+        QVERIFY(toFix.contains(QStringLiteral(
+            "Aucun arbre fonctionnel : les 2 fonctions ne sont rangées dans aucun arbre.")));
         QVERIFY(labels(sheet, QStringLiteral("lblInformation"))
                     .contains(QStringLiteral("2 fonctions.")));
         // One "Ouvrir" per line to fix, none for the counts.
