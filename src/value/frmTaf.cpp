@@ -293,9 +293,14 @@ void TfrmTaf::loadCrossSortResults() {
     chtSouhait->setBars(Taf::weightBars(*mdlTriCroise));
 }
 
-void TfrmTaf::showAnalysis() {
+void TfrmTaf::updateCostChart() {
     const Taf::CostTableConfig& c = donnees.config;
     chtCouts->setBars(c.costBars ? c.costBars(*mdlTaf) : Taf::costBars(*mdlTaf));
+}
+
+void TfrmTaf::showAnalysis() {
+    const Taf::CostTableConfig& c = donnees.config;
+    updateCostChart();
     Taf::analysisCopy(*mdlTaf, *mdlAnalyse, c.header);
     if (mdlSousEnsembles)
         c.subAssemblyTable(*mdlTaf, *mdlSousEnsembles);
@@ -358,6 +363,8 @@ bool TfrmTaf::storeCharts() {
     Dataset& table = donnees.table;
     const QString dossier = c.picturesInDocuments ? G_Code::DocumentsFolder : G_Code::TempFolder;
     const QString fichier = QDir(dossier).filePath(QStringLiteral("Histogramme.bmp"));
+    // The costs as the grid holds them now, whether or not the analysis tab was shown.
+    updateCostChart();
     const chart::BarChartView* graphiques[] = {chtSouhait, chtCouts};
     for (int i = 0; i < c.pictures.size(); ++i) {
         QFile::remove(fichier);

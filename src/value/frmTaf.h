@@ -54,6 +54,7 @@ public:
     void btnExporterValeurClick();
     // What showing the "Analyse" tab does: the cost chart, the analysis copy and the
     // sub-assembly cost table when the kind of table has one.
+    void updateCostChart();
     void showAnalysis();
 
     GridModel* grille() const { return mdlTaf; }

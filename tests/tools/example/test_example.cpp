@@ -6,6 +6,7 @@
 #include "DiagramText.h"
 #include "GridModel.h"
 #include "StudyFixtures.h"
+#include "TafGrille.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -307,6 +308,17 @@ private slots:
         QVERIFY(!costRows.isEmpty());
         for (const QVariantList& c : costRows)
             QVERIFY(c[0].toInt() > 0 && c[0].toInt() < grid.rowCount());
+        // The stored cost chart shows the targets although its sheet never showed the
+        // analysis tab before "Valider".
+        const QImage costs = QImage::fromData(
+            value("SELECT CC_HISTO_2 FROM Cco WHERE CC_COMPTEUR = " + cco[0][0].toString())
+                .toByteArray());
+        QVERIFY(!costs.isNull());
+        int green = 0;
+        for (int y = 0; y < costs.height(); y += 2)
+            for (int x = 0; x < costs.width(); x += 2)
+                green += costs.pixelColor(x, y) == Taf::CostColour;
+        QVERIFY2(green > 100, "the cost chart has no bar");
         const QString out = dir.filePath("cco.docx");
         const Run r = run(ZETAN_BUILD_DIR "/zetan-cli", {"report", "cco", study, out});
         QVERIFY2(r.code == 0, qPrintable(r.err));
