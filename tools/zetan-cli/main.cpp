@@ -63,9 +63,9 @@ const QList<Area>& areas() {
           {"rtf roundtrip ENTREE.rtf SORTIE.rtf", "relit un texte RTF et le réécrit"}}},
         {{"report"},
          [](const QString&, const QStringList& args) { return reportCommand(args); },
-         {{"report objet|cdfc|av|cco ETUDE.abs SORTIE.docx [--graphiques oui|non] "
+         {{"report objet|cdfc|av|cco ETUDE.abs SORTIE.docx|SORTIE.pdf [--graphiques oui|non] "
            "[--grilles tableaux|images] [--taf NOM] [--cco NOM]",
-           "crée le compte rendu d'une étude"}}},
+           "crée le compte rendu d'une étude (en PDF par LibreOffice pour SORTIE.pdf)"}}},
         {{"export"},
          [](const QString&, const QStringList& args) { return exportCommand(args); },
          {{"export ETUDE.abs grille|taf|cco|changement NOM SORTIE.xlsx|SORTIE.csv",

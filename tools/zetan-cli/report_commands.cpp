@@ -1,8 +1,10 @@
-// zetan-cli report: the four documents of a study, built by the same code as the sheets.
+// zetan-cli report: the four documents of a study, built by the same code as the sheets;
+// a SORTIE ending in ".pdf" gets the document converted by LibreOffice.
 #include "CliCommands.h"
 
 #include "Datas_dmd.h"
 #include "G_Code.h"
+#include "PdfConversion.h"
 #include "ReportBuilder.h"
 #include "ReportSources.h"
 #include "SafeWrite.h"
@@ -19,9 +21,10 @@ namespace {
 
 int usage() {
     cliErr(QStringLiteral(
-        "Usage : zetan-cli report objet|cdfc|av|cco ETUDE.abs SORTIE.docx "
+        "Usage : zetan-cli report objet|cdfc|av|cco ETUDE.abs SORTIE.docx|SORTIE.pdf "
         "[--graphiques oui|non] [--grilles tableaux|images] [--taf NOM] [--cco NOM]\n"
-        "Sans --taf (--cco), le compte rendu prend le premier tableau par ordre de nom.\n"));
+        "Sans --taf (--cco), le compte rendu prend le premier tableau par ordre de nom.\n"
+        "Une SORTIE en .pdf est convertie par LibreOffice (soffice), qui doit être installé.\n"));
     return 2;
 }
 
@@ -62,7 +65,14 @@ int reportCommand(const QStringList& arguments) {
     request.withGraphics = graphics == "oui";
     request.gridsAsPictures = grids == "images";
     const QString study = QFileInfo(args[1]).absoluteFilePath();
-    request.outputPath = QFileInfo(args[2]).absoluteFilePath();
+    const QString output = QFileInfo(args[2]).absoluteFilePath();
+    const bool asPdf = output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    request.outputPath = output;
+    // Said before any work: without LibreOffice there will be no PDF.
+    if (const QString missing = PdfConversion::unavailableReason(); asPdf && !missing.isEmpty()) {
+        cliErr(missing + '\n');
+        return 1;
+    }
 
     if (!QFileInfo::exists(study)) {
         cliErr(QStringLiteral("Le fichier %1 n'existe pas.\n").arg(study));
@@ -87,6 +97,9 @@ int reportCommand(const QStringList& arguments) {
     // A folder of its own: several commands may run at once beside one program.
     QTemporaryDir work;
     request.workFolder = work.path();
+    // The PDF's document is made in the work folder and goes with it.
+    if (asPdf)
+        request.outputPath = QDir(work.path()).filePath(QStringLiteral("document.docx"));
     request.templatePath = QDir(G_Code::dataFolder()).filePath(reportTemplateName(request.kind));
     int status = 0;
     std::optional<qint64> table = 0;
@@ -108,6 +121,13 @@ int reportCommand(const QStringList& arguments) {
                                   "document :\n"));
             for (const QString& part : damaged)
                 cliErr(QStringLiteral("- %1\n").arg(part));
+        }
+        if (status == 0 && asPdf) {
+            PdfConversion conversion(request.outputPath, output);
+            if (QString error; !conversion.run(&error)) {
+                cliErr(error + '\n');
+                status = 1;
+            }
         }
     }
     dmdDatas().closeStudy();
