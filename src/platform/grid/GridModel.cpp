@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 
 #include <QRegularExpression>
+#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 
@@ -45,9 +46,10 @@ QString applyFormat(const QString& format, double value) {
 
 } // namespace
 
-GridModel::GridModel(QObject* parent) : QObject(parent) {
+GridModel::GridModel(QObject* parent) : QObject(parent), m_undoStack(new QUndoStack(this)) {
     setColumnCount(InitialColumns);
     setRowCount(InitialRows);
+    m_unrecordedChange = false; // a new grid is clean
 }
 
 GridModel::~GridModel() = default;
@@ -82,6 +84,7 @@ void GridModel::setText(int col, int row, const QString& text) {
     Cell* c = cellAt(col, row);
     if (!c || (c->text == text && !c->formula))
         return;
+    noteCell(col, row);
     m_calc.forget(col, row, *c);
     assignText(*c, text);
     m_calc.track(col, row, *c);
@@ -146,6 +149,7 @@ QColor GridModel::background(int col, int row) const {
 
 void GridModel::setBackground(int col, int row, const QColor& colour) {
     if (Cell* c = cellAt(col, row)) {
+        noteCell(col, row);
         c->background = colour.isValid() ? colour.toRgb() : QColor();
         changed(col, row);
     }
@@ -154,6 +158,8 @@ void GridModel::setBackground(int col, int row, const QColor& colour) {
 void GridModel::setRowBackground(int row, const QColor& colour) {
     if (row < 0 || row >= rowCount())
         return;
+    for (int col = 0; col < m_columnCount; ++col)
+        noteCell(col, row);
     for (int col = 0; col < m_columnCount; ++col)
         m_rows[row][col].background = colour.isValid() ? colour.toRgb() : QColor();
     resetSignal();
@@ -166,6 +172,7 @@ bool GridModel::isBold(int col, int row) const {
 
 void GridModel::setBold(int col, int row, bool bold) {
     if (Cell* c = cellAt(col, row)) {
+        noteCell(col, row);
         c->bold = bold;
         changed(col, row);
     }
@@ -178,6 +185,7 @@ CellAlignment GridModel::alignment(int col, int row) const {
 
 void GridModel::setAlignment(int col, int row, CellAlignment alignment) {
     if (Cell* c = cellAt(col, row)) {
+        noteCell(col, row);
         c->alignment = alignment;
         changed(col, row);
     }
@@ -190,6 +198,8 @@ int GridModel::columnWidth(int col) const {
 void GridModel::setColumnWidth(int col, int pixels) {
     if (col < 0 || col >= m_columnCount)
         return;
+    if (m_columnWidths[col] != std::max(0, pixels))
+        noteColumnWidth(col);
     m_columnWidths[col] = std::max(0, pixels);
     resetSignal();
 }
@@ -201,17 +211,21 @@ int GridModel::rowHeight(int row) const {
 void GridModel::setRowHeight(int row, int pixels) {
     if (row < 0 || row >= rowCount())
         return;
+    if (m_rowHeights[row] != std::max(0, pixels))
+        noteRowHeight(row);
     m_rowHeights[row] = std::max(0, pixels);
     resetSignal();
 }
 
 void GridModel::setDefaultColumnWidth(int pixels) {
+    noteStructure();
     m_defaultColumnWidth = std::max(0, pixels);
     std::fill(m_columnWidths.begin(), m_columnWidths.end(), m_defaultColumnWidth);
     resetSignal();
 }
 
 void GridModel::setDefaultRowHeight(int pixels) {
+    noteStructure();
     m_defaultRowHeight = std::max(0, pixels);
     std::fill(m_rowHeights.begin(), m_rowHeights.end(), m_defaultRowHeight);
     resetSignal();
@@ -294,6 +308,8 @@ void GridModel::recalculateFrom(int col, int row) {
 
 void GridModel::setColumnCount(int count) {
     count = std::max(0, count);
+    if (count != m_columnCount)
+        noteStructure();
     for (auto& row : m_rows)
         row.resize(count);
     m_columnWidths.resize(count, m_defaultColumnWidth);
@@ -304,6 +320,8 @@ void GridModel::setColumnCount(int count) {
 void GridModel::setRowCount(int count) {
     count = std::max(0, count);
     const int old = rowCount();
+    if (count != old)
+        noteStructure();
     m_rows.resize(count);
     for (int row = old; row < count; ++row)
         m_rows[row].resize(m_columnCount);
@@ -345,6 +363,7 @@ void GridModel::rewriteFormulas(bool rows, const Formula::IndexMap& map) {
 void GridModel::insertColumns(int at, int count) {
     if (count <= 0 || at < 0 || at > m_columnCount)
         return;
+    noteStructure();
     for (auto& row : m_rows)
         row.insert(row.begin() + at, size_t(count), Cell{});
     m_columnWidths.insert(m_columnWidths.begin() + at, size_t(count), m_defaultColumnWidth);
@@ -361,6 +380,7 @@ void GridModel::removeColumns(int at, int count) {
     count = std::min(count, m_columnCount - at);
     if (count <= 0)
         return;
+    noteStructure();
     for (auto& row : m_rows)
         row.erase(row.begin() + at, row.begin() + at + count);
     m_columnWidths.erase(m_columnWidths.begin() + at, m_columnWidths.begin() + at + count);
@@ -379,6 +399,7 @@ void GridModel::insertRows(int at, int count) {
 void GridModel::insertRowsImpl(int at, int count, int growNode) {
     if (count <= 0 || at < 0 || at > rowCount())
         return;
+    noteStructure();
     m_rows.insert(m_rows.begin() + at, size_t(count), std::vector<Cell>(size_t(m_columnCount)));
     m_rowHeights.insert(m_rowHeights.begin() + at, size_t(count), m_defaultRowHeight);
     m_groups.rowsInserted(at, count, growNode);
@@ -394,6 +415,7 @@ void GridModel::removeRows(int at, int count) {
     count = std::min(count, rowCount() - at);
     if (count <= 0)
         return;
+    noteStructure();
     const int end = at + count; // first row kept after the removed block
     m_rows.erase(m_rows.begin() + at, m_rows.begin() + end);
     m_rowHeights.erase(m_rowHeights.begin() + at, m_rowHeights.begin() + end);
@@ -409,6 +431,7 @@ void GridModel::moveRow(int from, int to) {
     const int n = rowCount();
     if (from < 0 || from >= n || to < 0 || to >= n || from == to)
         return;
+    noteStructure();
     auto map = [from, to](int i) {
         if (i == from)
             return to;
@@ -431,6 +454,7 @@ void GridModel::moveRow(int from, int to) {
 }
 
 void GridModel::clear() {
+    noteStructure();
     for (auto& row : m_rows)
         for (Cell& c : row)
             c = Cell{};
@@ -454,6 +478,7 @@ void GridModel::setFixedRowCount(int count) {
 void GridModel::makeNode(int row, int span) {
     if (row < 0 || row >= rowCount())
         return;
+    noteStructure();
     m_groups.setNode(row, std::clamp(span, 1, rowCount() - row));
     resetSignal();
 }

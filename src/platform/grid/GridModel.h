@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QUndoStack;
+
 namespace zetan {
 
 // Horizontal alignment of a cell; the numbers are those the sheets store.
@@ -184,6 +186,41 @@ public:
     // First cell whose text equals `text` (whole) or contains it; (-1, -1) when none.
     QPoint findText(const QString& text, SearchIn where, int index, bool wholeText) const;
 
+    // --- undo and redo ---
+    // Every change of cells, looks, column widths, row heights, rows, columns and row
+    // groups made between beginUndoGroup() and the matching endUndoGroup() is ONE step of
+    // undoStack(), named by the outermost group's text (groups nest; a group that changed
+    // nothing leaves no step). Undoing a step gives back the saved stream byte for byte,
+    // except what is not the user's edit: fixed counts (freezes), collapsed groups, the
+    // current cell and the selection. A change made outside any group cannot be undone: it
+    // empties the stack (the rows and columns the steps name may have moved) and the grid
+    // is no longer clean. load() outside a group empties the stack and marks the grid clean.
+    //
+    //   grid.beginUndoGroup(QStringLiteral("Mettre à jour"));
+    //   grid.insertRows(4); grid.setText(2, 4, "x"); ... // any model calls
+    //   grid.endUndoGroup();                             // one step for all of them
+    // or, for a scope: GridUndoGroup step(grid, QStringLiteral("Mettre à jour"));
+    void beginUndoGroup(const QString& text);
+    void endUndoGroup();
+    bool inUndoGroup() const { return m_undoDepth > 0; }
+    // Owned by the grid; the toolbars bind their buttons to it. Use undo()/redo() below
+    // rather than the stack's own, which do not refuse while a group is open.
+    QUndoStack* undoStack() const { return m_undoStack; }
+    bool canUndo() const;
+    bool canRedo() const;
+    // False while a group is open or when there is nothing to undo (redo).
+    bool undo();
+    bool redo();
+    // The cells the last undo or redo gave back (the first one's corner when it moved
+    // rows or columns); what a view selects afterwards.
+    CellRange lastUndoRange() const { return m_lastUndoRange; }
+    // Clean: as last marked by setClean() (after saving) or loaded; undoing back to that
+    // point makes the grid clean again.
+    bool isClean() const;
+    void setClean();
+    // Forgets every step (undo and redo); the clean state does not change.
+    void clearUndo();
+
     // --- saved form: versioned text, stored unchanged by the callers ---
     QByteArray save() const;
     // Replaces the grid with a saved one and recalculates. A damaged, truncated or
@@ -197,6 +234,8 @@ signals:
     void gridReset();
     void currentCellChanged(int col, int row);
     void selectionChanged();
+    // An undo or redo changed the grid (after gridReset).
+    void undoApplied();
 
 private:
     using Value = CellValue;
@@ -234,6 +273,15 @@ private:
     void changed(int col, int row);
     void resetSignal();
     void insertRowsImpl(int at, int count, int growNode);
+    // Undo recording (GridUndo.cpp): each is called before the change it names.
+    struct UndoRecord;
+    class UndoStep;
+    void noteCell(int col, int row);
+    void noteColumnWidth(int col);
+    void noteRowHeight(int row);
+    void noteStructure();
+    void noteUnrecorded();
+    void applyUndo(const UndoRecord& record, bool undo);
 
     std::vector<std::vector<Cell>> m_rows;
     int m_columnCount = 0;
@@ -254,8 +302,29 @@ private:
     int m_currentRow = 1;
     CellRange m_selection{1, 1, 1, 1};
 
+    QUndoStack* m_undoStack = nullptr;
+    std::shared_ptr<UndoRecord> m_record; // the step being recorded
+    int m_undoDepth = 0;
+    bool m_replaying = false;
+    bool m_unrecordedChange = false;
+    CellRange m_lastUndoRange{1, 1, 1, 1};
+
     CalcAccess m_calcAccess{*this};
     GridCalc m_calc{m_calcAccess};
+};
+
+// One undo step for the scope: begins a group on construction, ends it on destruction.
+class GridUndoGroup {
+public:
+    GridUndoGroup(GridModel& grid, const QString& text) : m_grid(grid) {
+        m_grid.beginUndoGroup(text);
+    }
+    ~GridUndoGroup() { m_grid.endUndoGroup(); }
+    GridUndoGroup(const GridUndoGroup&) = delete;
+    GridUndoGroup& operator=(const GridUndoGroup&) = delete;
+
+private:
+    GridModel& m_grid;
 };
 
 } // namespace zetan

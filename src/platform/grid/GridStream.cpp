@@ -315,6 +315,13 @@ bool GridModel::load(const QByteArray& data, QString* error) {
                                     "mémoire qu'il n'y en a.");
         return false;
     }
+    if (m_undoDepth > 0) {
+        noteStructure();
+    } else if (!m_replaying) {
+        // A grid read from the study is as stored: nothing before it can be undone.
+        clearUndo();
+        m_unrecordedChange = false;
+    }
     m_rows = std::move(in.cells);
     m_columnCount = in.columns;
     m_columnWidths = std::move(in.widths);
