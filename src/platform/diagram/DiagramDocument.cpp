@@ -2,8 +2,10 @@
 
 #include "DiagramCommands.h"
 #include "DiagramLayout.h"
+#include "DiagramPainter.h"
 #include "DiagramText.h"
 
+#include <QHash>
 #include <QUndoStack>
 
 namespace zetan {
@@ -43,15 +45,32 @@ std::optional<int> DiagramDocument::insert(DiagramControl control, QString* erro
 bool DiagramDocument::change(const QList<DiagramControl>& values, const QString& label,
                              QString* error) {
     QList<DiagramControl> changed;
+    QHash<int, QString> newName;
     for (const DiagramControl& v : values) {
         const DiagramControl* now = m_model.control(v.id);
         if (!now || *now == v)
             continue;
-        if (!m_model.checkNameFree(v.name, v.id, error))
-            return false;
         if (isLineKind(v.kind) && !checkAnchors(v, error))
             return false;
         changed.append(v);
+        newName.insert(v.id, v.name);
+    }
+    // Names are checked against the drawing after the change, so that two controls may
+    // swap their names in one step.
+    QHash<QString, int> taken;
+    for (const DiagramControl& v : std::as_const(changed)) {
+        if (v.name.isEmpty())
+            continue;
+        const DiagramControl* owner = m_model.findControl(v.name);
+        const bool ownerKeeps =
+            owner && owner->id != v.id && newName.value(owner->id, owner->name) == owner->name;
+        if (ownerKeeps || taken.contains(v.name)) {
+            if (error)
+                *error =
+                    QStringLiteral("Le nom « %1 » est déjà utilisé dans le dessin.").arg(v.name);
+            return false;
+        }
+        taken.insert(v.name, v.id);
     }
     if (!changed.isEmpty())
         m_undo->push(new ChangeControlsCommand(&m_model, changed, label));
@@ -64,6 +83,8 @@ bool DiagramDocument::setText(int id, const QString& text, QString* error) {
         return true;
     DiagramControl v = *c;
     v.text.text = text;
+    if (m_growToText && isBlockKind(v.kind))
+        v.rect.setHeight(diagram::heightForText(v));
     return change(v, QStringLiteral("Modifier le texte"), error);
 }
 
@@ -95,6 +116,10 @@ bool DiagramDocument::spreadAround(int centreId, const QList<int>& ids, const QS
         values.append(c);
     }
     return change(values, label, error);
+}
+
+bool DiagramDocument::layOutTree(int rootId, const QString& label, QString* error) {
+    return change(diagram::treeLayout(m_model, rootId), label, error);
 }
 
 void DiagramDocument::remove(const QList<int>& ids) {

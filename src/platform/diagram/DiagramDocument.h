@@ -33,7 +33,10 @@ public:
     bool change(const DiagramControl& value, const QString& label, QString* error = nullptr) {
         return change(QList<DiagramControl>{value}, label, error);
     }
+    // With growToText on, a block whose new text needs more room grows downwards in the
+    // same undo step.
     bool setText(int id, const QString& text, QString* error = nullptr);
+    void setGrowToText(bool on) { m_growToText = on; }
     bool setName(int id, const QString& name, QString* error = nullptr);
 
     // Records a change the user already sees (a mouse drag): `before` holds the values
@@ -44,6 +47,11 @@ public:
     // step; anchored lines follow their blocks.
     bool spreadAround(int centreId, const QList<int>& ids,
                       const QString& label = QStringLiteral("Disposer"), QString* error = nullptr);
+
+    // Lays the drawing out as a tree from its links, `rootId` at the left
+    // (DiagramLayout.h treeLayout), as one undo step.
+    bool layOutTree(int rootId, const QString& label = QStringLiteral("Disposer"),
+                    QString* error = nullptr);
 
     void remove(const QList<int>& ids);
     void bringToFront(const QList<int>& ids);
@@ -59,6 +67,7 @@ private:
     bool checkAnchors(const DiagramControl& line, QString* error) const;
     DiagramModel m_model;
     QUndoStack* m_undo;
+    bool m_growToText = false;
 };
 
 } // namespace zetan

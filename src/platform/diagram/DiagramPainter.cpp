@@ -60,6 +60,7 @@ QFont qfont(const DiagramFont& f, const QPaintDevice* device) {
     const int dpi = device ? device->logicalDpiY() : 0;
     font.setPointSizeF(std::max(1, f.size) * (dpi > 0 ? drawingDpi / dpi : 1.0));
     font.setBold(f.bold);
+    font.setStrikeOut(f.strikeOut);
     // No ligatures: a PDF reader would read "ti" drawn as one glyph as nothing.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
@@ -191,6 +192,19 @@ void paintBlock(QPainter& p, const DiagramControl& c, bool showLinkPoints) {
 }
 
 } // namespace
+
+double heightForText(const DiagramControl& c) {
+    if (!isBlockKind(c.kind) || c.text.text.isEmpty())
+        return c.rect.height();
+    const bool outlined = c.shape != BlockShape::None && c.pen.width > 0;
+    const double inset = textPadding + (outlined ? c.pen.width / 2.0 : 0);
+    const QFontMetricsF metrics(qfont(c.font, drawingGrid()), drawingGrid());
+    const double width = std::max(1.0, c.rect.width() - 2 * inset);
+    const QRectF text = metrics.boundingRect(QRectF(0, 0, width, 1e6),
+                                             c.text.wordWrap ? Qt::TextWordWrap : 0, c.text.text);
+    // A little spare keeps the last line clear of the outline.
+    return std::max(c.rect.height(), std::ceil(text.height() + 2 * inset + 2));
+}
 
 QPainterPath linePath(const DiagramModel& model, const DiagramControl& line) {
     const QPointF s = model.endPoint(line.source);

@@ -24,6 +24,10 @@ QRectF contentBounds(const DiagramModel& model);
 // True when `point` touches the control (inside a block, near a line).
 bool hits(const DiagramModel& model, const DiagramControl& control, const QPointF& point);
 
+// The height block `c` needs to show its whole text at its present width (never less than
+// its present height), measured as the text is drawn.
+double heightForText(const DiagramControl& c);
+
 // Paints one control. Link points are markers for the editor, never part of pictures.
 void paintControl(QPainter& painter, const DiagramModel& model, const DiagramControl& control,
                   bool showLinkPoints = false);

@@ -34,6 +34,7 @@ void ControlItem::refresh() {
     const double grow = handleSize;
     prepareGeometryChange();
     m_bounds = diagram::controlBounds(m_scene->model(), *c).adjusted(-grow, -grow, grow, grow);
+    setToolTip(c->hint);
     update();
 }
 

@@ -109,6 +109,11 @@ QString writeControl(const DiagramControl& c) {
     QStringList f;
     f << nameOf(kindNames, c.kind) << QStringLiteral("id=%1").arg(c.id)
       << QStringLiteral("name=") + quoted(c.name);
+    // Written only when set, so that drawings without them keep their former text.
+    if (!c.ref.isEmpty())
+        f << QStringLiteral("ref=") + quoted(c.ref);
+    if (!c.hint.isEmpty())
+        f << QStringLiteral("hint=") + quoted(c.hint);
     f << QStringLiteral("pen=%1,%2,%3")
              .arg(colour(c.pen.colour))
              .arg(c.pen.width)
@@ -116,6 +121,8 @@ QString writeControl(const DiagramControl& c) {
     f << QStringLiteral("font=") + quoted(c.font.name) << QStringLiteral("size=%1").arg(c.font.size)
       << QStringLiteral("colour=") + colour(c.font.colour)
       << QStringLiteral("bold=%1").arg(int(c.font.bold));
+    if (c.font.strikeOut)
+        f << QStringLiteral("strike=1");
     f << QStringLiteral("text=") + quoted(c.text.text)
       << QStringLiteral("halign=") + nameOf(hNames, c.text.hAlign)
       << QStringLiteral("valign=") + nameOf(vNames, c.text.vAlign)
@@ -233,6 +240,11 @@ public:
         return m_fields.take(key);
     }
 
+    // A field later versions added: absent in older texts.
+    QString takeOptional(const QString& key, const QString& absent = {}) {
+        return m_fields.contains(key) ? m_fields.take(key) : absent;
+    }
+
     void checkAllRead() const {
         if (!m_fields.isEmpty())
             fail(QStringLiteral("« %1 » est inconnu.").arg(m_fields.keys().first()));
@@ -327,6 +339,8 @@ DiagramControl readControl(RecordReader& r) {
     c.kind = r.choiceOf(kindNames, r.kind(), QStringLiteral("type"));
     c.id = r.integer(QStringLiteral("id"), 1, INT_MAX - 1);
     c.name = r.take(QStringLiteral("name"));
+    c.ref = r.takeOptional(QStringLiteral("ref"));
+    c.hint = r.takeOptional(QStringLiteral("hint"));
 
     const QStringList pen = r.take(QStringLiteral("pen")).split(',');
     if (pen.size() != 3 || (pen[2] != QLatin1String("solid") && pen[2] != QLatin1String("dash"))) {
@@ -341,6 +355,8 @@ DiagramControl readControl(RecordReader& r) {
     c.font.size = r.integer(QStringLiteral("size"), 1, 500);
     c.font.colour = r.toColour(r.take(QStringLiteral("colour")), QStringLiteral("colour"));
     c.font.bold = r.flag(QStringLiteral("bold"));
+    c.font.strikeOut = r.toInteger(r.takeOptional(QStringLiteral("strike"), QStringLiteral("0")),
+                                   QStringLiteral("strike"), 0, 1) == 1;
     c.text.text = r.take(QStringLiteral("text"));
     c.text.hAlign = r.choice(hNames, QStringLiteral("halign"));
     c.text.vAlign = r.choice(vNames, QStringLiteral("valign"));

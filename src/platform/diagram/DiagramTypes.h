@@ -39,6 +39,7 @@ struct DiagramFont {
     int size = 10;
     QColor colour = Qt::black;
     bool bold = false;
+    bool strikeOut = false;
     bool operator==(const DiagramFont&) const = default;
 };
 
@@ -74,6 +75,11 @@ struct DiagramControl {
     int id = 0; // given by the model, unique within the drawing, never reused
     ControlKind kind = ControlKind::Block;
     QString name; // empty or unique within the drawing
+    // What the control stands for outside the drawing (a sheet's own key, e.g. a row's
+    // counter), kept with the drawing; empty when it stands for nothing.
+    QString ref;
+    // Shown when the pointer rests on the control; empty for none.
+    QString hint;
     DiagramPen pen;
     DiagramFont font;
     TextCell text;

@@ -45,6 +45,7 @@ private slots:
     void damagedTextLeavesDrawingAsItWas();
     void emptyAndWindowsTexts();
     void fixtureLoads();
+    void textsWithoutTheLaterFieldsStayAsTheyWere();
 };
 
 void TestDiagramDocument::roundTrip_data() {
@@ -65,6 +66,13 @@ void TestDiagramDocument::roundTrip_data() {
     full.pen.dashed = true;
     full.linkPoints = {{LinkSide::Up, {0.5, 0.5}}, {LinkSide::Right, {1, 0.25}}};
     QTest::newRow("block with every look") << full;
+
+    DiagramControl gone = box(QStringLiteral("F3"), QRectF(10, 10, 250, 100),
+                              QStringLiteral("F3 : Résister aux chocs"));
+    gone.ref = QStringLiteral("12");
+    gone.hint = QStringLiteral("La fonction « Résister » a été supprimée.");
+    gone.font.strikeOut = true;
+    QTest::newRow("block with a reference, a hint, struck through") << gone;
 
     DiagramControl cleared = box(QStringLiteral("Vide"), QRectF(0, 0, 8, 8), QString());
     cleared.linkPoints.clear();
@@ -385,6 +393,27 @@ void TestDiagramDocument::fixtureLoads() {
     QCOMPARE(f1->source.blockId, m.findBlock(QStringLiteral("Mi1"))->id);
     QCOMPARE(f2->target.blockId, m.findBlock(QStringLiteral("ObjetEtude"))->id);
     QCOMPARE(m.endPoint(f2->target), m.findBlock(QStringLiteral("ObjetEtude"))->rect.center());
+}
+
+void TestDiagramDocument::textsWithoutTheLaterFieldsStayAsTheyWere() {
+    // A drawing stored before blocks had references reads and writes back unchanged.
+    const QString old = QStringLiteral(
+        "ZETAN-DESSIN 1\n"
+        "block id=1 name=\"F1\" pen=#808080,2,solid font=\"Carlito\" size=10 colour=#000000 "
+        "bold=0 text=\"F1 : Préparer\" halign=left valign=centre wrap=1 x=10 y=10 w=250 h=80 "
+        "shape=rectangle fill=#ffffff gradient=none brush=solid shadow=0 transparency=0 "
+        "links=\"up:0.5:0;down:0.5:1;left:0:0.5;right:1:0.5\"\n"
+        "end 1\n");
+    DiagramDocument doc;
+    QVERIFY(doc.loadText(old));
+    const DiagramControl* f1 = doc.model().findBlock(QStringLiteral("F1"));
+    QVERIFY(f1->ref.isEmpty() && f1->hint.isEmpty() && !f1->font.strikeOut);
+    QCOMPARE(doc.saveText(), old);
+    // A bad strike value is damage like any other.
+    QString error;
+    QVERIFY(!doc.loadText(
+        QString(old).replace(QStringLiteral("bold=0"), QStringLiteral("bold=0 strike=2")), &error));
+    QVERIFY(error.contains(QStringLiteral("strike")));
 }
 
 QTEST_MAIN(TestDiagramDocument)
