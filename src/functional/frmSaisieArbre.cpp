@@ -23,11 +23,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -40,8 +40,41 @@ const QString arNom = QStringLiteral("AR_NOM");
 const QString arDessin = QStringLiteral("AR_DESSIN");
 const QString arCompteur = QStringLiteral("AR_COMPTEUR");
 const QString arDescriptif = QStringLiteral("AR_DESCRIPTIF");
-const QString feNumero = QStringLiteral("FE_NUMERO");
 const QString feNom = QStringLiteral("FE_NOM");
+
+QList<ArbreDessin::Fonction> fonctionsDeLEtude() {
+    QList<ArbreDessin::Fonction> fonctions;
+    for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
+        fonctions.append({f.key, f.number, f.name});
+    return fonctions;
+}
+
+// The keys of the functions the drawing shows (gone ones left out).
+QSet<qint64> clesDessinees(const DiagramModel& model,
+                           const QList<ArbreDessin::Fonction>& fonctions) {
+    QSet<qint64> cles;
+    for (const ArbreDessin::BlocFonction& b :
+         ArbreDessin::blocsFonctions(model.controls(), fonctions))
+        if (b.cle)
+            cles.insert(b.cle);
+    return cles;
+}
+
+// Where the blocks of the drawing stand; a new tree keeps the root's place for it.
+QRectF placeOccupee(const DiagramModel& model) {
+    QRectF occupe;
+    for (int i = 0; i < model.blockCount(); ++i)
+        occupe = occupe.united(model.blockAt(i)->rect);
+    if (!model.findBlock(ArbreDessin::racine))
+        occupe = occupe.united(QRectF(QPointF(10, 10), ArbreDessin::tailleOuverture));
+    return occupe;
+}
+
+DiagramControl blocDe(const ArbreDessin::Fonction& f, const QRectF& place) {
+    DiagramControl bloc = ArbreDessin::blocFonction(f.numero, f.nom, place);
+    bloc.ref = ArbreDessin::reference(f.cle);
+    return bloc;
+}
 
 // A file name proposed from the tree's name, made fit as every proposed name is.
 QString nomFichier(const QString& nom) {
@@ -54,7 +87,10 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     setObjectName(QStringLiteral("frmSaisieArbre"));
     setWindowTitle(QStringLiteral("Saisie arbre"));
     TdmdDatas& d = dmdDatas();
-    connect(&d.events, &StudyEvents::functionsChanged, this, [this] { fillFunctionList(); });
+    connect(&d.events, &StudyEvents::functionsChanged, this, [this] {
+        fillFunctionList();
+        followFunctions();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new TitleBand(QStringLiteral("Saisie arbre fonctionnel"), this));
@@ -71,17 +107,28 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
         panDessin->addCommand(QStringLiteral("actAjouteTexte"), QStringLiteral("Texte"),
                               QStringLiteral("Ajoute un texte libre"));
     connect(actAjouteTexte, &QAction::triggered, this, [this] { addFreeText(); });
-    layout->addWidget(panDessin, 1);
+    actDisposer = panDessin->addCommand(QStringLiteral("actDisposer"), QStringLiteral("Disposer"),
+                                        QStringLiteral("Dispose l'arbre à partir de ses liens"));
+    connect(actDisposer, &QAction::triggered, this, [this] { layOut(); });
+    // The drawing takes the sheet's whole height; the tree's name, description and commands
+    // stand in a column at its right.
+    auto* corps = new QHBoxLayout;
+    layout->addLayout(corps, 1);
+    corps->addWidget(panDessin, 1);
+    auto* panFiche = new QWidget(this);
+    panFiche->setObjectName(QStringLiteral("panFiche"));
+    panFiche->setFixedWidth(290);
+    corps->addWidget(panFiche);
+    auto* colonne = new QVBoxLayout(panFiche);
+    colonne->setContentsMargins(0, 0, 0, 0);
     connect(cadDessin, &DiagramEditor::focusLost, this, [this] { cadDessinExit(); });
 
     mnuDessin = panDessin->menu();
     actCopierFond = panDessin->copyFillAction();
 
     // The tree's name and description.
-    auto* fiche = new QGridLayout;
-    layout->addLayout(fiche);
-    auto* lblDesignation = new QLabel(QStringLiteral("Désignation :"), this);
-    edtDesignation = new QLineEdit(this);
+    auto* lblDesignation = new QLabel(QStringLiteral("Désignation :"), panFiche);
+    edtDesignation = new QLineEdit(panFiche);
     edtDesignation->setObjectName(QStringLiteral("edtDesignation"));
     edtDesignation->setAccessibleName(QStringLiteral("Désignation"));
     edtDesignation->setMaxLength(
@@ -89,33 +136,30 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
     lblDesignation->setBuddy(edtDesignation);
     bindLineEdit(edtDesignation, &d.tblArbre, arNom);
     edtDesignation->installEventFilter(this);
-    fiche->addWidget(lblDesignation, 0, 0);
-    fiche->addWidget(edtDesignation, 0, 1);
+    colonne->addWidget(lblDesignation);
+    colonne->addWidget(edtDesignation);
 
-    auto* lblDescription = new QLabel(QStringLiteral("Description :"), this);
-    edtDescription = new RichTextEdit(this);
+    auto* lblDescription = new QLabel(QStringLiteral("Description :"), panFiche);
+    edtDescription = new RichTextEdit(panFiche);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
     edtDescription->setAccessibleName(QStringLiteral("Description"));
-    // Room for the four format buttons beside it; the canvas takes the rest.
-    edtDescription->setFixedHeight(100);
+    edtDescription->setMinimumHeight(100);
     lblDescription->setBuddy(edtDescription);
     bindRichTextEdit(edtDescription, &d.tblArbre, arDescriptif);
     cmdTexte = new TextFormatCommands(this);
     cmdTexte->setEditor(edtDescription);
     // A text-only tool button drops the ellipsis unless the icon text keeps it.
     cmdTexte->fontAction()->setIconText(cmdTexte->fontAction()->text());
-    QToolBar* barreTexte = cmdTexte->createToolBar(this);
+    QToolBar* barreTexte = cmdTexte->createToolBar(panFiche);
     barreTexte->setObjectName(QStringLiteral("barreTexte"));
-    barreTexte->setOrientation(Qt::Vertical);
     barreTexte->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    fiche->addWidget(lblDescription, 1, 0, Qt::AlignTop);
-    fiche->addWidget(edtDescription, 1, 1);
-    fiche->addWidget(barreTexte, 1, 2, Qt::AlignTop);
-    fiche->setColumnStretch(1, 1);
+    colonne->addWidget(lblDescription);
+    colonne->addWidget(barreTexte);
+    colonne->addWidget(edtDescription, 1);
 
-    auto bouton = [this](QBoxLayout* ligne, const QString& texte, const QString& aide,
-                         const char* nom, std::function<void()> action) {
-        auto* b = new QPushButton(texte, this);
+    auto bouton = [panFiche, this](QBoxLayout* ligne, const QString& texte, const QString& aide,
+                                   const char* nom, std::function<void()> action) {
+        auto* b = new QPushButton(texte, panFiche);
         b->setObjectName(QLatin1String(nom));
         b->setToolTip(aide);
         b->setStatusTip(aide);
@@ -125,42 +169,44 @@ TfrmSaisieArbre::TfrmSaisieArbre(bool nouveau, QWidget* parent)
         ligne->addWidget(b);
         return b;
     };
-    // The sheet's own buttons stand beside the name and the description, where the
-    // window's width leaves them room.
-    auto* colonneBoutons = new QVBoxLayout;
-    fiche->addLayout(colonneBoutons, 0, 3, 2, 1);
-    const SheetButtons::EditButtons fin =
-        SheetButtons::in(this, colonneBoutons)
-            .addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
-                                   [this] { btnAnnulerClick(); });
-    btnEnregistrer = fin.save;
-    btnValider = fin.validate;
-    btnAnnuler = fin.cancel;
-    colonneBoutons->addStretch();
 
-    // The functions to place and the drawing's outputs.
-    auto* ligneFonctions = new QHBoxLayout;
-    layout->addLayout(ligneFonctions);
-    cbxFonction = new QComboBox(this);
+    // The functions to place, the links and the drawing's outputs.
+    auto* ligneFonction = new QHBoxLayout;
+    colonne->addLayout(ligneFonction);
+    cbxFonction = new QComboBox(panFiche);
     cbxFonction->setObjectName(QStringLiteral("cbxFonction"));
     cbxFonction->setAccessibleName(QStringLiteral("Numéro de la fonction"));
     cbxFonction->setToolTip(QStringLiteral("Numéro de la fonction à ajouter"));
     cbxFonction->setPlaceholderText(QStringLiteral("N°"));
     cbxFonction->setMinimumContentsLength(4);
-    ligneFonctions->addWidget(cbxFonction);
-    bouton(ligneFonctions, QStringLiteral("Ajouter une fonction"),
+    ligneFonction->addWidget(cbxFonction);
+    bouton(ligneFonction, QStringLiteral("Ajouter une fonction"),
            QStringLiteral("Ajoute au diagramme la fonction choisie"), "btnAjouterFonction",
            [this] { btnAjouterFonctionClick(); });
-    bouton(ligneFonctions, QStringLiteral("Ajouter toutes les fonctions"),
+    auto* ligneToutes = new QHBoxLayout;
+    colonne->addLayout(ligneToutes);
+    bouton(ligneToutes, QStringLiteral("Ajouter toutes les fonctions"),
            QStringLiteral("Ajoute au diagramme les fonctions qui n'y sont pas"), "btnAjouterToutes",
            [this] { btnAjouterToutesClick(); });
-    bouton(ligneFonctions, QStringLiteral("Lien"), QStringLiteral("Ajoute un lien"), "btnLien",
+    bouton(ligneToutes, QStringLiteral("Lien"), QStringLiteral("Ajoute un lien"), "btnLien",
            [this] { btnLienClick(); });
-    ligneFonctions->addStretch();
-    bouton(ligneFonctions, QStringLiteral("Exporter"), QStringLiteral("Exporte le diagramme"),
+    auto* ligneSorties = new QHBoxLayout;
+    colonne->addLayout(ligneSorties);
+    bouton(ligneSorties, QStringLiteral("Exporter"), QStringLiteral("Exporte le diagramme"),
            "btnExporter", [this] { btnExporterClick(); });
-    bouton(ligneFonctions, QStringLiteral("Imprimer"), QStringLiteral("Imprime le diagramme"),
+    bouton(ligneSorties, QStringLiteral("Imprimer"), QStringLiteral("Imprime le diagramme"),
            "btnImprimer", [this] { btnImprimerClick(); });
+
+    auto* ligneFin = new QHBoxLayout;
+    colonne->addSpacing(8);
+    colonne->addLayout(ligneFin);
+    const SheetButtons::EditButtons fin =
+        SheetButtons::in(this, ligneFin)
+            .addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
+                                   [this] { btnAnnulerClick(); });
+    btnEnregistrer = fin.save;
+    btnValider = fin.validate;
+    btnAnnuler = fin.cancel;
 
     fillFunctionList();
     openDrawing();
@@ -215,23 +261,25 @@ void TfrmSaisieArbre::openDrawing() {
                         erreur);
     }
 
-    // The blocks show the functions' present wordings.
-    const QList<StudyQueries::StudyFunction> fonctions = StudyQueries::functionsByNumber();
-    for (const StudyQueries::StudyFunction& f : fonctions) {
-        if (const DiagramControl* bloc =
-                cadDessin->model().findBlock(FonctionLien::nomFonction(f.number)))
-            document->setText(bloc->id, ArbreDessin::texteFonction(f.number, f.name));
-    }
+    // The blocks show the functions' present codes and wordings; those of deleted functions
+    // are struck through. An old drawing's blocks get their function's key here.
+    const QList<ArbreDessin::Fonction> fonctions = fonctionsDeLEtude();
+    QString refus;
+    if (!document->change(ArbreDessin::miseAJour(cadDessin->model(), fonctions),
+                          QStringLiteral("Suivre les fonctions"), &refus))
+        prompts().error(refus);
 
     if (nouveau) {
-        for (int k = 0; k < fonctions.size(); ++k) {
-            const StudyQueries::StudyFunction& f = fonctions[k];
-            if (cadDessin->model().findControl(FonctionLien::nomFonction(f.number)))
-                continue;
-            const QRectF place(ArbreDessin::cascade(k), ArbreDessin::tailleOuverture);
-            if (insertBlock(ArbreDessin::blocFonction(f.number, f.name, place)))
+        const QSet<qint64> dessinees = clesDessinees(cadDessin->model(), fonctions);
+        QList<ArbreDessin::Fonction> manquantes;
+        for (const ArbreDessin::Fonction& f : fonctions)
+            if (!dessinees.contains(f.cle))
+                manquantes.append(f);
+        const QList<QRectF> places = ArbreDessin::colonneAjout(
+            placeOccupee(cadDessin->model()), int(manquantes.size()), ArbreDessin::tailleOuverture);
+        for (int k = 0; k < manquantes.size(); ++k)
+            if (insertBlock(blocDe(manquantes[k], places[k])))
                 miseEnPlace = true;
-        }
     }
     // What the sheet set up on opening is not the user's to undo.
     document->undoStack()->clear();
@@ -297,12 +345,14 @@ void TfrmSaisieArbre::btnAjouterFonctionClick() {
         return;
     }
     const int numero = cbxFonction->currentData().toInt();
-    if (cadDessin->model().findControl(FonctionLien::nomFonction(numero))) {
+    const std::optional<StudyQueries::StudyFunction> fonction =
+        StudyQueries::functionNumbered(numero);
+    if (fonction &&
+        (clesDessinees(cadDessin->model(), fonctionsDeLEtude()).contains(fonction->key) ||
+         cadDessin->model().findControl(FonctionLien::nomFonction(numero)))) {
         prompts().message(QStringLiteral("Cette fonction a déjà été ajoutée au diagramme !"));
         return;
     }
-    const std::optional<StudyQueries::StudyFunction> fonction =
-        StudyQueries::functionNumbered(numero);
     if (!fonction) {
         // Deleted since the list was read.
         fillFunctionList();
@@ -314,25 +364,50 @@ void TfrmSaisieArbre::btnAjouterFonctionClick() {
         zone = zoneDessin;
     const QRectF place(ArbreDessin::centre(zone, ArbreDessin::tailleAjout),
                        ArbreDessin::tailleAjout);
-    if (const int id = insertBlock(ArbreDessin::blocFonction(numero, fonction->name, place))) {
+    if (const int id = insertBlock(blocDe({fonction->key, numero, fonction->name}, place))) {
         cadDessin->selectNone();
         cadDessin->select(id);
     }
 }
 
 void TfrmSaisieArbre::btnAjouterToutesClick() {
-    const QList<StudyQueries::StudyFunction> fonctions = StudyQueries::functionsByNumber();
+    const QList<ArbreDessin::Fonction> fonctions = fonctionsDeLEtude();
+    const QSet<qint64> dessinees = clesDessinees(cadDessin->model(), fonctions);
+    QList<ArbreDessin::Fonction> manquantes;
+    for (const ArbreDessin::Fonction& f : fonctions)
+        if (!dessinees.contains(f.cle))
+            manquantes.append(f);
+    if (manquantes.isEmpty())
+        return;
+    // In a column at the right of what is drawn, in the functions' order: beside the root
+    // of a new tree, as its children would stand.
+    const QList<QRectF> places = ArbreDessin::colonneAjout(
+        placeOccupee(cadDessin->model()), int(manquantes.size()), ArbreDessin::tailleAjout);
     QUndoStack* pile = cadDessin->document()->undoStack();
     pile->beginMacro(QStringLiteral("Ajouter toutes les fonctions"));
-    // k counts every function, those already drawn too: the cascade keeps its places.
-    for (int k = 0; k < fonctions.size(); ++k) {
-        const StudyQueries::StudyFunction& f = fonctions[k];
-        if (cadDessin->model().findControl(FonctionLien::nomFonction(f.number)))
-            continue;
-        const QRectF place(ArbreDessin::cascade(k), ArbreDessin::tailleAjout);
-        insertBlock(ArbreDessin::blocFonction(f.number, f.name, place));
-    }
+    for (int k = 0; k < manquantes.size(); ++k)
+        insertBlock(blocDe(manquantes[k], places[k]));
     pile->endMacro();
+}
+
+void TfrmSaisieArbre::layOut() {
+    cadDessin->commitTextEdit();
+    const DiagramControl* racine = cadDessin->model().findBlock(ArbreDessin::racine);
+    QString erreur;
+    if (!cadDessin->document()->layOutTree(racine ? racine->id : 0, QStringLiteral("Disposer"),
+                                           &erreur))
+        prompts().error(erreur);
+}
+
+void TfrmSaisieArbre::followFunctions() {
+    // The wordings this sheet just wrote come from the drawing as the user typed them.
+    if (ecritLibelles)
+        return;
+    QString erreur;
+    if (!cadDessin->document()->change(
+            ArbreDessin::miseAJour(cadDessin->model(), fonctionsDeLEtude()),
+            QStringLiteral("Suivre les fonctions"), &erreur))
+        prompts().error(erreur);
 }
 
 void TfrmSaisieArbre::btnLienClick() {
@@ -408,7 +483,9 @@ bool TfrmSaisieArbre::saveChanges() {
     cadDessin->document()->undoStack()->setClean();
     if (!writeLabels())
         return false;
+    ecritLibelles = true;
     emit dmdDatas().events.functionsChanged();
+    ecritLibelles = false;
     return true;
 }
 
@@ -419,9 +496,11 @@ bool TfrmSaisieArbre::writeLabels() {
     TdmdDatas::setIndexName(fonction, QStringLiteral("IDX_NUMERO"));
     const QString feCompteur = QStringLiteral("FE_COMPTEUR");
     const QVariant courant = fonction.value(feCompteur);
-    const QMap<int, QString> libelles = ArbreDessin::libellesFonctions(cadDessin->model());
+    const QMap<qint64, QString> libelles =
+        ArbreDessin::libellesFonctions(cadDessin->model(), fonctionsDeLEtude());
     for (auto it = libelles.cbegin(); it != libelles.cend(); ++it) {
-        if (!fonction.locate(feNumero, it.key()) || fonction.value(feNom).toString() == it.value())
+        if (!fonction.locate(feCompteur, it.key()) ||
+            fonction.value(feNom).toString() == it.value())
             continue;
         if (!fonction.setValue(feNom, it.value()) || !fonction.post()) {
             fonction.cancel();

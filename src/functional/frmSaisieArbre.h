@@ -47,6 +47,10 @@ public:
     void btnAnnulerClick();
     void addBlock();
     void addFreeText();
+    // "Disposer": the drawing laid out as a tree from its links, the root at the left.
+    void layOut();
+    // The function blocks follow the functions: codes, wordings, deleted ones struck.
+    void followFunctions();
     // Leaving "Désignation :": the row is posted and the root block follows the name.
     void edtDesignationExit();
     // The canvas lost the focus: the root block's text becomes the tree's name.
@@ -67,6 +71,7 @@ public:
     QComboBox* cbxFonction = nullptr;
     QAction* actAjouteBloc = nullptr;
     QAction* actAjouteTexte = nullptr;
+    QAction* actDisposer = nullptr;
     QMenu* mnuDessin = nullptr;       // the panel's pop-up menu
     QAction* actCopierFond = nullptr; // in it
 
@@ -111,6 +116,7 @@ private:
     // The blocks a new tree opens with are not stored yet, though nobody can undo them.
     bool miseEnPlace = false;
     bool dejaMontre = false;
+    bool ecritLibelles = false; // the sheet is telling the others of the wordings it wrote
 };
 
 } // namespace zetan

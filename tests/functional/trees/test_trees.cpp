@@ -131,7 +131,8 @@ private slots:
         for (int k = 0; k < 3; ++k) {
             const DiagramControl* f = model.findBlock(QString("F%1").arg(k + 1));
             QVERIFY(f);
-            QCOMPARE(f->rect, QRectF(10 + 10 * k, 10 + 10 * k, 250, 80));
+            // In a column at the right of the root's place, in the functions' order.
+            QCOMPARE(f->rect, QRectF(320, 10 + 100 * k, 250, 80));
             QCOMPARE(f->text.text, texts[k]);
             QCOMPARE(f->text.hAlign, HAlign::Left);
             QCOMPARE(f->linkPoints, ArbreDessin::quatrePoints());
@@ -297,12 +298,13 @@ private slots:
                  QString("Cette fonction a déjà été ajoutée au diagramme !"));
         QCOMPARE(model.count(), 1);
 
-        // The cascade counts F1 though it is drawn already: F2 at 20, F3 at 30.
+        // The others in a column at the right of what is drawn, clear of F1.
         clickWithMouse(editor, "Ajouter toutes les fonctions");
         QCOMPARE(model.count(), 3);
         QCOMPARE(model.findBlock("F1")->rect, placeF1);
-        QCOMPARE(model.findBlock("F2")->rect, QRectF(20, 20, 250, 100));
-        QCOMPARE(model.findBlock("F3")->rect, QRectF(30, 30, 250, 100));
+        const double column = placeF1.right() + 60;
+        QCOMPARE(model.findBlock("F2")->rect, QRectF(column, 10, 250, 100));
+        QCOMPARE(model.findBlock("F3")->rect, QRectF(column, 130, 250, 100));
         QCOMPARE(model.findBlock("F3")->linkPoints, ArbreDessin::quatrePoints());
         // One step to undo them.
         editor->editor()->document()->undoStack()->undo();
@@ -459,7 +461,7 @@ private slots:
                      QDir(G_Code::DocumentsFolder).filePath("Arbre _ la cafetière.bmp"));
         QImage picture(file);
         QVERIFY(!picture.isNull());
-        // The blocks span 10 to 280 by 10 to 110; three white pixels all round.
+        // The root at 10, the functions' column up to 570; three white pixels all round.
         auto blankColumn = [&](int x) {
             for (int y = 0; y < picture.height(); ++y)
                 if (picture.pixelColor(x, y) != Qt::white)
@@ -470,7 +472,7 @@ private slots:
         QVERIFY(!blankColumn(3));
         QVERIFY(blankColumn(picture.width() - 3));
         QVERIFY(!blankColumn(picture.width() - 4));
-        QVERIFY(qAbs(picture.width() - (270 + 6)) <= 2);
+        QVERIFY(qAbs(picture.width() - (560 + 6)) <= 2);
     }
 
     void failedSaveKeepsEverything() {
