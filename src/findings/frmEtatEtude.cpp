@@ -119,6 +119,7 @@ TfrmEtatEtude::TfrmEtatEtude(QWidget* parent) : Sheet(parent) {
     StudyEvents& events = dmdDatas().events;
     connect(&events, &StudyEvents::functionsChanged, this, later);
     connect(&events, &StudyEvents::criteriaChanged, this, later);
+    connect(&events, &StudyEvents::subAssembliesChanged, this, later);
     connect(&events, &StudyEvents::objectRenamed, this, later);
 
     refreshFindings();

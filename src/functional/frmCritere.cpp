@@ -6,6 +6,7 @@
 #include "Navigator.h"
 #include "Prompts.h"
 #include "SheetButtons.h"
+#include "StudyQueries.h"
 #include "TitleBand.h"
 
 #include <QComboBox>
@@ -143,12 +144,24 @@ void TfrmCritere::btnAjouterClick() {
 }
 
 void TfrmCritere::btnSupprimerClick() {
-    Dataset& criteria = dmdDatas().tblCritere;
+    TdmdDatas& d = dmdDatas();
+    Dataset& criteria = d.tblCritere;
     if (criteria.isEmpty())
         return;
-    // Its family links stay: every reader joins them with the criteria.
-    if (prompts().question(QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?")))
-        (void)criteria.remove(); // a refusal is reported and the row stays
+    if (!prompts().question(QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?")))
+        return;
+    // What is being typed in the row goes with it.
+    dbgCritere->commitEdits();
+    const bool stored = criteria.state() != Dataset::State::Insert;
+    criteria.cancel();
+    if (!stored)
+        return;
+    // Its family links go with it, so that no family counts a criterion that is gone.
+    if (!StudyQueries::deleteCriteria({criteria.value(QStringLiteral("CR_COMPTEUR")).toLongLong()}))
+        return;
+    for (Dataset* shown : {&d.tblCritere, &d.tblListeCritere, &d.tblFamilleCritere})
+        (void)shown->refresh(); // a failure is reported; the file is already right
+    emit d.events.criteriaChanged();
 }
 
 bool TfrmCritere::hasUnsavedChanges() const {

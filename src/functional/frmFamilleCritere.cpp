@@ -266,11 +266,12 @@ void TfrmFamilleCritere::btnSupprimerCritereClick() {
     if (!prompts().question(kDeleteCriterion))
         return;
     const QVariant criterion = links.value(QStringLiteral("FC_CRITERE"));
-    if (!links.remove())
+    if (criterion.isNull()) {
+        (void)links.remove(); // a link to no criterion: only the link goes
+        VisuCritere();
         return;
-    if (!criterion.isNull() && !StudyQueries::deleteCriterion(criterion.toLongLong()))
-        return;
-    refreshCriteria();
+    }
+    deleteCriterion(criterion.toLongLong());
 }
 
 void TfrmFamilleCritere::btnSupprimerCritereListeClick() {
@@ -279,9 +280,17 @@ void TfrmFamilleCritere::btnSupprimerCritereListeClick() {
         return;
     if (!prompts().question(kDeleteCriterion))
         return;
-    if (!StudyQueries::deleteCriterion(criterion))
+    deleteCriterion(criterion);
+}
+
+void TfrmFamilleCritere::deleteCriterion(qint64 criterion) {
+    TdmdDatas& d = dmdDatas();
+    // Every family link of the criterion goes with it, not only the one shown.
+    if (!StudyQueries::deleteCriteria({criterion}))
         return;
+    (void)d.tblFamilleCritere.refresh(); // a failure is reported; the file is already right
     refreshCriteria();
+    emit d.events.criteriaChanged();
 }
 
 bool TfrmFamilleCritere::hasUnsavedChanges() const {

@@ -51,6 +51,8 @@ protected:
 private:
     bool hasFamily();
     void refreshCriteria();
+    // Deletes the criterion with all its family links, then shows what remains.
+    void deleteCriterion(qint64 criterion);
 };
 
 } // namespace zetan

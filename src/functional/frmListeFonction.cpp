@@ -347,20 +347,54 @@ void TfrmListeFonction::btnAjouterClick() {
 }
 
 void TfrmListeFonction::btnSupprimerClick() {
-    Dataset& fonction = dmdDatas().tblFonction;
+    TdmdDatas& d = dmdDatas();
+    Dataset& fonction = d.tblFonction;
     if (fonction.isEmpty())
         return;
     if (!prompts().question(QStringLiteral("Voulez-vous réellement effacer la fonction ?")))
         return;
-    // The line goes only with its row: a refused deletion keeps both.
-    const QString lienNom = FonctionLien::nomFonction(currentNumber());
-    if (!fonction.remove())
+    // A wording still being typed goes with its row; a criterion still being typed counts
+    // among the function's criteria.
+    dbgFonction->commitEdits();
+    const bool stored = fonction.state() != Dataset::State::Insert;
+    fonction.cancel();
+    if (!stored)
         return;
+    if (!G_Code::PostIfEditing(d.tblCritere))
+        return;
+    const qint64 key = fonction.value(QStringLiteral("FE_COMPTEUR")).toLongLong();
+    const QString code = FonctionLien::nomFonction(currentNumber());
+    const std::optional<int> counted = StudyQueries::criteriaCountOfFunction(key);
+    if (!counted)
+        return;
+    const int criteria = *counted;
+    auto fate = StudyQueries::FunctionCriteria::Delete;
+    if (criteria > 0) {
+        const std::optional<bool> alsoCriteria = prompts().questionWithCancel(
+            criteria == 1
+                ? QStringLiteral("La fonction %1 a 1 critère : le supprimer aussi ?").arg(code)
+                : QStringLiteral("La fonction %1 a %2 critères : les supprimer aussi ?")
+                      .arg(code)
+                      .arg(criteria));
+        if (!alsoCriteria)
+            return;
+        // Kept criteria stay in their families and grids, without function.
+        if (!*alsoCriteria)
+            fate = StudyQueries::FunctionCriteria::Detach;
+    }
+    // The line goes only with its row: a refused deletion keeps both.
+    if (!StudyQueries::deleteFunction(key, fate))
+        return;
+    for (Dataset* shown : {&d.tblFonction, &d.tblCritere, &d.tblListeCritere, &d.tblFamilleCritere})
+        (void)shown->refresh(); // a failure is reported; the file is already right
     cadDessin->selectNone();
-    if (const DiagramControl* lien = cadDessin->model().findControl(lienNom)) {
+    if (const DiagramControl* lien = cadDessin->model().findControl(code)) {
         cadDessin->select(lien->id);
         cadDessin->deleteSelection();
     }
+    emit d.events.functionsChanged();
+    if (criteria > 0)
+        emit d.events.criteriaChanged();
 }
 
 namespace {

@@ -19,6 +19,9 @@ signals:
     void objectRenamed(const QString& name);
     // Criteria were added, deleted or changed and stored.
     void criteriaChanged();
+    // Sub-assemblies of a stage (`table`: SousEnsemble or SousEnsemble_Cco) were added,
+    // deleted, moved or changed and stored.
+    void subAssembliesChanged(const QString& table);
 };
 
 } // namespace zetan

@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QVariantList>
 
+#include <functional>
+
 namespace zetan::StudyQueries {
 
 std::optional<QSqlQuery> run(const QSqlDatabase& db, const QString& table, const QString& sql,
@@ -111,12 +113,6 @@ QList<StudyCriterion> criteriaWithoutFamily() {
 bool deleteFamilyLinks(qint64 family) {
     return run(dmdDatas().projectDb(), QStringLiteral("FamilleCritere"),
                QStringLiteral("Delete from FamilleCritere where FC_FAMILLE=?"), {family})
-        .has_value();
-}
-
-bool deleteCriterion(qint64 criterion) {
-    return run(dmdDatas().projectDb(), QStringLiteral("Critere"),
-               QStringLiteral("Delete from Critere where CR_COMPTEUR=?"), {criterion})
         .has_value();
 }
 
@@ -431,6 +427,102 @@ QStringList subAssemblyNames(const QString& table) {
                                                  byName(QStringLiteral("SE_NOM")))))
         names << r[0].toString();
     return names;
+}
+
+} // namespace zetan::StudyQueries
+
+// ---- Deletions that keep references whole ----
+namespace zetan::StudyQueries {
+
+namespace {
+
+// Runs `steps` between BEGIN and COMMIT on the study; a failing step or commit rolls
+// everything back.
+bool inOneTransaction(const QString& table, const std::function<bool(const QSqlDatabase&)>& steps) {
+    QSqlDatabase db = dmdDatas().projectDb();
+    if (!db.isOpen()) {
+        FailureScope::report(
+            QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
+        return false;
+    }
+    if (!db.transaction()) {
+        FailureScope::report(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
+                                 .arg(table, sqliteMessage(db.lastError())));
+        return false;
+    }
+    if (!steps(db)) {
+        db.rollback(); // the failing step was reported
+        return false;
+    }
+    if (db.commit())
+        return true;
+    const QSqlError error = db.lastError();
+    db.rollback();
+    FailureScope::report(QStringLiteral("Erreur de la base de données sur la table %1 :\n%2")
+                             .arg(table, sqliteMessage(error)));
+    return false;
+}
+
+bool runStep(const QSqlDatabase& db, const QString& table, const QString& sql,
+             const QVariantList& values) {
+    return run(db, table, sql, values).has_value();
+}
+
+} // namespace
+
+std::optional<int> criteriaCountOfFunction(qint64 function) {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Critere"),
+                 QStringLiteral("Select Count(*) From Critere where CR_FONCTION = ?"), {function});
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0).toInt();
+}
+
+bool deleteFunction(qint64 function, FunctionCriteria criteria) {
+    return inOneTransaction(QStringLiteral("Fonction"), [&](const QSqlDatabase& db) {
+        const bool criteriaKept =
+            criteria == FunctionCriteria::Detach
+                ? runStep(db, QStringLiteral("Critere"),
+                          QStringLiteral("Update Critere set CR_FONCTION = null "
+                                         "where CR_FONCTION = ?"),
+                          {function})
+                : runStep(db, QStringLiteral("FamilleCritere"),
+                          QStringLiteral("Delete from FamilleCritere where FC_CRITERE in ("
+                                         "Select CR_COMPTEUR From Critere where CR_FONCTION = ?)"),
+                          {function}) &&
+                      runStep(db, QStringLiteral("Critere"),
+                              QStringLiteral("Delete from Critere where CR_FONCTION = ?"),
+                              {function});
+        return criteriaKept &&
+               runStep(db, QStringLiteral("Fonction"),
+                       QStringLiteral("Delete from Fonction where FE_COMPTEUR = ?"), {function});
+    });
+}
+
+bool deleteCriteria(const QList<qint64>& criteria) {
+    return inOneTransaction(QStringLiteral("Critere"), [&](const QSqlDatabase& db) {
+        for (const qint64 criterion : criteria)
+            if (!runStep(db, QStringLiteral("FamilleCritere"),
+                         QStringLiteral("Delete from FamilleCritere where FC_CRITERE = ?"),
+                         {criterion}) ||
+                !runStep(db, QStringLiteral("Critere"),
+                         QStringLiteral("Delete from Critere where CR_COMPTEUR = ?"), {criterion}))
+                return false;
+        return true;
+    });
+}
+
+bool deleteSubAssembly(const QString& table, qint64 subAssembly) {
+    // The table name goes into the SQL text: only the two stages' tables are accepted.
+    if (table != QLatin1String("SousEnsemble") && table != QLatin1String("SousEnsemble_Cco")) {
+        FailureScope::report(
+            QStringLiteral("La table %1 n'est pas une table de sous-ensembles.").arg(table));
+        return false;
+    }
+    return inOneTransaction(table, [&](const QSqlDatabase& db) {
+        return runStep(db, table, QStringLiteral("Delete from %1 where SE_COMPTEUR = ?").arg(table),
+                       {subAssembly});
+    });
 }
 
 } // namespace zetan::StudyQueries

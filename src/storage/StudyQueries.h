@@ -58,9 +58,8 @@ QList<NamedKey> environmentElements();
 
 // The criteria that no family link names (even a link to a deleted family), by name.
 QList<StudyCriterion> criteriaWithoutFamily();
-// Deletes every link of a family, or one criterion (its links stay); false on failure.
+// Deletes every link of a family; false on failure.
 bool deleteFamilyLinks(qint64 family);
-bool deleteCriterion(qint64 criterion);
 
 // Parameter file: named verb categories by name, and the named verbs of one by name.
 QList<NamedKey> verbCategories();
@@ -200,6 +199,29 @@ struct SubAssemblyCost {
 QList<SubAssemblyCost> subAssemblyCosts();
 // The names of a stage's sub-assemblies (SousEnsemble or SousEnsemble_Cco), French order.
 QStringList subAssemblyNames(const QString& table);
+
+} // namespace StudyQueries
+
+// ---- Deletions that keep references whole ----
+// Each runs in one transaction on the study: everything is deleted, or nothing (the
+// failure reported, false returned). The datasets showing these tables are not reread.
+namespace StudyQueries {
+
+// What goes with a deleted function's criteria.
+enum class FunctionCriteria {
+    Delete, // the criteria and their family links
+    Detach, // the criteria stay, without function (CR_FONCTION null), in their families
+};
+// How many criteria the function (FE_COMPTEUR) has; nullopt on failure.
+std::optional<int> criteriaCountOfFunction(qint64 function);
+// Deletes the function whose FE_COMPTEUR is `function`.
+bool deleteFunction(qint64 function, FunctionCriteria criteria);
+// Deletes criteria (CR_COMPTEUR) with every family link naming them.
+bool deleteCriteria(const QList<qint64>& criteria);
+// Deletes a sub-assembly of a stage (SousEnsemble or SousEnsemble_Cco) by SE_COMPTEUR.
+// No table of the study refers to a sub-assembly by key: the stored grids record the keys
+// of their rows and tell for themselves that one went.
+bool deleteSubAssembly(const QString& table, qint64 subAssembly);
 
 } // namespace StudyQueries
 

@@ -260,20 +260,34 @@ void TfrmSousEnsemble::btnSupprimerClick() {
     Dataset& se = sousEnsembles();
     if (se.isEmpty())
         return;
-    if (prompts().question(QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?")))
-        (void)se.remove(); // a refusal is reported and the row stays
+    if (!prompts().question(QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?")))
+        return;
+    // What is being typed in the row goes with it.
+    dbgSousEnsemble->commitEdits();
+    const bool stored = se.state() != Dataset::State::Insert;
+    se.cancel();
+    if (!stored)
+        return;
+    if (!StudyQueries::deleteSubAssembly(se.tableName(),
+                                         se.value(QStringLiteral("SE_COMPTEUR")).toLongLong()))
+        return;
+    (void)se.refresh(); // a failure is reported; the file is already right
+    // The grids that hold it learn it from what they recorded.
+    emit dmdDatas().events.subAssembliesChanged(se.tableName());
 }
 
 void TfrmSousEnsemble::btnHautClick() {
     dbgSousEnsemble->commitEdits();
     G_Code::MoveNumberedRowUp(sousEnsembles(), QStringLiteral("SE_COMPTEUR"),
                               QStringLiteral("SE_NUMERO"));
+    emit dmdDatas().events.subAssembliesChanged(sousEnsembles().tableName());
 }
 
 void TfrmSousEnsemble::btnBasClick() {
     dbgSousEnsemble->commitEdits();
     G_Code::MoveNumberedRowDown(sousEnsembles(), QStringLiteral("SE_COMPTEUR"),
                                 QStringLiteral("SE_NUMERO"));
+    emit dmdDatas().events.subAssembliesChanged(sousEnsembles().tableName());
 }
 
 void TfrmSousEnsemble::btnAjouteImageClick(int tab) {
@@ -305,7 +319,10 @@ bool TfrmSousEnsemble::hasUnsavedChanges() const {
 
 bool TfrmSousEnsemble::saveChanges() {
     dbgSousEnsemble->commitEdits();
-    return G_Code::PostIfEditing(sousEnsembles()) && G_Code::PostIfEditing(produit());
+    if (!G_Code::PostIfEditing(sousEnsembles()) || !G_Code::PostIfEditing(produit()))
+        return false;
+    emit dmdDatas().events.subAssembliesChanged(sousEnsembles().tableName());
+    return true;
 }
 
 void TfrmSousEnsemble::btnEnregistrerClick() {

@@ -144,7 +144,7 @@ private slots:
         clickWithMouse(&sheet, "Enregistrer");
         QCOMPARE(one("SELECT CR_FONCTION FROM Critere WHERE CR_NOM = 'Durée'"), QVariant(20));
 
-        // Deleting asks; the links of the criterion stay.
+        // Deleting asks; the links of the criterion go with it.
         const qint64 duree = d.tblCritere.value("CR_COMPTEUR").toLongLong();
         execStatements(
             {QString("INSERT INTO FamilleCritere (FC_FAMILLE, FC_CRITERE) VALUES (1, %1)")
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(prompts.shown[0].text,
                  QString("Voulez-vous réellement effacer l'enregistrement ?"));
         QCOMPARE(rows("SELECT CR_NOM FROM Critere"), (QList<QVariantList>{{"Température"}}));
-        QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 1);
+        QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 0);
         QVERIFY(d.tblCritere.isEmpty());
         // Nothing to delete: no question.
         clickWithMouse(&sheet, "Supprimer");
@@ -271,8 +271,8 @@ private slots:
         QCOMPARE(one("SELECT CR_NOM FROM Critere WHERE CR_COMPTEUR = 4"), QVariant("Autonomie"));
         QCOMPARE(listed(sheet), QStringList{"Autonomie"});
 
-        // "Supprimer le critère": the criterion and the current link go; its link to the
-        // other family stays.
+        // "Supprimer le critère": the criterion and all its links go, its link to the other
+        // family too.
         prompts.clear();
         QVERIFY(d.tblFamilleCritere.locate("FC_CRITERE", 1));
         prompts.no();
@@ -285,7 +285,7 @@ private slots:
                          "de données ?"));
         QCOMPARE(one("SELECT COUNT(*) FROM Critere WHERE CR_COMPTEUR = 1").toInt(), 0);
         QCOMPARE(rows("SELECT FC_FAMILLE FROM FamilleCritere WHERE FC_CRITERE = 1"),
-                 (QList<QVariantList>{{2}}));
+                 QList<QVariantList>());
         QVERIFY(!d.tblListeCritere.locate("CR_COMPTEUR", 1));
         QVERIFY(!d.tblCritere.locate("CR_COMPTEUR", 1));
 
