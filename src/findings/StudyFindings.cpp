@@ -1,5 +1,6 @@
 #include "StudyFindings.h"
 
+#include "ArbreDessin.h"
 #include "DiagramText.h"
 #include "FindingQueries.h"
 #include "GridModel.h"
@@ -55,6 +56,7 @@ public:
         counts();
         context();
         trees();
+        treeBlocksOfDeletedFunctions();
         crossSort();
         criteria();
         families();
@@ -149,6 +151,12 @@ private:
             return;
         }
         QSet<QString> drawn;
+        QList<ArbreDessin::Fonction> keyed;
+        QHash<qint64, QString> keyedCode;
+        for (const FunctionRow& f : s.functions) {
+            keyed.append({f.key, f.number, f.name});
+            keyedCode.insert(f.key, TriCroise::functionCode(f.number));
+        }
         bool allRead = true;
         for (const TreeRow& tree : s.trees) {
             QString error;
@@ -164,6 +172,11 @@ private:
             for (const DiagramControl& c : *controls)
                 if (c.kind == ControlKind::Block && !c.name.isEmpty())
                     drawn.insert(c.name);
+            // A block that keeps its function's key draws that function, whatever code it
+            // showed when last saved.
+            for (const ArbreDessin::BlocFonction& b : ArbreDessin::blocsFonctions(*controls, keyed))
+                if (b.cle)
+                    drawn.insert(keyedCode.value(b.cle));
         }
         // What an unreadable drawing holds is unknown: no function is said to be missing.
         if (!allRead)
@@ -173,6 +186,26 @@ private:
                 fix(Stage::Trees,
                     QStringLiteral("%1 n'est dans aucun arbre.").arg(functionLabel(f)),
                     {Subject::Function, f.key});
+    }
+
+    // A tree block stands for its function's key; one whose function was deleted is named
+    // with the wording it still shows.
+    void treeBlocksOfDeletedFunctions() {
+        QList<ArbreDessin::Fonction> functions;
+        for (const FunctionRow& f : s.functions)
+            functions.append({f.key, f.number, f.name});
+        for (const TreeRow& tree : s.trees) {
+            const auto controls = diagramFromText(tree.drawing);
+            if (!controls)
+                continue; // said by trees()
+            for (const ArbreDessin::BlocFonction& b :
+                 ArbreDessin::blocsFonctions(*controls, functions))
+                if (!b.cle)
+                    fix(Stage::Trees,
+                        QStringLiteral("l'arbre %1 montre la fonction supprimée %2.")
+                            .arg(quoted(tree.name), quoted(b.libelle)),
+                        {Subject::Tree, tree.key});
+        }
     }
 
     void crossSort() {

@@ -50,6 +50,22 @@ QString treeDrawing(const QList<int>& numbers) {
     return diagramToText(controls);
 }
 
+// The three functions' blocks and one that keeps the key of a function deleted since, and
+// F2's block drawn from a former wording and number (it holds the key of F2).
+QString treeDrawingWithADeletedFunction() {
+    auto controls = diagramFromText(treeDrawing({1, 3}));
+    DiagramControl moved = ArbreDessin::blocFonction(7, QStringLiteral("Accepter les pièces"),
+                                                     QRectF(300, 10, 250, 80));
+    moved.ref = ArbreDessin::reference(2);
+    moved.id = 10;
+    DiagramControl gone = ArbreDessin::blocFonction(4, QStringLiteral("Rendre la monnaie"),
+                                                    QRectF(300, 110, 250, 80));
+    gone.ref = ArbreDessin::reference(42);
+    gone.id = 11;
+    *controls << moved << gone;
+    return diagramToText(*controls);
+}
+
 // The comparison grid of the three functions; `emptied` leaves (column, row) blank.
 QByteArray comparisonGrid(QPoint emptied = {-1, -1}) {
     QList<TriCroise::FunctionRow> rows;
@@ -254,6 +270,11 @@ private slots:
             << QStringList{"Arbres fonctionnels : F3 « Se raccorder au réseau » n'est dans "
                            "aucun arbre."}
             << S(int(Subject::Function)) << qint64(3);
+        QTest::newRow("bloc d'une fonction supprimée")
+            << Statements{{"Update Arbre set AR_DESSIN = ?", {treeDrawingWithADeletedFunction()}}}
+            << QStringList{"Arbres fonctionnels : l'arbre « Arbre principal » montre la fonction "
+                           "supprimée « Rendre la monnaie »."}
+            << S(int(Subject::Tree)) << qint64(1);
         QTest::newRow("aucun arbre")
             << Statements{{"Delete from Arbre", {}}}
             << QStringList{"Arbres fonctionnels : aucun arbre fonctionnel : les 3 fonctions ne "
@@ -297,8 +318,10 @@ private slots:
             << Statements{{"Delete from Fonction where FE_COMPTEUR = 3", {}},
                           {"Delete from Critere where CR_FONCTION = 3", {}},
                           {"Delete from FamilleCritere where FC_CRITERE = 3", {}}}
-            << QStringList{"Tri croisé : la ligne F3 ne correspond plus à aucune fonction."}
-            << S(int(Subject::CrossSort)) << qint64(1);
+            << QStringList{"Arbres fonctionnels : l'arbre « Arbre principal » montre la fonction "
+                           "supprimée « Se raccorder au réseau ».",
+                           "Tri croisé : la ligne F3 ne correspond plus à aucune fonction."}
+            << S(int(Subject::Tree)) << qint64(1);
         QTest::newRow("élément du milieu supprimé")
             << Statements{{"Delete from Milieu where MI_COMPTEUR = 2", {}}}
             << QStringList{"Fonctions : F3 « Se raccorder au réseau » relie un élément du milieu "
