@@ -21,6 +21,7 @@ struct SettingsValues {
     bool printChartsTaf = true;   // Taf / Imprimer les graphiques
     bool printChartsCco = true;   // Cco / Imprimer les graphiques
     bool gridsAsPictures = false; // Documents / Grilles en images
+    bool alsoPdf = false;         // Documents / Enregistrer aussi en PDF
     QDate taskStart;              // Planning / Tâche Début
     QDate taskEnd;                // Planning / Tâche Fin
     int colour = 0;               // Planning / Couleur

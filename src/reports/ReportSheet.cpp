@@ -2,6 +2,7 @@
 
 #include "DesktopServices.h"
 #include "G_Code.h"
+#include "PdfConversion.h"
 #include "Prompts.h"
 #include "ReportSources.h"
 #include "SheetButtons.h"
@@ -97,9 +98,25 @@ ReportSheet::ReportSheet(ReportKind kind, QWidget* parent) : Sheet(parent), kind
     chkGrillesImages->setChecked(G_Code::Settings.gridsAsPictures);
     connect(chkGrillesImages, &QCheckBox::toggled, this,
             [](bool on) { G_Code::Settings.gridsAsPictures = on; });
+    chkPdf = new QCheckBox(QStringLiteral("Enregistrer aussi en PDF"), this);
+    chkPdf->setObjectName(QStringLiteral("chkPdf"));
+    chkPdf->setAccessibleName(chkPdf->text());
+    if (const QString missing = PdfConversion::unavailableReason(); missing.isEmpty()) {
+        chkPdf->setToolTip(QStringLiteral("Enregistre aussi le document en PDF à côté du "
+                                          "document Word (même nom, extension .pdf), par "
+                                          "LibreOffice"));
+        chkPdf->setChecked(G_Code::Settings.alsoPdf);
+        connect(chkPdf, &QCheckBox::toggled, this, [](bool on) { G_Code::Settings.alsoPdf = on; });
+    } else {
+        // The choice stays in the settings for when LibreOffice is installed.
+        chkPdf->setEnabled(false);
+        chkPdf->setToolTip(missing);
+        chkPdf->setAccessibleDescription(missing);
+    }
     auto* options = new QHBoxLayout;
     options->addWidget(chkGraphiques);
     options->addWidget(chkGrillesImages);
+    options->addWidget(chkPdf);
     options->addStretch(1);
     layout->addLayout(options);
 
@@ -126,7 +143,7 @@ ReportSheet::ReportSheet(ReportKind kind, QWidget* parent) : Sheet(parent), kind
 }
 
 ReportSheet::~ReportSheet() {
-    if (builder)
+    if (isBuilding())
         QApplication::restoreOverrideCursor();
 }
 
@@ -169,7 +186,7 @@ void ReportSheet::showEvent(QShowEvent* event) {
 }
 
 void ReportSheet::fillTables() {
-    if (!grdTables || builder)
+    if (!grdTables || isBuilding())
         return;
     const qint64 current =
         grdTables->currentRow() >= 0
@@ -190,7 +207,7 @@ void ReportSheet::fillTables() {
 }
 
 void ReportSheet::btnEditerClick() {
-    if (builder)
+    if (isBuilding())
         return;
     ReportRequest request;
     request.kind = kind;
@@ -222,12 +239,23 @@ void ReportSheet::btnEditerClick() {
         prompts().error(refused);
         return;
     }
-    if (QFileInfo::exists(chosen) &&
-        !prompts().question(
-            QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?")
-                .arg(QDir::toNativeSeparators(chosen))))
+    const QString pdf = chkPdf->isEnabled() && chkPdf->isChecked()
+                            ? chosen.left(chosen.size() - 5) + QStringLiteral(".pdf")
+                            : QString();
+    if (QString refused;
+        !pdf.isEmpty() &&
+        !checkReportOutput(pdf, QFileInfo(request.templatePath).absolutePath(), &refused)) {
+        prompts().error(refused);
         return;
+    }
+    for (const QString& file : {chosen, pdf})
+        if (!file.isEmpty() && QFileInfo::exists(file) &&
+            !prompts().question(
+                QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?")
+                    .arg(QDir::toNativeSeparators(file))))
+            return;
     outputPath = chosen;
+    pdfPath = pdf;
     request.outputPath = outputPath;
 
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -270,8 +298,29 @@ void ReportSheet::runNextStep() {
 }
 
 void ReportSheet::endBuild(bool succeeded, const QString& error) {
-    const QStringList damaged = builder->damagedParts();
+    damaged = builder->damagedParts();
     builder.reset();
+    QString pdfError;
+    if (succeeded && !pdfPath.isEmpty()) {
+        lblMessage->setText(QStringLiteral("Enregistrement du PDF par LibreOffice…"));
+        barProgression->setValue(barProgression->maximum());
+        conversion = std::make_unique<PdfConversion>(outputPath, pdfPath);
+        connect(conversion.get(), &PdfConversion::finished, this,
+                [this](bool converted, const QString& why) { endPdf(converted, why); });
+        if (conversion->start(&pdfError))
+            return; // endPdf follows
+        conversion.reset();
+    }
+    showEnd(succeeded, error, pdfError);
+}
+
+void ReportSheet::endPdf(bool succeeded, const QString& error) {
+    // Called from the conversion's own signal.
+    conversion.release()->deleteLater();
+    showEnd(true, {}, succeeded ? QString() : error);
+}
+
+void ReportSheet::showEnd(bool succeeded, const QString& error, const QString& pdfError) {
     QApplication::restoreOverrideCursor();
     barProgression->setVisible(false);
     btnEditer->setEnabled(true);
@@ -283,18 +332,24 @@ void ReportSheet::endBuild(bool succeeded, const QString& error) {
         prompts().error(error);
         return;
     }
-    if (damaged.isEmpty()) {
-        lblMessage->setText(doneMessage());
-    } else {
+    QString text = doneMessage();
+    if (!pdfPath.isEmpty() && pdfError.isEmpty())
+        text += QStringLiteral("\nPDF enregistré : %1").arg(QDir::toNativeSeparators(pdfPath));
+    else if (!pdfPath.isEmpty())
+        text += QStringLiteral("\nLe PDF n'est pas enregistré.");
+    if (!damaged.isEmpty()) {
         // The document is made; what could not be read is a note in it, and said here.
-        QString text = doneMessage() + QLatin1Char('\n') +
-                       QStringLiteral("Parties illisibles, remplacées par une note dans le "
-                                      "document :");
+        text += QLatin1Char('\n') +
+                QStringLiteral("Parties illisibles, remplacées par une note dans le document :");
         for (const QString& part : damaged)
             text += QStringLiteral("\n- ") + part;
-        lblMessage->setText(text);
-        prompts().message(text);
     }
+    lblMessage->setText(text);
+    if (!pdfError.isEmpty())
+        prompts().error(QStringLiteral("Le document Word %1 est enregistré, mais pas le PDF.\n%2")
+                            .arg(QDir::toNativeSeparators(outputPath), pdfError));
+    if (!damaged.isEmpty())
+        prompts().message(text);
     if (!desktop().openFile(outputPath))
         prompts().message(QStringLiteral("Le document %1 est créé mais aucune application ne "
                                          "l'a ouvert.")
@@ -302,7 +357,7 @@ void ReportSheet::endBuild(bool succeeded, const QString& error) {
 }
 
 void ReportSheet::btnFermerClick() {
-    if (builder)
+    if (isBuilding())
         return;
     closeSheet();
 }

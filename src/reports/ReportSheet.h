@@ -13,10 +13,13 @@ class QTableWidget;
 
 namespace zetan {
 
+class PdfConversion;
+
 // The sheet of one report: the "Ajouter les graphiques" box, for the value and cost-target
 // reports the table to put in, and "Editer", which builds the document one step at a time
 // (the window stays responsive and shows each step) and opens it in the desktop's word
-// processor.
+// processor. With "Enregistrer aussi en PDF", LibreOffice then writes the PDF beside the
+// document while the window goes on answering.
 class ReportSheet : public Sheet {
     Q_OBJECT
 public:
@@ -25,11 +28,13 @@ public:
 
     void btnEditerClick();
     void btnFermerClick();
-    // True while a document is being built.
-    bool isBuilding() const { return builder != nullptr; }
+    // True while a document is being built or converted to PDF.
+    bool isBuilding() const { return builder != nullptr || conversion != nullptr; }
 
     QCheckBox* chkGraphiques = nullptr;
     QCheckBox* chkGrillesImages = nullptr; // "Grilles en images", shared by the four reports
+    // "Enregistrer aussi en PDF", shared by the four reports; disabled without LibreOffice.
+    QCheckBox* chkPdf = nullptr;
     QLabel* lblMessage = nullptr;
     QProgressBar* barProgression = nullptr;
     QTableWidget* grdTables = nullptr; // TAF or CCO; none for the other reports
@@ -44,13 +49,19 @@ private:
     void runNextStep();
     // `error` is the failure's message, shown when the build did not succeed.
     void endBuild(bool succeeded, const QString& error = {});
+    void endPdf(bool succeeded, const QString& error);
+    // The sheet back to rest and the outcome said; `pdfError` is the PDF's failure, if any.
+    void showEnd(bool succeeded, const QString& error, const QString& pdfError);
     bool& graphicsSetting() const;
     QString busyMessage() const;
     QString doneMessage() const;
 
     ReportKind kind;
     std::unique_ptr<ReportBuilder> builder;
+    std::unique_ptr<PdfConversion> conversion;
+    QStringList damaged; // of the last document built
     QString outputPath;
+    QString pdfPath; // empty when no PDF is asked for
     int nextStep = 0;
 };
 

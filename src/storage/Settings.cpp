@@ -19,6 +19,7 @@ const QString kForms = QStringLiteral("Fiches projet");
 const QString kPrintCharts = QStringLiteral("Imprimer les graphiques");
 const QString kDocuments = QStringLiteral("Documents");
 const QString kGridsAsPictures = QStringLiteral("Grilles en images");
+const QString kAlsoPdf = QStringLiteral("Enregistrer aussi en PDF");
 
 int readInt(const IniFile& ini, const QString& section, const QString& key, int fallback) {
     bool ok = false;
@@ -68,6 +69,7 @@ void ReadSettings() {
     s.printChartsTaf = readBool(ini, kTaf, kPrintCharts, true);
     s.printChartsCco = readBool(ini, kCco, kPrintCharts, true);
     s.gridsAsPictures = readBool(ini, kDocuments, kGridsAsPictures, false);
+    s.alsoPdf = readBool(ini, kDocuments, kAlsoPdf, false);
     s.taskStart = readDate(ini, kPlanning, QStringLiteral("Tâche Début"), today);
     s.taskEnd = readDate(ini, kPlanning, QStringLiteral("Tâche Fin"), today.addDays(1));
     s.colour = readInt(ini, kPlanning, QStringLiteral("Couleur"), 0);
@@ -91,6 +93,7 @@ void WriteSettings() {
     ini.setValue(kTaf, kPrintCharts, boolText(s.printChartsTaf));
     ini.setValue(kCco, kPrintCharts, boolText(s.printChartsCco));
     ini.setValue(kDocuments, kGridsAsPictures, boolText(s.gridsAsPictures));
+    ini.setValue(kDocuments, kAlsoPdf, boolText(s.alsoPdf));
     ini.setValue(kPlanning, QStringLiteral("Tâche Début"), dateText(s.taskStart));
     ini.setValue(kPlanning, QStringLiteral("Tâche Fin"), dateText(s.taskEnd));
     ini.setValue(kPlanning, QStringLiteral("Couleur"), QString::number(s.colour));

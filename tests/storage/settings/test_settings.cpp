@@ -74,7 +74,7 @@ private slots:
               QString("[Cahier des charges]\nImprimer les graphiques=1\n"),
               QString("[Taf]\nImprimer les graphiques=0\n"),
               QString("[Cco]\nImprimer les graphiques=1\n"),
-              QString("[Documents]\nGrilles en images=0\n"),
+              QString("[Documents]\nGrilles en images=0\nEnregistrer aussi en PDF=0\n"),
               QString("[Planning]\nTâche Début=" + today + "\n"),
               QString("Couleur=0\nCouleur mission=0\nTexte mission=1\n"),
               QString("[Fiches projet]\nDossier=" + tmp.path() + "/Documents\n")})
@@ -91,6 +91,7 @@ private slots:
         s.printChartsCdfc = false;
         s.printChartsCco = false;
         s.gridsAsPictures = true;
+        s.alsoPdf = true;
         s.taskStart = QDate(2026, 3, 1);
         s.taskEnd = QDate(2026, 4, 15);
         s.colour = 255;
@@ -110,6 +111,7 @@ private slots:
         QCOMPARE(s.printChartsTaf, true);
         QCOMPARE(s.printChartsCco, false);
         QCOMPARE(s.gridsAsPictures, true);
+        QCOMPARE(s.alsoPdf, true);
         QCOMPARE(s.taskStart, written.taskStart);
         QCOMPARE(s.taskEnd, written.taskEnd);
         QCOMPARE(s.colour, 255);
