@@ -212,14 +212,14 @@ void TfrmFamilleCritere::btnSupprimerFamilleClick() {
         families.cancel(); // never stored: it has no link
         return;
     }
-    // The links go first: a family that failed to go keeps none, and its criteria are
-    // listed again either way.
-    const QVariant key = families.value(QStringLiteral("FA_COMPTEUR"));
-    if (!StudyQueries::deleteFamilyLinks(key.toLongLong()))
+    // The family and its links go together; its criteria are listed again.
+    if (!StudyQueries::deleteFamily(families.value(QStringLiteral("FA_COMPTEUR")).toLongLong()))
         return;
-    (void)families.remove(); // a refusal is reported and the row stays
-    d.tblFamilleCritere.refresh();
+    for (Dataset* shown : {&d.tblFamille, &d.tblFamilleCritere})
+        (void)shown->refresh(); // a failure is reported; the file is already right
     VisuCritere();
+    // The grids' criterion rows come from the families.
+    emit d.events.criteriaChanged();
 }
 
 void TfrmFamilleCritere::btnAjouterCritereFamilleClick() {

@@ -17,7 +17,7 @@ signals:
     void functionsChanged();
     // The object of the study has a new designation.
     void objectRenamed(const QString& name);
-    // Criteria were added, deleted or changed and stored.
+    // Criteria (or the families that group them) were added, deleted or changed and stored.
     void criteriaChanged();
     // Sub-assemblies of a stage (`table`: SousEnsemble or SousEnsemble_Cco) were added,
     // deleted, moved or changed and stored.

@@ -110,12 +110,6 @@ QList<StudyCriterion> criteriaWithoutFamily() {
     return criteria;
 }
 
-bool deleteFamilyLinks(qint64 family) {
-    return run(dmdDatas().projectDb(), QStringLiteral("FamilleCritere"),
-               QStringLiteral("Delete from FamilleCritere where FC_FAMILLE=?"), {family})
-        .has_value();
-}
-
 QList<NamedKey> verbCategories() {
     return namedKeys(
         run(dmdDatas().parametersDb(), QStringLiteral("Verbe_Categorie"),
@@ -509,6 +503,16 @@ bool deleteCriteria(const QList<qint64>& criteria) {
                          QStringLiteral("Delete from Critere where CR_COMPTEUR = ?"), {criterion}))
                 return false;
         return true;
+    });
+}
+
+bool deleteFamily(qint64 family) {
+    return inOneTransaction(QStringLiteral("Famille"), [&](const QSqlDatabase& db) {
+        return runStep(db, QStringLiteral("FamilleCritere"),
+                       QStringLiteral("Delete from FamilleCritere where FC_FAMILLE = ?"),
+                       {family}) &&
+               runStep(db, QStringLiteral("Famille"),
+                       QStringLiteral("Delete from Famille where FA_COMPTEUR = ?"), {family});
     });
 }
 

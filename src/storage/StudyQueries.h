@@ -58,8 +58,6 @@ QList<NamedKey> environmentElements();
 
 // The criteria that no family link names (even a link to a deleted family), by name.
 QList<StudyCriterion> criteriaWithoutFamily();
-// Deletes every link of a family; false on failure.
-bool deleteFamilyLinks(qint64 family);
 
 // Parameter file: named verb categories by name, and the named verbs of one by name.
 QList<NamedKey> verbCategories();
@@ -218,6 +216,8 @@ std::optional<int> criteriaCountOfFunction(qint64 function);
 bool deleteFunction(qint64 function, FunctionCriteria criteria);
 // Deletes criteria (CR_COMPTEUR) with every family link naming them.
 bool deleteCriteria(const QList<qint64>& criteria);
+// Deletes a family (FA_COMPTEUR) with its links; its criteria stay.
+bool deleteFamily(qint64 family);
 // Deletes a sub-assembly of a stage (SousEnsemble or SousEnsemble_Cco) by SE_COMPTEUR.
 // No table of the study refers to a sub-assembly by key: the stored grids record the keys
 // of their rows and tell for themselves that one went.

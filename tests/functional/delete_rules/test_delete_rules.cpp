@@ -251,12 +251,12 @@ private slots:
     void aRefusedDeletionDeletesNothing_data() {
         QTest::addColumn<QString>("refused"); // the table whose deletion the file refuses
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("la fonction") << "Fonction"
-                                     << "fonctions";
-        QTest::newRow("le critère, feuille des critères") << "Critere"
-                                                          << "critères";
-        QTest::newRow("le critère, feuille des familles") << "Critere"
-                                                          << "familles";
+        QTest::newRow("la fonction") << QString("Fonction") << QString("fonctions");
+        QTest::newRow("le critère, feuille des critères")
+            << QString("Critere") << QString("critères");
+        QTest::newRow("le critère, feuille des familles")
+            << QString("Critere") << QString("familles");
+        QTest::newRow("la famille") << QString("Famille") << QString("famille");
     }
 
     void aRefusedDeletionDeletesNothing() {
@@ -282,13 +282,21 @@ private slots:
             prompts->yes();
             clickWithMouse(&criteria, "Supprimer");
             QVERIFY(d().tblCritere.locate("CR_COMPTEUR", 4));
-        } else {
+        } else if (sheet == "familles") {
             TfrmFamilleCritere families;
             QVERIFY(d().tblFamille.locate("FA_NOM", "Performances"));
             QVERIFY(d().tblFamilleCritere.locate("FC_CRITERE", 4));
             prompts->yes();
             clickWithMouse(&families, "Supprimer le critère");
             QVERIFY(d().tblFamilleCritere.locate("FC_CRITERE", 4));
+        } else {
+            TfrmFamilleCritere families;
+            QVERIFY(d().tblFamille.locate("FA_NOM", "Performances"));
+            prompts->yes();
+            clickWithMouse(&families, "Supprimer la famille");
+            QCOMPARE(d().tblFamille.value("FA_NOM").toString(), QString("Performances"));
+            QCOMPARE(d().tblFamilleCritere.recordCount(), 4);
+            QCOMPARE(families.lstCritere->rowCount(), 0);
         }
         // The user is told why.
         QCOMPARE(prompts->notices().size(), 1);
