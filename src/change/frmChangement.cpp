@@ -19,6 +19,8 @@ GridSheet::Config configuration() {
     c.nameField = QStringLiteral("CH_NOM");
     c.gridField = QStringLiteral("CH_TABLEAU");
     c.countField = QStringLiteral("CH_NB_FONCTION");
+    c.sourceField = QStringLiteral("CH_SOURCE");
+    c.kind = StudyQueries::GridKind::Change;
     c.title = QStringLiteral("Projet de changement");
     c.gridName = QStringLiteral("grdChangement");
     c.gridLabel = QStringLiteral("Grille de changement");

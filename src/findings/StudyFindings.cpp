@@ -4,6 +4,7 @@
 #include "DiagramText.h"
 #include "FindingQueries.h"
 #include "GridModel.h"
+#include "GridSource.h"
 #include "NumberFormat.h"
 #include "TafGrille.h"
 #include "TriCroiseCalcul.h"
@@ -364,10 +365,72 @@ private:
                            QStringLiteral(" à un tableau supprimé."));
     }
 
-    // Whether a characterisation, change or cost grid is behind the study (functions,
-    // criteria or sub-assemblies changed since it was built) needs the grid to record what
-    // it was built from; until grids keep that record, no finding is made here.
-    void gridsOutOfDate() {}
+    // What the grids of a kind follow, from the content read.
+    GridSource::Study studyFor(GridSource::Kind kind) const {
+        GridSource::Study study;
+        for (const FunctionRow& f : s.functions)
+            study.functions.append({f.key, f.number, f.name, f.m1, f.m2, {}});
+        if (kind == GridSource::Kind::Characterisation || kind == GridSource::Kind::Change) {
+            QHash<qint64, QString> criterionNames;
+            for (const CriterionRow& c : s.criteria)
+                criterionNames.insert(c.key, c.name);
+            for (const KeyName& family : s.families) {
+                StudyQueries::CriteriaFamily f{family.key, family.name, {}};
+                for (const FamilyLink& link : s.familyLinks)
+                    if (link.family == family.key && criterionNames.contains(link.criterion))
+                        f.criteria.append(
+                            {criterionNames.value(link.criterion), {}, {}, link.criterion});
+                study.families.append(f);
+            }
+        } else if (kind == GridSource::Kind::FunctionCost) {
+            for (const SubAssemblyRow& a : s.subAssemblies)
+                study.subAssemblies.append({a.key, a.name, a.cost.toDouble()});
+        } else {
+            for (const KeyName& a : s.costSubAssemblies)
+                study.subAssemblies.append({a.key, a.name, 0});
+        }
+        return study;
+    }
+
+    // A grid behind the study (functions, criteria or sub-assemblies changed since it was
+    // built or last updated), with what differs.
+    void gridsOutOfDate() {
+        const struct {
+            GridSource::Kind kind;
+            Stage stage;
+            Subject subject;
+            const QList<GridRow>& grids;
+        } kinds[] = {
+            {GridSource::Kind::Characterisation, Stage::Characterisation, Subject::Characterisation,
+             s.characterisationGrids},
+            {GridSource::Kind::Change, Stage::Change, Subject::Change, s.changeGrids},
+            {GridSource::Kind::FunctionCost, Stage::FunctionCost, Subject::FunctionCost,
+             s.functionCosts},
+            {GridSource::Kind::CostTarget, Stage::CostTarget, Subject::CostTarget, s.costTargets},
+        };
+        for (const auto& k : kinds) {
+            if (k.grids.isEmpty())
+                continue;
+            const GridSource::Study study = studyFor(k.kind);
+            for (const GridRow& t : k.grids) {
+                if (t.grid.isEmpty())
+                    continue; // built from the study when first opened
+                std::optional<GridSource::Record> record = GridSource::fromText(t.source);
+                GridModel grid;
+                if (!record) {
+                    if (!grid.load(t.grid))
+                        continue; // said by the grid's own finding
+                    record = GridSource::match(grid, k.kind, study);
+                }
+                const GridSource::Difference d = GridSource::compare(*record, k.kind, study);
+                if (!d.isEmpty())
+                    fix(k.stage,
+                        QStringLiteral("%1 ne correspond plus à l'étude : %2.")
+                            .arg(quoted(t.name), d.summary()),
+                        {k.subject, t.key});
+            }
+        }
+    }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FileNames.h"
 #include "G_Code.h"
 #include "GridExcel.h"
+#include "GridFollowBar.h"
 #include "GridModel.h"
 #include "GridToolbar.h"
 #include "GridView.h"
@@ -40,6 +41,8 @@ GridSheet::GridSheet(Config config, QWidget* parent)
     if (table.isActive() && table.isEmpty())
         (void)table.append(); // a refusal is reported; saving tries again
     mdlGrille = new GridModel(this);
+    if (!cfg.sourceField.isEmpty())
+        stockage.setSource(cfg.sourceField, cfg.kind);
 }
 
 void GridSheet::buildWindow(const QList<QAction*>& menu,
@@ -74,6 +77,8 @@ void GridSheet::buildWindow(const QList<QAction*>& menu,
     options.pictureFile = [this] { return pictureFileName(); };
     options.icon = &themeIcon;
     barGrille = new GridToolbar(grdGrille, options, this);
+    barSuivi = new GridFollowBar(stockage, *mdlGrille, this);
+    layout->addWidget(barSuivi);
     layout->addWidget(barGrille);
     layout->addWidget(grdGrille, 1);
 
@@ -101,6 +106,8 @@ void GridSheet::openGrid() {
     QGuiApplication::restoreOverrideCursor();
     if (!opened)
         prompts().error(error);
+    if (barSuivi)
+        barSuivi->refresh();
 }
 
 bool gridNameAccepted(Dataset& table, const QString& keyField, const QString& nameField,

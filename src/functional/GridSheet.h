@@ -18,6 +18,7 @@ class Dataset;
 class GridModel;
 class GridToolbar;
 class GridView;
+class GridFollowBar;
 class SheetButtons;
 
 // Before a grid table's row is stored: its name is required and unique among the grids
@@ -36,12 +37,14 @@ class GridSheet : public Sheet {
 public:
     struct Config {
         Dataset* table = nullptr;
-        QString nameField;  // CA_NOM
-        QString gridField;  // CA_TABLEAU
-        QString countField; // CA_NB_FONCTION
-        QString title;      // the title band
-        QString gridName;   // the grid's object name ("grdCaracterisation")
-        QString gridLabel;  // the grid's accessible name
+        QString nameField;   // CA_NOM
+        QString gridField;   // CA_TABLEAU
+        QString countField;  // CA_NB_FONCTION
+        QString sourceField; // CA_SOURCE: what the grid was built from
+        StudyQueries::GridKind kind = StudyQueries::GridKind::Characterisation;
+        QString title;     // the title band
+        QString gridName;  // the grid's object name ("grdCaracterisation")
+        QString gridLabel; // the grid's accessible name
         Caracterisation::Variant variant = Caracterisation::Variant::Characterisation;
     };
 
@@ -63,6 +66,8 @@ public:
     QLineEdit* edtNom = nullptr;
     GridView* grdGrille = nullptr;
     GridToolbar* barGrille = nullptr;
+    // Above the grid when it no longer matches the study.
+    GridFollowBar* barSuivi = nullptr;
     QCheckBox* chkOuvrir = nullptr;
 
 protected:

@@ -18,6 +18,8 @@ GridSheet::Config configuration() {
     c.nameField = QStringLiteral("CA_NOM");
     c.gridField = QStringLiteral("CA_TABLEAU");
     c.countField = QStringLiteral("CA_NB_FONCTION");
+    c.sourceField = QStringLiteral("CA_SOURCE");
+    c.kind = StudyQueries::GridKind::Characterisation;
     c.title = QStringLiteral("Caractérisation des fonctions");
     c.gridName = QStringLiteral("grdCaracterisation");
     c.gridLabel = QStringLiteral("Grille de caractérisation");

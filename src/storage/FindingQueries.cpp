@@ -34,14 +34,17 @@ QList<KeyName> keyNames(const QSqlDatabase& db, const QString& table, const QStr
 }
 
 QList<GridRow> grids(const QSqlDatabase& db, const QString& table, const QString& key,
-                     const QString& name, const QString& grid) {
+                     const QString& name, const QString& grid, const QString& source) {
     QList<GridRow> rows;
-    readRows(
-        db, table,
-        QStringLiteral("Select %1, %2, %3 From %4 Order by %1").arg(key, name, grid, table),
-        [&](const QSqlQuery& q) {
-            rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toByteArray()});
-        });
+    // A study not upgraded yet has no record column: its grids read as never recorded.
+    const QString sourceColumn = columnExists(db, table, source) ? source : QStringLiteral("''");
+    readRows(db, table,
+             QStringLiteral("Select %1, %2, %3, %4 From %5 Order by %1")
+                 .arg(key, name, grid, sourceColumn, table),
+             [&](const QSqlQuery& q) {
+                 rows.append({q.value(0).toLongLong(), q.value(1).toString(),
+                              q.value(2).toByteArray(), q.value(3).toString()});
+             });
     return rows;
 }
 
@@ -105,10 +108,18 @@ std::optional<StudyContent> readStudyContent(const QSqlDatabase& db, QString* er
                                    QStringLiteral("CA_COMPTEUR"), QStringLiteral("CA_NOM"));
     s.changes = keyNames(db, QStringLiteral("Changement"), QStringLiteral("CH_COMPTEUR"),
                          QStringLiteral("CH_NOM"));
-    s.functionCosts = grids(db, QStringLiteral("Taf"), QStringLiteral("TA_COMPTEUR"),
-                            QStringLiteral("TA_NOM"), QStringLiteral("TA_TABLEAU"));
-    s.costTargets = grids(db, QStringLiteral("Cco"), QStringLiteral("CC_COMPTEUR"),
-                          QStringLiteral("CC_NOM"), QStringLiteral("CC_TABLEAU"));
+    s.characterisationGrids =
+        grids(db, QStringLiteral("Caracterisation"), QStringLiteral("CA_COMPTEUR"),
+              QStringLiteral("CA_NOM"), QStringLiteral("CA_TABLEAU"), QStringLiteral("CA_SOURCE"));
+    s.changeGrids =
+        grids(db, QStringLiteral("Changement"), QStringLiteral("CH_COMPTEUR"),
+              QStringLiteral("CH_NOM"), QStringLiteral("CH_TABLEAU"), QStringLiteral("CH_SOURCE"));
+    s.functionCosts =
+        grids(db, QStringLiteral("Taf"), QStringLiteral("TA_COMPTEUR"), QStringLiteral("TA_NOM"),
+              QStringLiteral("TA_TABLEAU"), QStringLiteral("TA_SOURCE"));
+    s.costTargets =
+        grids(db, QStringLiteral("Cco"), QStringLiteral("CC_COMPTEUR"), QStringLiteral("CC_NOM"),
+              QStringLiteral("CC_TABLEAU"), QStringLiteral("CC_SOURCE"));
     readRows(
         db, QStringLiteral("SousEnsemble"),
         QStringLiteral("Select SE_COMPTEUR, SE_NOM, SE_COUT From SousEnsemble "

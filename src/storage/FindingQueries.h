@@ -56,6 +56,7 @@ struct GridRow {
     qint64 key = 0;
     QString name;
     QByteArray grid;
+    QString source; // what the grid was built from; empty when not recorded yet
 };
 
 struct SubAssemblyRow {
@@ -75,12 +76,14 @@ struct StudyContent {
     bool manualCrossSort = false; // OB_TC_MANUEL
     QList<KeyName> characterisations;
     QList<KeyName> changes;
-    QList<GridRow> functionCosts;        // Taf
-    QList<GridRow> costTargets;          // Cco
-    QList<SubAssemblyRow> subAssemblies; // SousEnsemble
-    QList<KeyName> costSubAssemblies;    // SousEnsemble_Cco
-    QList<qint64> functionCostRowOwners; // TC_TAF of every Taf_Cout row
-    QList<qint64> costTargetRowOwners;   // OC_CCO of every Cco_Cout row
+    QList<GridRow> characterisationGrids; // Caracterisation, with their grids
+    QList<GridRow> changeGrids;           // Changement
+    QList<GridRow> functionCosts;         // Taf
+    QList<GridRow> costTargets;           // Cco
+    QList<SubAssemblyRow> subAssemblies;  // SousEnsemble
+    QList<KeyName> costSubAssemblies;     // SousEnsemble_Cco
+    QList<qint64> functionCostRowOwners;  // TC_TAF of every Taf_Cout row
+    QList<qint64> costTargetRowOwners;    // OC_CCO of every Cco_Cout row
 };
 
 // Everything above, in key order unless said. A table the study does not have yet (a study

@@ -41,7 +41,9 @@ ColumnDef col(const char* name, ColumnType type, const char* defaultValue = "") 
 ColumnDef text(const char* name, int length) {
     return {QString::fromLatin1(name), T::VarChar, length, {}};
 }
-IndexDef key(const char* column) { return {"IDX_COMPTEUR", {QString::fromLatin1(column)}, true}; }
+IndexDef key(const char* column) {
+    return {"IDX_COMPTEUR", {QString::fromLatin1(column)}, true};
+}
 IndexDef idx(const char* name, QStringList columns) {
     return {QString::fromLatin1(name), std::move(columns), false};
 }
@@ -49,12 +51,12 @@ IndexDef idx(const char* name, QStringList columns) {
 QList<TableDef> buildStudyTables() {
     return {
         {"Arbre",
-         {col("AR_COMPTEUR", T::AutoInc), text("AR_NOM", 200), col("AR_DESCRIPTIF", T::FormattedMemo),
-          col("AR_DESSIN", T::WideMemo)},
+         {col("AR_COMPTEUR", T::AutoInc), text("AR_NOM", 200),
+          col("AR_DESCRIPTIF", T::FormattedMemo), col("AR_DESSIN", T::WideMemo)},
          {key("AR_COMPTEUR"), idx("IDX_NOM", {"AR_NOM"})}},
         {"Caracterisation",
          {col("CA_COMPTEUR", T::AutoInc), text("CA_NOM", 250), col("CA_TABLEAU", T::WideMemo),
-          col("CA_NB_FONCTION", T::Integer, "0")},
+          col("CA_NB_FONCTION", T::Integer, "0"), col("CA_SOURCE", T::Memo)},
          {key("CA_COMPTEUR"), idx("IDX_NOM", {"CA_NOM"})}},
         {"Critere",
          {col("CR_COMPTEUR", T::AutoInc), col("CR_FONCTION", T::LargeInt), text("CR_NOM", 250),
@@ -83,7 +85,8 @@ QList<TableDef> buildStudyTables() {
         {"Version", {col("VE_NUMERO", T::Integer)}, {}},
         {"Changement",
          {col("CH_COMPTEUR", T::AutoInc), text("CH_NOM", 250), col("CH_TABLEAU", T::WideMemo),
-          col("CH_NB_FONCTION", T::Integer, "0"), col("CH_CARACTERISATION", T::Integer, "0")},
+          col("CH_NB_FONCTION", T::Integer, "0"), col("CH_CARACTERISATION", T::Integer, "0"),
+          col("CH_SOURCE", T::Memo)},
          {key("CH_COMPTEUR"), idx("IDX_NOM", {"CH_NOM"})}},
         {"Idee",
          {col("ID_COMPTEUR", T::AutoInc), col("ID_DESSIN", T::WideMemo), col("ID_QUI", T::Memo),
@@ -118,7 +121,7 @@ QList<TableDef> buildStudyTables() {
          {col("TA_COMPTEUR", T::AutoInc), text("TA_NOM", 250), col("TA_TABLEAU", T::WideMemo),
           col("TA_CARACTERISATION", T::Integer), col("TA_NB_FONCTION", T::Integer),
           col("TA_TEXTE", T::FormattedMemo), col("TA_HISTO_1", T::Graphic),
-          col("TA_HISTO_2", T::Graphic)},
+          col("TA_HISTO_2", T::Graphic), col("TA_SOURCE", T::Memo)},
          {key("TA_COMPTEUR"), idx("IDX_NOM", {"TA_NOM"})}},
         {"Taf_Cout",
          {col("TC_COMPTEUR", T::AutoInc), col("TC_TAF", T::Integer), col("TC_ROW", T::Integer)},
@@ -139,7 +142,7 @@ QList<TableDef> buildStudyTables() {
          {col("CC_COMPTEUR", T::AutoInc), text("CC_NOM", 250), col("CC_TABLEAU", T::WideMemo),
           col("CC_CARACTERISATION", T::Integer), col("CC_NB_FONCTION", T::Integer),
           col("CC_TEXTE", T::FormattedMemo), col("CC_HISTO_1", T::Graphic),
-          col("CC_HISTO_2", T::Graphic), col("CC_HISTO_3", T::Graphic)},
+          col("CC_HISTO_2", T::Graphic), col("CC_HISTO_3", T::Graphic), col("CC_SOURCE", T::Memo)},
          {key("CC_COMPTEUR"), idx("IDX_NOM", {"CC_NOM"})}},
         {"Cco_Cout",
          {col("OC_COMPTEUR", T::AutoInc), col("OC_CCO", T::Integer), col("OC_ROW", T::Integer)},
@@ -153,9 +156,11 @@ QList<TableDef> buildStudyTables() {
 
 QList<TableDef> buildParameterTables() {
     return {
-        {"Verbe_Categorie", {col("VC_COMPTEUR", T::AutoInc), text("VC_NOM", 255)},
+        {"Verbe_Categorie",
+         {col("VC_COMPTEUR", T::AutoInc), text("VC_NOM", 255)},
          {key("VC_COMPTEUR")}},
-        {"Verbe", {text("VE_NOM", 255), col("VE_CATEGORIE", T::LargeInt)},
+        {"Verbe",
+         {text("VE_NOM", 255), col("VE_CATEGORIE", T::LargeInt)},
          {idx("IDX_CATEGORIE", {"VE_CATEGORIE"})}},
         {"Explication",
          {col("EX_IDEE", T::FormattedMemo), col("EX_ANALYSE", T::FormattedMemo),
@@ -198,17 +203,26 @@ int fieldMaxLength(const QString& tableName, const QString& column) {
 
 QString sqliteType(const ColumnDef& column) {
     switch (column.type) {
-    case T::AutoInc: return "INTEGER PRIMARY KEY AUTOINCREMENT";
-    case T::Integer: return "INTEGER";
-    case T::SmallInt: return "SMALLINT";
-    case T::LargeInt: return "BIGINT";
-    case T::Currency: return "NUMERIC";
-    case T::VarChar: return QStringLiteral("VARCHAR(%1)").arg(column.length);
+    case T::AutoInc:
+        return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case T::Integer:
+        return "INTEGER";
+    case T::SmallInt:
+        return "SMALLINT";
+    case T::LargeInt:
+        return "BIGINT";
+    case T::Currency:
+        return "NUMERIC";
+    case T::VarChar:
+        return QStringLiteral("VARCHAR(%1)").arg(column.length);
     case T::Memo:
     case T::WideMemo:
-    case T::FormattedMemo: return "TEXT";
-    case T::Graphic: return "BLOB";
-    case T::Logical: return "BOOLEAN";
+    case T::FormattedMemo:
+        return "TEXT";
+    case T::Graphic:
+        return "BLOB";
+    case T::Logical:
+        return "BOOLEAN";
     }
     return "TEXT";
 }
@@ -220,10 +234,10 @@ QString sqliteIndexName(const QString& table, const QString& index) {
 QString columnLine(const ColumnDef& column) {
     QString line = "  " + column.name + ' ' + sqliteType(column);
     if (!column.defaultValue.isEmpty()) {
-        const QString value =
-            column.defaultValue.compare("False", Qt::CaseInsensitive) == 0 ? "0"
-            : column.defaultValue.compare("True", Qt::CaseInsensitive) == 0 ? "1"
-                                                                             : column.defaultValue;
+        const QString value = column.defaultValue.compare("False", Qt::CaseInsensitive) == 0 ? "0"
+                              : column.defaultValue.compare("True", Qt::CaseInsensitive) == 0
+                                  ? "1"
+                                  : column.defaultValue;
         line += " DEFAULT " + value;
     }
     return line;

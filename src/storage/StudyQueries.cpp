@@ -142,7 +142,7 @@ QList<CriteriaFamily> familiesWithCriteria() {
         families.append({q->value(0).toLongLong(), q->value(1).toString(), {}});
     for (CriteriaFamily& family : families) {
         auto c = run(db, QStringLiteral("Critere"),
-                     QStringLiteral("Select CR_NOM, CR_NIVEAU, CR_FLEXIBILITE\n"
+                     QStringLiteral("Select CR_NOM, CR_NIVEAU, CR_FLEXIBILITE, CR_COMPTEUR\n"
                                     "From Critere, FamilleCritere\n"
                                     "Where FC_FAMILLE=? and FC_CRITERE=CR_COMPTEUR\n"
                                     "Order by FC_COMPTEUR"),
@@ -150,7 +150,8 @@ QList<CriteriaFamily> familiesWithCriteria() {
         if (!c)
             return {};
         while (c->next())
-            family.criteria.append({c->value(0).toString(), c->value(1), c->value(2)});
+            family.criteria.append(
+                {c->value(0).toString(), c->value(1), c->value(2), c->value(3).toLongLong()});
     }
     return families;
 }
@@ -309,10 +310,15 @@ QList<QVariantList> allRows(std::optional<QSqlQuery> q) {
     return rows;
 }
 
-GridTable gridTableOf(const char* table, const char* name, const char* grid, const char* count) {
+GridTable gridTableOf(const char* table, const char* name, const char* grid, const char* count,
+                      const char* source) {
     const QString t = QString::fromLatin1(table);
-    return {t, keyField(t), QString::fromLatin1(name), QString::fromLatin1(grid),
-            QString::fromLatin1(count)};
+    return {t,
+            keyField(t),
+            QString::fromLatin1(name),
+            QString::fromLatin1(grid),
+            QString::fromLatin1(count),
+            QString::fromLatin1(source)};
 }
 
 } // namespace
@@ -324,10 +330,10 @@ QString keyField(const QString& table) {
 
 const GridTable& gridTable(GridKind kind) {
     static const GridTable tables[] = {
-        gridTableOf("Caracterisation", "CA_NOM", "CA_TABLEAU", "CA_NB_FONCTION"),
-        gridTableOf("Changement", "CH_NOM", "CH_TABLEAU", "CH_NB_FONCTION"),
-        gridTableOf("Taf", "TA_NOM", "TA_TABLEAU", "TA_NB_FONCTION"),
-        gridTableOf("Cco", "CC_NOM", "CC_TABLEAU", "CC_NB_FONCTION"),
+        gridTableOf("Caracterisation", "CA_NOM", "CA_TABLEAU", "CA_NB_FONCTION", "CA_SOURCE"),
+        gridTableOf("Changement", "CH_NOM", "CH_TABLEAU", "CH_NB_FONCTION", "CH_SOURCE"),
+        gridTableOf("Taf", "TA_NOM", "TA_TABLEAU", "TA_NB_FONCTION", "TA_SOURCE"),
+        gridTableOf("Cco", "CC_NOM", "CC_TABLEAU", "CC_NB_FONCTION", "CC_SOURCE"),
     };
     return tables[int(kind)];
 }
@@ -337,9 +343,9 @@ QList<NamedGrid> storedGrids(GridKind kind) {
     QList<NamedGrid> grids;
     for (const QVariantList& r :
          allRows(run(dmdDatas().projectDb(), t.table,
-                     QStringLiteral("Select %1, %2, %3 From %4 Order by %1")
-                         .arg(t.keyField, t.nameField, t.gridField, t.table))))
-        grids.append({r[0].toLongLong(), r[1].toString(), r[2].toByteArray()});
+                     QStringLiteral("Select %1, %2, %3, %4 From %5 Order by %1")
+                         .arg(t.keyField, t.nameField, t.gridField, t.sourceField, t.table))))
+        grids.append({r[0].toLongLong(), r[1].toString(), r[2].toByteArray(), r[3].toString()});
     return grids;
 }
 
@@ -410,6 +416,18 @@ QList<SubAssemblyCost> subAssemblyCosts() {
                      QStringLiteral("Select SE_NOM, SE_COUT, SE_COUT_PROTO From SousEnsemble") +
                          byName(QStringLiteral("SE_NOM")))))
         list.append({r[0].toString(), r[1], r[2]});
+    return list;
+}
+
+// The table name comes from the callers' constants, never from the user.
+QList<SubAssemblyRow> subAssemblyRows(const QString& table) {
+    QList<SubAssemblyRow> list;
+    for (const QVariantList& r :
+         allRows(run(dmdDatas().projectDb(), table,
+                     QStringLiteral("Select SE_COMPTEUR, SE_NOM, SE_COUT From %1 "
+                                    "Order by SE_NUMERO, SE_COMPTEUR")
+                         .arg(table))))
+        list.append({r[0].toLongLong(), r[1].toString(), r[2].toDouble()});
     return list;
 }
 

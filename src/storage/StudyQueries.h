@@ -68,6 +68,7 @@ struct FamilyCriterion {
     QString name;         // CR_NOM
     QVariant level;       // CR_NIVEAU
     QVariant flexibility; // CR_FLEXIBILITE
+    qint64 key = 0;       // CR_COMPTEUR
 };
 // A family (Famille) and its criteria in the order they were linked.
 struct CriteriaFamily {
@@ -150,6 +151,7 @@ struct GridTable {
     QString nameField;
     QString gridField;
     QString countField;
+    QString sourceField; // what the grid was built from (GridSource)
 };
 const GridTable& gridTable(GridKind kind);
 
@@ -158,6 +160,7 @@ struct NamedGrid {
     qint64 key = 0;
     QString name;
     QByteArray grid;
+    QString source; // what it was built from, empty for a grid stored before it was kept
 };
 // Every grid of that kind in key order.
 QList<NamedGrid> storedGrids(GridKind kind);
@@ -195,6 +198,15 @@ struct SubAssemblyCost {
 };
 // SousEnsemble in French name order.
 QList<SubAssemblyCost> subAssemblyCosts();
+// A sub-assembly as the cost tables build their groups from it; a null cost reads 0.
+struct SubAssemblyRow {
+    qint64 key = 0;  // SE_COMPTEUR
+    QString name;    // SE_NOM
+    double cost = 0; // SE_COUT
+};
+// A stage's sub-assemblies (SousEnsemble or SousEnsemble_Cco) in number order, as the
+// cost tables are generated from them.
+QList<SubAssemblyRow> subAssemblyRows(const QString& table);
 // The names of a stage's sub-assemblies (SousEnsemble or SousEnsemble_Cco), French order.
 QStringList subAssemblyNames(const QString& table);
 

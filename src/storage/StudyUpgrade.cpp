@@ -185,6 +185,12 @@ public:
         // 18: which function each code of the stored cross-sort stood for.
         if (!hasColumn("TriCroise", "TC_FONCTIONS") && !addColumns("TriCroise", {"TC_FONCTIONS"}))
             return false;
+        // 19: what each stored grid was built from (function, criterion, sub-assembly keys).
+        for (const auto& [table, column] :
+             {std::pair{"Caracterisation", "CA_SOURCE"}, std::pair{"Changement", "CH_SOURCE"},
+              std::pair{"Taf", "TA_SOURCE"}, std::pair{"Cco", "CC_SOURCE"}})
+            if (!hasColumn(table, column) && !addColumns(table, {QString::fromLatin1(column)}))
+                return false;
         return true;
     }
 

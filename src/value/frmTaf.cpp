@@ -1,5 +1,7 @@
 #include "frmTaf.h"
 
+#include "GridFollowBar.h"
+
 #include "AppIcons.h"
 #include "BarChart.h"
 #include "CaracterisationGrille.h"
@@ -81,6 +83,8 @@ TfrmTaf::TfrmTaf(const Taf::CostTableData& data, QWidget* parent)
     : Sheet(parent), donnees(data),
       stockage(donnees.table, donnees.config.gridField, donnees.config.countField) {
     stockage.setDamagedMessage(QStringLiteral("Le tableau enregistré n'a pas pu être lu : %1"));
+    if (!donnees.config.sourceField.isEmpty())
+        stockage.setSource(donnees.config.sourceField, donnees.config.kind);
     setObjectName(donnees.config.sheetName);
     setWindowTitle(donnees.config.sheetCaption);
     buildWindow();
@@ -162,6 +166,10 @@ QWidget* TfrmTaf::ongletTaf() {
     };
     options.icon = &themeIcon;
     barGrille = new GridToolbar(grdTaf, options, page);
+    barSuivi = new GridFollowBar(stockage, *mdlTaf, page);
+    if (donnees.config.groups)
+        barSuivi->setCostGroups(&donnees.config.groups());
+    layout->addWidget(barSuivi);
     layout->addWidget(barGrille);
     layout->addWidget(grdTaf, 1);
     lblMessage = new QLabel(page);
@@ -279,6 +287,8 @@ void TfrmTaf::openGrid() {
     QGuiApplication::restoreOverrideCursor();
     if (!opened)
         prompts().error(error);
+    if (barSuivi)
+        barSuivi->refresh();
 }
 
 void TfrmTaf::loadCrossSortResults() {

@@ -17,6 +17,7 @@ namespace zetan {
 
 class GridModel;
 class GridToolbar;
+class GridFollowBar;
 class GridView;
 class RichTextEdit;
 class TextFormatCommands;
@@ -68,6 +69,8 @@ public:
     // Under the grid: why the last text typed in a cell was refused.
     QLabel* lblMessage = nullptr;
     GridToolbar* barGrille = nullptr;
+    // Above the grid when it no longer matches the study.
+    GridFollowBar* barSuivi = nullptr;
     GridView* grdTriCroise = nullptr;
     GridView* grdAnalyse = nullptr;
     GridView* grdSousEnsembles = nullptr; // the sub-assembly cost table, when there is one

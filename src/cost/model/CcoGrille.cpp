@@ -53,8 +53,27 @@ const Taf::CostTableConfig& ccoConfig() {
             [](GridModel& grid, GridModel& table) {
                 fillSubAssemblyTable(table, subAssemblyCosts(grid));
             },
+        .sourceField = QStringLiteral("CC_SOURCE"),
+        .kind = StudyQueries::GridKind::CostTarget,
+        .groups = &costGroups,
     };
     return config;
+}
+
+const GridUpdate::CostGroups& costGroups() {
+    static const GridUpdate::CostGroups groups{
+        QStringLiteral("Total pourcentages"),
+        1, // the "  Pourcentage" row
+        false,
+        [](GridModel& grid, const StudyQueries::SubAssemblyRow& s, int functionCount) {
+            const int target =
+                grid.findText(QStringLiteral("Coût objectif"), SearchIn::Column, LabelColumn, true)
+                    .y();
+            appendGroup(grid, s.name, functionCount, target);
+        },
+        [](GridModel& grid, const QList<int>& rows) { appendTotal(grid, rows); },
+    };
+    return groups;
 }
 
 int appendHeader(GridModel& grid, bool withModel) {

@@ -29,6 +29,8 @@ struct Bar;
 namespace Cco {
 
 const Taf::CostTableConfig& ccoConfig();
+// The cost-target groups as "Mettre à jour" adds them: sub-assembly, percentage, cost.
+const GridUpdate::CostGroups& costGroups();
 
 // Taf's header row with "CCO" and "Coût objectif"; returns the header row.
 int appendHeader(GridModel& grid, bool withModel);

@@ -65,8 +65,12 @@ bool StoredGrid::open(GridModel& grid, std::optional<Caracterisation::Variant> b
     }
     if (build && base && !buildBase(grid, *base, &reason))
         reasons << reason;
-    if (!addNewestFunctionColumn(grid, &reason))
+    if (!sourceField.isEmpty()) {
+        if (!followStudy(grid, build, &reason))
+            reasons << reason;
+    } else if (!addNewestFunctionColumn(grid, &reason)) {
         reasons << reason;
+    }
     if (error)
         *error = reasons.join(QLatin1Char('\n'));
     return reasons.isEmpty();
@@ -77,7 +81,82 @@ bool StoredGrid::buildBase(GridModel& grid, Caracterisation::Variant variant, QS
         grid, StudyQueries::functionsByNumber(), StudyQueries::familiesWithCriteria(), variant);
     // Kept with the grid and stored with it, so that the counter never runs ahead of the
     // columns a stored grid has.
-    return setFunctionCount(count, error);
+    if (!setFunctionCount(count, error))
+        return false;
+    if (sourceField.isEmpty())
+        return true;
+    current = GridSource::match(grid, kind, GridSource::readStudy(kind));
+    return setRecord(*current, error);
+}
+
+void StoredGrid::setSource(QString field, GridSource::Kind gridKind) {
+    sourceField = std::move(field);
+    kind = gridKind;
+}
+
+bool StoredGrid::followStudy(GridModel& grid, bool built, QString* error) {
+    current.reset();
+    if (!table.isActive() || table.isEmpty())
+        return true; // no row to follow a study for
+    GridSource::Study study;
+    std::optional<qint64> highest;
+    if (!gathered(error, [&] {
+            study = GridSource::readStudy(kind);
+            highest = StudyQueries::highestFunctionKey();
+            return highest.has_value();
+        }))
+        return false;
+    std::optional<GridSource::Record> record =
+        built ? std::nullopt : GridSource::fromText(table.value(sourceField).toString());
+    // A grid stored before records were kept is matched once, then stored with its record.
+    const bool matched = !record.has_value();
+    if (matched)
+        record = GridSource::match(grid, kind, study);
+    const GridSource::Difference d = GridSource::compare(*record, kind, study);
+    if (!d.addedFunctions.isEmpty()) {
+        record = GridUpdate::apply(grid, kind, *record, study, nullptr, true);
+        current = record;
+        return gathered(error,
+                        [&] { return table.setValue(sourceField, GridSource::toText(*record)); }) &&
+               setFunctionCount(*highest, error);
+    }
+    current = record;
+    if (!matched)
+        return true;
+    const bool wasEditing = table.isEditing();
+    return gathered(error, [&] {
+        return table.setValue(sourceField, GridSource::toText(*record)) &&
+               (wasEditing || built || table.post());
+    });
+}
+
+GridSource::Difference StoredGrid::difference() const {
+    if (!current)
+        return {};
+    return GridSource::compare(*current, kind, GridSource::readStudy(kind));
+}
+
+bool StoredGrid::update(GridModel& grid, const GridUpdate::CostGroups* groups, QString* error) {
+    if (!current)
+        return true;
+    GridSource::Study study;
+    std::optional<qint64> highest;
+    if (!gathered(error, [&] {
+            study = GridSource::readStudy(kind);
+            highest = StudyQueries::highestFunctionKey();
+            return highest.has_value();
+        }))
+        return false;
+    const GridSource::Record record = GridUpdate::apply(grid, kind, *current, study, groups);
+    if (!gathered(error, [&] { return table.setValue(sourceField, GridSource::toText(record)); }))
+        return false;
+    current = record;
+    return setFunctionCount(*highest, error);
+}
+
+bool StoredGrid::setRecord(const GridSource::Record& record, QString* error) {
+    current = record;
+    return gathered(error, [&] { return table.setValue(sourceField, GridSource::toText(record)); });
 }
 
 qint64 StoredGrid::functionCount() const {

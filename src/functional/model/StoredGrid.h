@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CaracterisationGrille.h"
+#include "GridSource.h"
+#include "GridUpdate.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +22,21 @@ class GridModel;
 class StoredGrid {
 public:
     StoredGrid(Dataset& table, QString gridField, QString countField);
+
+    // The column keeping what the grid was built from, and the kind of grid: with it the
+    // opening gives every function created since its column (with the sums and totals of
+    // its neighbours) and the sheet can compare the grid with the study and update it.
+    void setSource(QString field, GridSource::Kind kind);
+
+    // What the open grid was built from (set by open(), update() and buildBase()).
+    const std::optional<GridSource::Record>& record() const { return current; }
+    // What differs between the open grid and the study; empty without a record.
+    GridSource::Difference difference() const;
+    // Brings the grid in line with the study ("Mettre à jour"); the row goes into edit
+    // with the new record and counter, stored with the grid by save().
+    bool update(GridModel& grid, const GridUpdate::CostGroups* groups, QString* error);
+    // Puts back a record (an update undone or redone); the row goes into edit.
+    bool setRecord(const GridSource::Record& record, QString* error);
 
     // The message of a damaged stream; "%1" stands for the stream's own reason.
     void setDamagedMessage(const QString& message) { damaged = message; }
@@ -67,6 +84,13 @@ private:
     QString damaged = QStringLiteral("La grille enregistrée n'a pas pu être lue : %1");
     // Empty: no stored state to compare with.
     QByteArray baseline;
+    QString sourceField;
+    GridSource::Kind kind = GridSource::Kind::Characterisation;
+    std::optional<GridSource::Record> current;
+
+    // Reads or matches the record of the grid just opened and adds the new functions'
+    // columns; `built`: the grid was just laid out from the study.
+    bool followStudy(GridModel& grid, bool built, QString* error);
 };
 
 } // namespace zetan

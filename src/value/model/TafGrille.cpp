@@ -48,8 +48,24 @@ const CostTableConfig& tafConfig() {
         false, // pictures through TempFolder
         {},    // Taf::costBars
         {},    // no sub-assembly table
+        QStringLiteral("TA_SOURCE"),
+        StudyQueries::GridKind::FunctionCost,
+        &costGroups,
     };
     return config;
+}
+
+const GridUpdate::CostGroups& costGroups() {
+    static const GridUpdate::CostGroups groups{
+        QStringLiteral("Total des coûts"),
+        2, // the "  Coût" row
+        true,
+        [](GridModel& grid, const StudyQueries::SubAssemblyRow& s, int functionCount) {
+            appendGroup(grid, {s.name, s.cost}, functionCount);
+        },
+        [](GridModel& grid, const QList<int>& rows) { appendTotal(grid, rows); },
+    };
+    return groups;
 }
 
 int appendHeader(GridModel& grid, bool withModel, const QString& header) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GridUpdate.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -58,8 +60,14 @@ struct CostTableConfig {
     std::function<QList<chart::Bar>(const GridModel&)> costBars;
     // Fills the analysis tab's sub-assembly cost table from the grid; no table when empty.
     std::function<void(GridModel& grid, GridModel& table)> subAssemblyTable;
+    // What the grid was built from, and how "Mettre à jour" lays out groups and total.
+    QString sourceField;
+    StudyQueries::GridKind kind = StudyQueries::GridKind::FunctionCost;
+    const GridUpdate::CostGroups& (*groups)() = nullptr;
 };
 const CostTableConfig& tafConfig();
+// The function-cost groups as "Mettre à jour" adds them: sub-assembly, percentage, cost.
+const GridUpdate::CostGroups& costGroups();
 
 inline const QColor Grey{216, 216, 216};
 inline const QColor Yellow{255, 230, 128};
