@@ -3,6 +3,7 @@
 #include "ArbreDessin.h"
 #include "DataGrid.h"
 #include "DiagramEditor.h"
+#include "DiagramText.h"
 #include "FileLock.h"
 #include "GridModel.h"
 #include "MouseClick.h"
@@ -473,6 +474,147 @@ private slots:
         QVERIFY(blankColumn(picture.width() - 3));
         QVERIFY(!blankColumn(picture.width() - 4));
         QVERIFY(qAbs(picture.width() - (560 + 6)) <= 2);
+    }
+
+    // Functions renamed, moved and deleted behind a stored tree: on opening each block shows
+    // its own function's present code and wording where it stood; a deleted function's block
+    // is struck through, named nowhere, and never renames the function that took its code.
+    void blocksFollowTheirFunctionsOnOpening() {
+        storeTree("Arbre");
+        QHash<qint64, QRectF> places; // by function key
+        for (const auto& row : rows("SELECT AR_DESSIN FROM Arbre")) {
+            const auto controls = diagramFromText(row[0].toString());
+            QVERIFY(controls);
+            for (const DiagramControl& c : *controls)
+                if (const auto key = ArbreDessin::cleDe(c))
+                    places.insert(*key, c.rect);
+        }
+        QCOMPARE(places.size(), 3);
+
+        exec("Update Fonction set FE_NOM = 'Autoriser l''accès' where FE_COMPTEUR = 2");
+        exec("Update Fonction set FE_NUMERO = 9 where FE_COMPTEUR = 1");
+        exec("Update Fonction set FE_NUMERO = 1 where FE_COMPTEUR = 3");
+        exec("Update Fonction set FE_NUMERO = 3 where FE_COMPTEUR = 9 or FE_COMPTEUR = 1");
+        refresh();
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        QVERIFY(editor);
+        const QHash<qint64, QString> texts{{1, "F3 : Préparer le café"},
+                                           {2, "F2 : Autoriser l'accès"},
+                                           {3, "F1 : Résister aux chocs"}};
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            const DiagramControl* b = block(editor, it.value().left(2));
+            QVERIFY(b);
+            QCOMPARE(ArbreDessin::cleDe(*b), std::optional<qint64>(it.key()));
+            QCOMPARE(b->text.text, it.value());
+            QCOMPARE(b->rect, places.value(it.key()));
+            QVERIFY(!b->font.strikeOut);
+        }
+        QVERIFY(!editor->hasUnsavedChanges());
+        clickWithMouse(editor->findChild<QPushButton*>("btnAnnuler"));
+        processDeferredDeletes();
+
+        // F2 deleted, and F1 (key 3) takes number 2.
+        exec("Delete from Fonction where FE_COMPTEUR = 2");
+        exec("Update Fonction set FE_NUMERO = 2 where FE_COMPTEUR = 3");
+        refresh();
+        editor = openEditor(openList(), "Modifier");
+        QVERIFY(editor);
+        const DiagramModel& reopened = editor->editor()->model();
+        const DiagramControl* gone = nullptr;
+        for (const DiagramControl& c : reopened.controls())
+            if (ArbreDessin::cleDe(c) == std::optional<qint64>(2))
+                gone = reopened.control(c.id);
+        QVERIFY(gone);
+        const QRectF goneAt = gone->rect;
+        QVERIFY(gone->font.strikeOut);
+        QVERIFY(gone->name.isEmpty());
+        QCOMPARE(gone->hint,
+                 QString("La fonction « Permettre l'accès » de ce bloc a été supprimée."));
+        QCOMPARE(goneAt, places.value(2));
+        QCOMPARE(block(editor, "F2")->text.text, QString("F2 : Résister aux chocs"));
+        clickWithMouse(editor, "Enregistrer");
+        QCOMPARE(prompts->notices(), QStringList());
+        QCOMPARE(rows("SELECT FE_COMPTEUR, FE_NUMERO, FE_NOM FROM Fonction ORDER BY FE_COMPTEUR"),
+                 (QList<QVariantList>{{1, 3, "Préparer le café"}, {3, 2, "Résister aux chocs"}}));
+        // The stored drawing keeps the struck block with its key.
+        const auto stored = diagramFromText(rows("SELECT AR_DESSIN FROM Arbre")[0][0].toString());
+        QVERIFY(stored);
+        QVERIFY(std::any_of(stored->cbegin(), stored->cend(), [](const DiagramControl& c) {
+            return c.font.strikeOut && ArbreDessin::cleDe(c) == std::optional<qint64>(2);
+        }));
+        // The function can be drawn again under the code the struck block gave up.
+        editor->cbxFonction->setCurrentIndex(editor->cbxFonction->findText("2"));
+        clickWithMouse(editor, "Ajouter une fonction");
+        QCOMPARE(prompts->lastNotice(),
+                 QString("Cette fonction a déjà été ajoutée au diagramme !"));
+    }
+
+    // A drawing stored before blocks kept their function's key: each block is matched once,
+    // by its wording, then by its code; a block matching nothing is struck through.
+    void oldBlocksAreMatchedByWordingThenCode() {
+        QVERIFY(d().tblArbre.append());
+        d().tblArbre.setValue("AR_NOM", "Ancien");
+        QList<DiagramControl> old{ArbreDessin::blocRacine("Ancien")};
+        old << ArbreDessin::blocFonction(2, "Préparer le café", QRectF(300, 10, 250, 80))
+            << ArbreDessin::blocFonction(3, "Ancien libellé", QRectF(300, 110, 250, 80))
+            << ArbreDessin::blocFonction(7, "Disparue", QRectF(300, 210, 250, 80));
+        for (int i = 0; i < old.size(); ++i)
+            old[i].id = i + 1;
+        d().tblArbre.setValue("AR_DESSIN", diagramToText(old));
+        QVERIFY(d().tblArbre.post());
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        QVERIFY(editor);
+        const DiagramModel& model = editor->editor()->model();
+        QCOMPARE(model.control(2)->text.text, QString("F1 : Préparer le café"));
+        QCOMPARE(model.control(2)->rect, QRectF(300, 10, 250, 80));
+        QCOMPARE(model.control(3)->text.text, QString("F3 : Résister aux chocs"));
+        QCOMPARE(ArbreDessin::cleDe(*model.control(3)), std::optional<qint64>(3));
+        QVERIFY(model.control(4)->font.strikeOut);
+        QCOMPARE(model.control(4)->hint,
+                 QString("La fonction « Disparue » de ce bloc a été supprimée."));
+        QVERIFY(!model.findBlock("F2"));
+    }
+
+    // "Disposer": the tree laid out from its links, as one step the user can undo exactly.
+    void disposerLaysTheTreeOut() {
+        storeTree("Arbre");
+        TfrmSaisieArbre* editor = openEditor(openList(), "Modifier");
+        QVERIFY(editor);
+        DiagramDocument* doc = editor->editor()->document();
+        auto link = [&](const QString& from, const QString& to) {
+            const LineEnd a{block(editor, from)->id, 1, {}};
+            const LineEnd b{block(editor, to)->id, 0, {}};
+            QVERIFY(doc->insert(DiagramControl::line(ControlKind::RightAngleLine, a, b)));
+        };
+        link("Descriptif", "F1");
+        link("F1", "F3");
+        link("Descriptif", "F2");
+        // F2 above F1 for the user.
+        DiagramControl f2 = *block(editor, "F2");
+        f2.rect.moveTop(0);
+        QVERIFY(doc->change(f2, "Déplacer"));
+        const QString before = doc->saveText();
+        const int steps = doc->undoStack()->count();
+
+        clickWithMouse(editor, "Disposer");
+        QCOMPARE(doc->undoStack()->count(), steps + 1);
+        const DiagramModel& m = editor->editor()->model();
+        const QRectF root = block(editor, "Descriptif")->rect, r1 = block(editor, "F1")->rect,
+                     r2 = block(editor, "F2")->rect, r3 = block(editor, "F3")->rect;
+        QCOMPARE(root.left(), 10.0);
+        QCOMPARE(r1.left(), r2.left());
+        QVERIFY(r1.left() > root.right() && r3.left() > r1.right());
+        QVERIFY(r2.bottom() < r1.top());            // sibling order kept
+        QCOMPARE(r3.center().y(), r1.center().y()); // an only child in line
+        for (int i = 0; i < m.blockCount(); ++i)
+            for (int j = i + 1; j < m.blockCount(); ++j)
+                QVERIFY(!m.blockAt(i)->rect.intersects(m.blockAt(j)->rect));
+        for (const DiagramControl& c : m.controls())
+            if (isLineKind(c.kind))
+                QVERIFY(c.source.anchored() && c.target.anchored());
+        QVERIFY(editor->hasUnsavedChanges());
+        doc->undoStack()->undo();
+        QCOMPARE(doc->saveText(), before);
     }
 
     void failedSaveKeepsEverything() {
