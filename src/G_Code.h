@@ -22,6 +22,7 @@ struct SettingsValues {
     bool printChartsCco = true;   // Cco / Imprimer les graphiques
     bool gridsAsPictures = false; // Documents / Grilles en images
     bool alsoPdf = false;         // Documents / Enregistrer aussi en PDF
+    QString author;               // Documents / Auteur (the cover of the documents)
     QDate taskStart;              // Planning / Tâche Début
     QDate taskEnd;                // Planning / Tâche Fin
     int colour = 0;               // Planning / Couleur

@@ -5,6 +5,7 @@
 #include "DiagramPainter.h"
 #include "DiagramText.h"
 #include "FailureScope.h"
+#include "G_Code.h"
 #include "GridModel.h"
 #include "GridSnapshot.h"
 #include "GridTables.h"
@@ -24,6 +25,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace zetan {
@@ -149,7 +151,89 @@ struct Step {
     std::function<bool()> run;
 };
 
+// What a new box of the preliminary drawings holds until the user types in it.
+const QString Placeholder = QStringLiteral("Saisissez votre texte...");
+
+bool isPlaceholder(const QString& line) {
+    return line.trimmed() == Placeholder;
+}
+
+// A box's text without what the user never filled: the placeholder lines, and the heading
+// just above each of them ("QUI" over an untouched "Saisissez votre texte..."). A box
+// never filled gives an empty text.
+QString withoutPlaceholders(const QString& text) {
+    if (!text.contains(Placeholder))
+        return text;
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QStringList kept;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isPlaceholder(lines[i]))
+            continue;
+        if (i + 1 < lines.size() && isPlaceholder(lines[i + 1]) && !lines[i].trimmed().isEmpty())
+            continue;
+        kept << lines[i];
+    }
+    while (!kept.isEmpty() && kept.first().trimmed().isEmpty())
+        kept.removeFirst();
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+        kept.removeLast();
+    // Two blank lines left by a removed section become one.
+    for (int i = int(kept.size()) - 1; i > 0; --i)
+        if (kept[i].trimmed().isEmpty() && kept[i - 1].trimmed().isEmpty())
+            kept.removeAt(i);
+    return kept.join(QLatin1Char('\n'));
+}
+
+// The header look of the report's own small tables.
+const QColor TableHeaderFill(217, 226, 243);
+
+WordTableRow tableRow(const QStringList& texts, bool header) {
+    WordTableRow row;
+    row.header = header;
+    for (const QString& text : texts) {
+        WordTableCell cell;
+        cell.text = text;
+        cell.bold = header;
+        if (header)
+            cell.fill = TableHeaderFill;
+        row.cells << cell;
+    }
+    return row;
+}
+
+// Criteria as a table of three columns (criterion, level, flexibility) under `title`,
+// across the upright page.
+WordTable criteriaTable(const QString& title, const QList<QStringList>& criteria, int width) {
+    WordTable table;
+    table.title = title;
+    table.fontSize = 10;
+    const int level = width * 3 / 10, flexibility = width * 3 / 20;
+    table.columnWidths = {width - level - flexibility, level, flexibility};
+    table.rows << tableRow(
+        {QStringLiteral("Critère"), QStringLiteral("Niveau"), QStringLiteral("Flexibilité")}, true);
+    for (const QStringList& c : criteria) {
+        table.rows << tableRow(c, false);
+        table.rows.last().cells[2].alignment = WordTableCell::Alignment::Centre;
+    }
+    return table;
+}
+
+// A flexibility as the criteria sheet shows it: a number in French, nothing when blank.
+QString flexibilityText(const QVariant& value) {
+    bool ok = false;
+    const double number = value.toString().toDouble(&ok);
+    return ok ? fr::number(number) : value.toString();
+}
+
 } // namespace
+
+QString frenchLongDate(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    const QLocale french(QLocale::French, QLocale::France);
+    const QString day = date.day() == 1 ? QStringLiteral("1er") : QString::number(date.day());
+    return day + QLatin1Char(' ') + french.toString(date, QStringLiteral("MMMM yyyy"));
+}
 
 QString reportTemplateName(ReportKind kind) {
     switch (kind) {
@@ -532,12 +616,37 @@ struct ReportBuilder::Private {
                                          described(QString::fromUtf8(d.label)), rule))
                         return false;
                     // Texts of one field go as stored; several fields one per line.
+                    // A box never filled prints nothing, not even an empty line.
                     QStringList texts;
                     for (int i = 1; i < values.size(); ++i)
-                        texts << values[i].toString();
-                    return setText(d.text, texts.size() == 1 ? texts.first() : lines(texts));
+                        if (const QString text = withoutPlaceholders(values[i].toString());
+                            !text.isEmpty() || d.textFields.size() == 1)
+                            texts << text;
+                    return setText(d.text,
+                                   d.textFields.size() == 1 ? texts.value(0) : lines(texts));
                 });
         }
+    }
+
+    // The cover's lines, in templates that have them (a user's own template may not).
+    void addCover() {
+        add(QStringLiteral("Insertion de la page de titre…"), [this] {
+            const QString object = ReportSources::singleRow(QStringLiteral("Objet"), {"OB_TEXTE"})
+                                       .value_or(QVariantList(1))
+                                       .value(0)
+                                       .toString()
+                                       .trimmed();
+            const QDate date = request.date.isValid() ? request.date : QDate::currentDate();
+            const QList<std::pair<const char*, QString>> lines{
+                {"GARDE_OBJET",
+                 object.isEmpty() ? QFileInfo(G_Code::StudyPath).completeBaseName() : object},
+                {"GARDE_DATE", frenchLongDate(date)},
+                {"GARDE_AUTEUR", request.author.trimmed()}};
+            for (const auto& [bookmark, text] : lines)
+                if (document.hasBookmark(bookmark) && !setText(bookmark, text))
+                    return false;
+            return true;
+        });
     }
 
     void addObject() {
@@ -566,26 +675,46 @@ struct ReportBuilder::Private {
         add(QStringLiteral("Insertion des fonctions et de leurs critères…"), [this] {
             const QList<StudyQueries::StudyFunction> functions = StudyQueries::functionsByNumber();
             QStringList list;
-            QString criteria;
+            QList<std::pair<QString, QList<QStringList>>> byFunction;
             for (const StudyQueries::StudyFunction& f : functions) {
                 list << QStringLiteral("F%1\t%2").arg(f.number).arg(f.name);
-                criteria +=
-                    QStringLiteral("F%1  %2").arg(f.number).arg(f.name) + LineBreak + LineBreak;
+                QList<QStringList> criteria;
                 for (const ReportSources::Criterion& c : ReportSources::criteriaOfFunction(f.key))
-                    criteria += QStringLiteral("\t%1\t%2\t%3").arg(c.name, c.level, c.flexibility) +
-                                LineBreak;
-                criteria += LineBreak;
+                    criteria << QStringList{c.name, c.level, flexibilityText(c.flexibility)};
+                byFunction.append({QStringLiteral("F%1  %2").arg(f.number).arg(f.name), criteria});
             }
-            QString families;
+            QList<std::pair<QString, QList<QStringList>>> byFamily;
             for (const ReportSources::Family& family : ReportSources::families()) {
-                families += family.name + LineBreak + LineBreak;
-                for (const QString& c : family.criteria)
-                    families += '\t' + c + LineBreak;
-                families += LineBreak;
+                QList<QStringList> criteria;
+                for (const ReportSources::Criterion& c : family.criteria)
+                    criteria << QStringList{c.name, c.level, flexibilityText(c.flexibility)};
+                byFamily.append({family.name, criteria});
             }
-            return setText("LISTE_FONCTIONS", lines(list)) && setText("CRITERES_TXT", criteria) &&
-                   setText("FAMILLE_CRITERES_TXT", families);
+            return setText("LISTE_FONCTIONS", lines(list)) &&
+                   criteriaTables("CRITERES_TXT", byFunction) &&
+                   criteriaTables("FAMILLE_CRITERES_TXT", byFamily);
         });
+    }
+
+    // One table of criteria per function or family at the bookmark, each under its name;
+    // a name without criteria says so.
+    bool criteriaTables(const QString& bookmark,
+                        const QList<std::pair<QString, QList<QStringList>>>& groups) {
+        if (groups.isEmpty())
+            return clear(bookmark);
+        if (!select(bookmark))
+            return false;
+        const int width = document.textWidths().portrait;
+        for (const auto& [title, criteria] : groups) {
+            if (criteria.isEmpty()) {
+                if (!document.typeText(
+                        title + LineBreak + QStringLiteral("Aucun critère.") + LineBreak, &error))
+                    return false;
+            } else if (!document.insertTable(criteriaTable(title, criteria, width), &error)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void addTrees() {
@@ -741,6 +870,7 @@ struct ReportBuilder::Private {
     void plan() {
         steps.clear();
         preparedGrids.clear();
+        addCover();
         switch (request.kind) {
         case ReportKind::Objet:
             addPreliminary(WhenNeverSaved::Clear);
@@ -824,6 +954,7 @@ bool ReportBuilder::runStep(int index, QString* error) {
 }
 
 bool ReportBuilder::finish(QString* error) {
+    d->document.fillTableOfContents();
     return d->told(d->document.save(&d->error), error);
 }
 

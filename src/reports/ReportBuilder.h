@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,7 +25,13 @@ struct ReportRequest {
     // The grids as pictures, as before they became the document's own tables.
     bool gridsAsPictures = false;
     qint64 costTableKey = 0; // the TAF or CCO of an Av or Cco report
+    // The cover's author (none when empty) and date (today when not given).
+    QString author;
+    QDate date;
 };
+
+// "14 décembre 2026", "1er mai 2026": a date as a French document writes it.
+QString frenchLongDate(const QDate& date);
 
 // "Modele_Cdfc.docx" and the like, looked for in the Datas folder.
 QString reportTemplateName(ReportKind kind);

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -119,6 +120,18 @@ ReportSheet::ReportSheet(ReportKind kind, QWidget* parent) : Sheet(parent), kind
     options->addWidget(chkPdf);
     options->addStretch(1);
     layout->addLayout(options);
+    auto* author = new QHBoxLayout;
+    auto* authorLabel = new QLabel(QStringLiteral("Auteur :"), this);
+    edtAuteur = new QLineEdit(G_Code::Settings.author, this);
+    edtAuteur->setObjectName(QStringLiteral("edtAuteur"));
+    edtAuteur->setAccessibleName(QStringLiteral("Auteur"));
+    edtAuteur->setToolTip(QStringLiteral("Le nom que la page de titre du document indique"));
+    authorLabel->setBuddy(edtAuteur);
+    connect(edtAuteur, &QLineEdit::textChanged, this,
+            [](const QString& text) { G_Code::Settings.author = text; });
+    author->addWidget(authorLabel);
+    author->addWidget(edtAuteur, 1);
+    layout->addLayout(author);
 
     lblMessage = new QLabel(QStringLiteral("-"), this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -213,6 +226,7 @@ void ReportSheet::btnEditerClick() {
     request.kind = kind;
     request.withGraphics = chkGraphiques->isChecked();
     request.gridsAsPictures = chkGrillesImages->isChecked();
+    request.author = edtAuteur->text();
     request.workFolder = G_Code::TempFolder;
     request.templatePath = QDir(G_Code::dataFolder()).filePath(reportTemplateName(kind));
     if (grdTables) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLineEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -35,6 +36,7 @@ public:
     QCheckBox* chkGrillesImages = nullptr; // "Grilles en images", shared by the four reports
     // "Enregistrer aussi en PDF", shared by the four reports; disabled without LibreOffice.
     QCheckBox* chkPdf = nullptr;
+    QLineEdit* edtAuteur = nullptr; // "Auteur" of the cover, shared by the four reports
     QLabel* lblMessage = nullptr;
     QProgressBar* barProgression = nullptr;
     QTableWidget* grdTables = nullptr; // TAF or CCO; none for the other reports

@@ -30,7 +30,7 @@ std::optional<QVariantList> singleRow(const QString& table, const QStringList& f
 QList<Criterion> criteriaOfFunction(qint64 functionKey) {
     QList<Criterion> list;
     for (const StudyQueries::StudyCriterion& c : StudyQueries::criteriaOfFunction(functionKey))
-        list.append({c.name, c.level, c.flexibility.toString()});
+        list.append({c.name, c.level, c.flexibility});
     return list;
 }
 
@@ -39,7 +39,7 @@ QList<Family> families() {
     for (const StudyQueries::CriteriaFamily& f : StudyQueries::familiesWithCriteria()) {
         Family family{f.key, f.name, {}};
         for (const StudyQueries::FamilyCriterion& c : f.criteria)
-            family.criteria << c.name;
+            family.criteria.append({c.name, c.level.toString(), c.flexibility});
         list << family;
     }
     return list;

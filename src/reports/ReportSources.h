@@ -19,7 +19,8 @@ namespace ReportSources {
 std::optional<QVariantList> singleRow(const QString& table, const QStringList& fields);
 
 struct Criterion {
-    QString name, level, flexibility; // CR_NOM, CR_NIVEAU, CR_FLEXIBILITE as texts
+    QString name, level;  // CR_NOM, CR_NIVEAU as texts
+    QVariant flexibility; // CR_FLEXIBILITE, null when blank
 };
 // The criteria of one function (CR_FONCTION), in the order they were entered.
 QList<Criterion> criteriaOfFunction(qint64 functionKey);
@@ -27,7 +28,7 @@ QList<Criterion> criteriaOfFunction(qint64 functionKey);
 struct Family {
     qint64 key = 0;
     QString name;
-    QStringList criteria; // CR_NOM of its linked criteria
+    QList<Criterion> criteria; // its linked criteria
 };
 QList<Family> families();
 

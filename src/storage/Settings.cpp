@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QLocale>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace zetan {
 
@@ -20,6 +22,7 @@ const QString kPrintCharts = QStringLiteral("Imprimer les graphiques");
 const QString kDocuments = QStringLiteral("Documents");
 const QString kGridsAsPictures = QStringLiteral("Grilles en images");
 const QString kAlsoPdf = QStringLiteral("Enregistrer aussi en PDF");
+const QString kAuthor = QStringLiteral("Auteur");
 
 int readInt(const IniFile& ini, const QString& section, const QString& key, int fallback) {
     bool ok = false;
@@ -54,6 +57,19 @@ QString boolText(bool on) {
 }
 } // namespace
 
+QString defaultAuthor() {
+    if (const passwd* account = getpwuid(getuid())) {
+        // GECOS is "full name,office,phone,...": the name is its first field.
+        const QString fullName =
+            QString::fromLocal8Bit(account->pw_gecos ? account->pw_gecos : "").section(',', 0, 0);
+        if (!fullName.trimmed().isEmpty())
+            return fullName.trimmed();
+        if (account->pw_name && *account->pw_name)
+            return QString::fromLocal8Bit(account->pw_name);
+    }
+    return qEnvironmentVariable("USER");
+}
+
 void ReadSettings() {
     IniFile ini;
     ini.load(G_Code::settingsFilePath());
@@ -70,6 +86,8 @@ void ReadSettings() {
     s.printChartsCco = readBool(ini, kCco, kPrintCharts, true);
     s.gridsAsPictures = readBool(ini, kDocuments, kGridsAsPictures, false);
     s.alsoPdf = readBool(ini, kDocuments, kAlsoPdf, false);
+    // An author set to nothing stays so: the user wants no name on the cover.
+    s.author = ini.contains(kDocuments, kAuthor) ? ini.value(kDocuments, kAuthor) : defaultAuthor();
     s.taskStart = readDate(ini, kPlanning, QStringLiteral("Tâche Début"), today);
     s.taskEnd = readDate(ini, kPlanning, QStringLiteral("Tâche Fin"), today.addDays(1));
     s.colour = readInt(ini, kPlanning, QStringLiteral("Couleur"), 0);
@@ -94,6 +112,7 @@ void WriteSettings() {
     ini.setValue(kCco, kPrintCharts, boolText(s.printChartsCco));
     ini.setValue(kDocuments, kGridsAsPictures, boolText(s.gridsAsPictures));
     ini.setValue(kDocuments, kAlsoPdf, boolText(s.alsoPdf));
+    ini.setValue(kDocuments, kAuthor, s.author);
     ini.setValue(kPlanning, QStringLiteral("Tâche Début"), dateText(s.taskStart));
     ini.setValue(kPlanning, QStringLiteral("Tâche Fin"), dateText(s.taskEnd));
     ini.setValue(kPlanning, QStringLiteral("Couleur"), QString::number(s.colour));

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QString>
+
 namespace zetan {
+
+// The author a document's cover names until the user sets one: the full name of the
+// system account (its GECOS field), else the login.
+QString defaultAuthor();
 
 // Reads every key of the settings file into G_Code's values; a missing file, key or
 // unreadable value gives the key's default.

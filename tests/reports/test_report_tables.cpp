@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace zetan;
@@ -254,8 +256,127 @@ private slots:
             runCli({"report", "cdfc", study, out, "--grilles", "images"}, {.timeoutMs = 120000});
         QVERIFY2(run.code == 0, qPrintable(run.err));
         const QString xml = documentXml(out);
-        QVERIFY(!xml.contains("<w:tbl>"));
+        // Only the criteria are tables: the grids' own titles are in pictures.
+        QVERIFY(!xml.contains("% corrigé"));
+        QVERIFY(!xml.contains("NIVEAU souhaité"));
         QVERIFY(xml.count("<pic:pic") > 4);
+    }
+};
+
+// The sample study's four documents as a consultant sends them: a cover naming the object,
+// the document, the date and the author; a table of contents the word processor updates;
+// the boxes never filled left out; the criteria in tables; each picture stored once.
+class TestDeliverableDocuments : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString study;
+
+    static QByteArray part(const QString& docx, const QString& name) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", docx, name});
+        unzip.waitForFinished(30000);
+        return unzip.readAllStandardOutput();
+    }
+
+private slots:
+    void initTestCase() {
+        study = dir.filePath("exemple.abs");
+        QVERIFY(QFile::copy(ZETAN_BUILD_DIR "/Datas/Exemple.abs", study));
+        QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
+        // Two boxes the user never filled, as the sheets store them.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "deliverable");
+        db.setDatabaseName(study);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.prepare("Update Idee set ID_OU = ?, ID_QUAND = ?"));
+            q.addBindValue(QStringLiteral("OÙ\nSaisissez votre texte..."));
+            q.addBindValue(QStringLiteral("QUAND\nSaisissez votre texte..."));
+            QVERIFY(q.exec());
+            QVERIFY(q.prepare("Update Acteur set AC_TEXTE = ?"));
+            q.addBindValue(QStringLiteral("ACTEUR\nLes utilisateurs\n\nENJEUX\nSaisissez "
+                                          "votre texte..."));
+            QVERIFY(q.exec());
+        }
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase("deliverable");
+    }
+
+    void documents_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("criteria");
+        QTest::newRow("preliminary") << "objet"
+                                     << "Analyse préliminaire" << false;
+        QTest::newRow("cahier des charges") << "cdfc"
+                                            << "Cahier des charges fonctionnel" << true;
+        QTest::newRow("value analysis") << "av"
+                                        << "Analyse de la valeur" << true;
+        QTest::newRow("cost target") << "cco"
+                                     << "Conception à coût objectif" << true;
+    }
+    void documents() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, criteria);
+        const QString out = dir.filePath(kind + ".docx");
+        const CliRun run = runCli({"report", kind, study, out, "--auteur", "Jeanne Lefèvre-Martin"},
+                                  {.timeoutMs = 120000});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QString text = convertedText(out, kUtf8TextFilter, "txt", dir.path());
+        text.remove(QChar(0xFEFF));
+        QVERIFY2(!text.isEmpty(), "LibreOffice could not read the document");
+
+        // The cover, then the table of contents.
+        const QString missing = firstMissing(text, {name, "Distributeur de boissons chaudes",
+                                                    frenchLongDate(QDate::currentDate()),
+                                                    "Jeanne Lefèvre-Martin", "Sommaire"});
+        QVERIFY2(missing.isEmpty(), qPrintable("missing or out of order: " + missing));
+        QVERIFY2(text.startsWith(name), qPrintable(text.left(200)));
+        const QString xml = documentXml(out);
+        QVERIFY(xml.contains(QRegularExpression("<w:instrText[^>]*> TOC ")));
+        QVERIFY(part(out, "word/settings.xml").contains("<w:updateFields w:val=\"true\"/>"));
+        // The headings are listed in the contents before the word processor updates them.
+        const qsizetype contents = text.indexOf("Sommaire");
+        const QString firstHeading = kind == "objet" ? "L'idée de départ" : "Analyse fonctionnelle";
+        QVERIFY(text.indexOf(firstHeading, contents) < text.lastIndexOf(firstHeading));
+
+        // Nothing the user never typed.
+        QVERIFY(!text.contains("Saisissez votre texte"));
+        if (kind == "objet" || kind == "cdfc") {
+            QVERIFY(
+                !text.contains(QRegularExpression("^OÙ$", QRegularExpression::MultilineOption)));
+            QVERIFY(!text.contains("ENJEUX\n"));
+            QVERIFY(text.contains("ACTEUR\nLes utilisateurs"));
+            QVERIFY(text.contains("QUOI\nUn distributeur"));
+        }
+        if (criteria) {
+            QVERIFY(firstMissing(text, {"F1  Permettre à l'utilisateur de choisir une boisson",
+                                        "Critère\nNiveau\nFlexibilité\nNombre de boissons "
+                                        "proposées\n12\n1\nTemps de choix\n10 s\n2\n"})
+                        .isEmpty());
+        }
+    }
+
+    // The same picture twice in a document is one part of its package.
+    void picturesStoredOnce() {
+        const QString out = dir.filePath("images.docx");
+        const CliRun run =
+            runCli({"report", "cdfc", study, out, "--grilles", "images"}, {.timeoutMs = 120000});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QProcess list;
+        list.start("unzip", {"-Z1", out});
+        list.waitForFinished(30000);
+        QSet<QByteArray> contents;
+        int parts = 0;
+        for (const QString& entry : QString::fromUtf8(list.readAllStandardOutput()).split('\n'))
+            if (entry.startsWith("word/media/")) {
+                contents.insert(part(out, entry));
+                ++parts;
+            }
+        QVERIFY(parts > 4);
+        QCOMPARE(contents.size(), parts);
     }
 };
 
@@ -314,8 +435,10 @@ private slots:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TestReportTables tables;
+    TestDeliverableDocuments deliverable;
     TestWideReportTables wide;
-    return QTest::qExec(&tables, argc, argv) | QTest::qExec(&wide, argc, argv);
+    return QTest::qExec(&tables, argc, argv) | QTest::qExec(&deliverable, argc, argv) |
+           QTest::qExec(&wide, argc, argv);
 }
 
 #include "test_report_tables.moc"

@@ -136,6 +136,25 @@ Document readBack(const QString& docx, const QString& workDir) {
     return doc;
 }
 
+// The pictures stored in the package; none two with the same bytes.
+int mediaParts(const QString& docx) {
+    QProcess unzip;
+    unzip.start("unzip", {"-Z1", docx});
+    unzip.waitForFinished(30000);
+    QSet<QByteArray> contents;
+    int parts = 0;
+    for (const QString& name : QString::fromUtf8(unzip.readAllStandardOutput()).split('\n')) {
+        if (!name.startsWith("word/media/"))
+            continue;
+        QProcess part;
+        part.start("unzip", {"-p", docx, name});
+        part.waitForFinished(30000);
+        contents.insert(part.readAllStandardOutput());
+        ++parts;
+    }
+    return parts == contents.size() ? parts : -1;
+}
+
 // Every text found, each after the one before it.
 bool inOrder(const QString& text, const QStringList& expected, QString* missing) {
     qsizetype from = 0;
@@ -201,35 +220,29 @@ private slots:
     void cleanupTestCase() { fixture.reset(); }
 
     void cahierDesChargesHoldsTheWholeStudy() {
-        const Document doc = build(request(ReportKind::Cdfc, "Cdfc.docx"));
+        const ReportRequest r = request(ReportKind::Cdfc, "Cdfc.docx");
+        const Document doc = build(r);
         QString missing;
         QVERIFY2(inOrder(doc.text,
-                         {"Les usagers",
-                          "Pour gagner du temps",
-                          "Politique locale",
-                          "Acteurs : exploitant",
-                          "Forces",
-                          "Processus de vente",
-                          "Distributeur de boissons",
-                          "Un appareil en libre service",
-                          "F1\tServir une boisson chaude",
-                          "F2\tRendre la monnaie",
+                         {"Les usagers", "Pour gagner du temps", "Politique locale",
+                          "Acteurs : exploitant", "Forces", "Processus de vente",
+                          "Distributeur de boissons", "Un appareil en libre service",
+                          "F1\tServir une boisson chaude", "F2\tRendre la monnaie",
+                          // Criteria in tables: one cell a line as LibreOffice reads them.
                           "F1  Servir une boisson chaude",
-                          "\tTempérature\t70 °C\t1",
-                          "Famille confort",
-                          "\tTempérature",
-                          "Arbre sept",
-                          "Description sept",
-                          "Arbre mille sept",
-                          "Description mille sept",
-                          "Grille confort",
-                          "Projet cafétéria"},
+                          "Critère\nNiveau\nFlexibilité\nTempérature\n70 °C\n1\n",
+                          "F2  Rendre la monnaie", "Exactitude\n100 %\n0\n", "Famille confort",
+                          "Critère\nNiveau\nFlexibilité\nTempérature\n70 °C\n1\n", "Arbre sept",
+                          "Description sept", "Arbre mille sept", "Description mille sept",
+                          "Grille confort", "Projet cafétéria"},
                          &missing),
                  qPrintable("missing or out of order: " + missing + "\n" + doc.text));
         // Drawings: idea, diagnosis, processes, object, diagram, tree 7 (the ecosystem one
         // was never saved, the actors one is null); grids: 2 cross-sort, 1 characterisation,
         // 1 change; the cross-sort chart.
         QCOMPARE(doc.pictures, 6 + 4 + 1);
+        // The six drawings are the same picture: stored once, shown six times.
+        QCOMPARE(mediaParts(r.outputPath), 1 + 4 + 1);
     }
 
     void withoutGraphicsOnlyTheGridsArePictured() {

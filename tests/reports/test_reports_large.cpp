@@ -78,7 +78,10 @@ private slots:
             QTest::newRow(qPrintable("cahier des charges" + form))
                 << int(ReportKind::Cdfc) << "Cdfc" + suffix
                 << QStringList{"F60\tFonction de service numéro 60 du distributeur",
-                               "\tCritère 60.6\t100\t2", "Famille 36", "Arbre 3",
+                               "F60  Fonction de service numéro 60 du distributeur",
+                               "Critère 60.6\n100\n2\n",
+                               "Famille 36",
+                               "Arbre 3",
                                "Caractérisation du distributeur"}
                 << pictures << pictures;
             QTest::newRow(qPrintable("value analysis" + form))

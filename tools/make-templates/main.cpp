@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QXmlStreamWriter>
 #include <cstdio>
+#include <cstring>
 #include <zip.h>
 
 namespace {
@@ -27,14 +28,16 @@ void fail(const QString& message) {
 bool pageBreakPending = false;
 
 void paragraph(QXmlStreamWriter& xml, const QString& style, const QString& text,
-               bool centred = false) {
+               bool centred = false, bool keepNext = false) {
     xml.writeStartElement("w:p");
-    if (!style.isEmpty() || centred || pageBreakPending) {
+    if (!style.isEmpty() || centred || pageBreakPending || keepNext) {
         xml.writeStartElement("w:pPr");
         if (!style.isEmpty()) {
             xml.writeEmptyElement("w:pStyle");
             xml.writeAttribute("w:val", style);
         }
+        if (keepNext)
+            xml.writeEmptyElement("w:keepNext");
         if (pageBreakPending) {
             xml.writeEmptyElement("w:pageBreakBefore");
             pageBreakPending = false;
@@ -53,6 +56,44 @@ void paragraph(QXmlStreamWriter& xml, const QString& style, const QString& text,
         xml.writeEndElement();
         xml.writeEndElement();
     }
+    xml.writeEndElement();
+}
+
+void fieldChar(QXmlStreamWriter& xml, const char* type) {
+    xml.writeStartElement("w:r");
+    xml.writeEmptyElement("w:fldChar");
+    xml.writeAttribute("w:fldCharType", type);
+    // Word recomputes a dirty field when the document opens.
+    if (std::strcmp(type, "begin") == 0)
+        xml.writeAttribute("w:dirty", "true");
+    xml.writeEndElement();
+}
+
+// "Sommaire" and a TOC field over the two heading levels; the word processor fills it
+// when the document opens (settings.xml asks for it), the report writes the headings
+// in it meanwhile.
+void tableOfContents(QXmlStreamWriter& xml) {
+    paragraph(xml, "TOCHeading", QStringLiteral("Sommaire"));
+    xml.writeStartElement("w:p");
+    xml.writeStartElement("w:pPr");
+    xml.writeEmptyElement("w:pStyle");
+    xml.writeAttribute("w:val", "TOC1");
+    xml.writeEndElement();
+    fieldChar(xml, "begin");
+    xml.writeStartElement("w:r");
+    xml.writeStartElement("w:instrText");
+    xml.writeAttribute("xml:space", "preserve");
+    xml.writeCharacters(" TOC \\o \"1-2\" \\h \\z \\u ");
+    xml.writeEndElement();
+    xml.writeEndElement();
+    fieldChar(xml, "separate");
+    xml.writeStartElement("w:r");
+    xml.writeStartElement("w:t");
+    xml.writeCharacters(QStringLiteral("La table des matières se met à jour à l'ouverture du "
+                                       "document."));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    fieldChar(xml, "end");
     xml.writeEndElement();
 }
 
@@ -89,19 +130,30 @@ QByteArray documentXml(const QString& sourcePath) {
         } else if (key == "h2") {
             paragraph(xml, "Heading2", value);
         } else if (key == "p") {
-            paragraph(xml, QString(), value);
+            // An introduction stays with what it introduces.
+            paragraph(xml, QString(), value, false, true);
         } else if (key == "saut") {
             pageBreakPending = true;
-        } else if (key == "signet") {
+        } else if (key == "sommaire") {
+            tableOfContents(xml);
+        } else if (key == "signet" || key == "garde" || key == "objet") {
             const QString name = value.section('|', 0, 0).trimmed();
             const QString placeholder = value.section('|', 1).trimmed();
             if (name.isEmpty())
                 fail(QString("%1:%2: signet sans nom").arg(sourcePath).arg(lineNumber));
             const QString id = QString::number(bookmark++);
             xml.writeStartElement("w:p");
-            if (pageBreakPending) {
+            const QString style = key == "garde"   ? QStringLiteral("Couverture")
+                                  : key == "objet" ? QStringLiteral("CouvertureObjet")
+                                                   : QString();
+            if (pageBreakPending || !style.isEmpty()) {
                 xml.writeStartElement("w:pPr");
-                xml.writeEmptyElement("w:pageBreakBefore");
+                if (!style.isEmpty()) {
+                    xml.writeEmptyElement("w:pStyle");
+                    xml.writeAttribute("w:val", style);
+                }
+                if (pageBreakPending)
+                    xml.writeEmptyElement("w:pageBreakBefore");
                 xml.writeEndElement();
                 pageBreakPending = false;
             }

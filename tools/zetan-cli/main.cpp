@@ -64,7 +64,7 @@ const QList<Area>& areas() {
         {{"report"},
          [](const QString&, const QStringList& args) { return reportCommand(args); },
          {{"report objet|cdfc|av|cco ETUDE.abs SORTIE.docx|SORTIE.pdf [--graphiques oui|non] "
-           "[--grilles tableaux|images] [--taf NOM] [--cco NOM]",
+           "[--grilles tableaux|images] [--taf NOM] [--cco NOM] [--auteur NOM]",
            "crée le compte rendu d'une étude (en PDF par LibreOffice pour SORTIE.pdf)"}}},
         {{"export"},
          [](const QString&, const QStringList& args) { return exportCommand(args); },

@@ -8,6 +8,7 @@
 #include "ReportBuilder.h"
 #include "ReportSources.h"
 #include "SafeWrite.h"
+#include "Settings.h"
 #include "StudyLifecycle.h"
 #include "StudyUpgrade.h"
 
@@ -22,7 +23,9 @@ namespace {
 int usage() {
     cliErr(QStringLiteral(
         "Usage : zetan-cli report objet|cdfc|av|cco ETUDE.abs SORTIE.docx|SORTIE.pdf "
-        "[--graphiques oui|non] [--grilles tableaux|images] [--taf NOM] [--cco NOM]\n"
+        "[--graphiques oui|non] [--grilles tableaux|images] [--taf NOM] [--cco NOM] "
+        "[--auteur NOM]\n"
+        "Sans --auteur, la page de titre nomme l'utilisateur du système.\n"
         "Sans --taf (--cco), le compte rendu prend le premier tableau par ordre de nom.\n"
         "Une SORTIE en .pdf est convertie par LibreOffice (soffice), qui doit être installé.\n"));
     return 2;
@@ -44,10 +47,12 @@ std::optional<qint64> chooseTable(const QList<ReportSources::NamedTable>& tables
 int reportCommand(const QStringList& arguments) {
     QStringList args = arguments;
     QString graphics = QStringLiteral("oui"), grids = QStringLiteral("tableaux"), taf, cco;
+    QString author = defaultAuthor();
     for (const auto& [option, value] :
          {std::pair{QStringLiteral("--graphiques"), &graphics},
           std::pair{QStringLiteral("--grilles"), &grids}, std::pair{QStringLiteral("--taf"), &taf},
-          std::pair{QStringLiteral("--cco"), &cco}}) {
+          std::pair{QStringLiteral("--cco"), &cco},
+          std::pair{QStringLiteral("--auteur"), &author}}) {
         const qsizetype at = args.indexOf(option);
         if (at < 0)
             continue;
@@ -64,6 +69,7 @@ int reportCommand(const QStringList& arguments) {
     request.kind = ReportKind(kinds.indexOf(args[0]));
     request.withGraphics = graphics == "oui";
     request.gridsAsPictures = grids == "images";
+    request.author = author;
     const QString study = QFileInfo(args[1]).absoluteFilePath();
     const QString output = QFileInfo(args[2]).absoluteFilePath();
     const bool asPdf = output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);

@@ -5,8 +5,10 @@
 #include "WordTableXml.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QMap>
@@ -219,6 +221,9 @@ struct WordDocument::Private {
     QSet<QString> entries;
     // Pictures added since the template was opened; every save writes them all.
     QMap<QString, QByteArray> newMedia;
+    // The relationship of each picture added, by its content's hash: a picture met again
+    // points at the part already stored instead of storing its bytes once more.
+    QHash<QByteArray, QString> mediaByContent;
     // Bookmark whose range the next insertion replaces; empty once replaced.
     QString pendingBookmark;
     // Where the running operation's failure goes; set only while it runs.
@@ -752,13 +757,24 @@ struct WordDocument::Private {
         cx = std::max<qint64>(cx, 1);
         cy = std::max<qint64>(cy, 1);
 
-        const QString media = freshMediaName();
-        const QString relId = freshRelationshipId();
-        pugi::xml_node rel = rels.child("Relationships").append_child("Relationship");
-        rel.append_attribute("Id") = relId.toUtf8().constData();
-        rel.append_attribute("Type") = kImageRelType;
-        rel.append_attribute("Target") = media.mid(5).toUtf8().constData(); // after "word/"
-        newMedia.insert(media, png);
+        const QByteArray hash = QCryptographicHash::hash(png, QCryptographicHash::Sha256);
+        QString relId = mediaByContent.value(hash);
+        QString media;
+        if (relId.isEmpty()) {
+            media = freshMediaName();
+            relId = freshRelationshipId();
+            pugi::xml_node rel = rels.child("Relationships").append_child("Relationship");
+            rel.append_attribute("Id") = relId.toUtf8().constData();
+            rel.append_attribute("Type") = kImageRelType;
+            rel.append_attribute("Target") = media.mid(5).toUtf8().constData(); // after "word/"
+            newMedia.insert(media, png);
+            mediaByContent.insert(hash, relId);
+        } else {
+            const pugi::xml_node rel =
+                rels.child("Relationships")
+                    .find_child_by_attribute("Relationship", "Id", relId.toUtf8().constData());
+            media = QStringLiteral("word/") + QString::fromUtf8(rel.attribute("Target").value());
+        }
         ensurePngType();
         ensureNamespace("xmlns:wp",
                         "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
@@ -1077,6 +1093,122 @@ bool WordDocument::insertRtf(const QString& rtfPath, QString* error) {
 bool WordDocument::insertTable(const WordTable& table, QString* error) {
     const Private::Reporting reporting(*d, error);
     return d->requireOpen() && d->insertTable(table);
+}
+
+namespace {
+
+// The text of a paragraph's runs.
+QString paragraphText(pugi::xml_node paragraph) {
+    QString text;
+    for (pugi::xpath_node t : paragraph.select_nodes(".//w:t"))
+        text += QString::fromUtf8(t.node().text().get());
+    return text;
+}
+
+// The contents level of a heading paragraph (1 or 2), 0 for any other.
+int headingLevel(pugi::xml_node paragraph) {
+    const char* style = paragraph.child("w:pPr").child("w:pStyle").attribute("w:val").value();
+    if (std::strcmp(style, "Heading1") == 0)
+        return 1;
+    if (std::strcmp(style, "Heading2") == 0)
+        return 2;
+    return 0;
+}
+
+void setParagraphStyle(pugi::xml_node paragraph, const char* style) {
+    pugi::xml_node pPr = paragraph.child("w:pPr");
+    if (!pPr)
+        pPr = paragraph.prepend_child("w:pPr");
+    pugi::xml_node pStyle = pPr.child("w:pStyle");
+    if (!pStyle) {
+        pStyle = pPr.prepend_child("w:pStyle");
+        pStyle.append_attribute("w:val");
+    }
+    pStyle.attribute("w:val") = style;
+}
+
+pugi::xml_node textRun(pugi::xml_node parent, pugi::xml_node before, const QString& text) {
+    pugi::xml_node run =
+        before ? parent.insert_child_before("w:r", before) : parent.append_child("w:r");
+    pugi::xml_node t = run.append_child("w:t");
+    t.append_attribute("xml:space") = "preserve";
+    t.text() = text.toUtf8().constData();
+    return run;
+}
+
+} // namespace
+
+void WordDocument::fillTableOfContents() {
+    if (!d->open)
+        return;
+    pugi::xml_node instruction;
+    for (pugi::xpath_node found : d->document.select_nodes("//w:instrText"))
+        if (QString::fromUtf8(found.node().text().get())
+                .trimmed()
+                .startsWith(QLatin1String("TOC"))) {
+            instruction = found.node();
+            break;
+        }
+    if (!instruction)
+        return;
+    pugi::xml_node first = instruction.parent().parent();
+    if (!isElement(first, "w:p") || !isElement(first.parent(), "w:body"))
+        return;
+    // The field's separator and end, in document order after the instruction.
+    pugi::xml_node separate, end;
+    int depth = 0;
+    for (pugi::xml_node p = first; p && !end; p = p.next_sibling()) {
+        if (!isElement(p, "w:p"))
+            continue;
+        for (pugi::xml_node run = p == first ? instruction.parent().next_sibling()
+                                             : p.first_child();
+             run; run = run.next_sibling()) {
+            const char* type = run.child("w:fldChar").attribute("w:fldCharType").value();
+            if (std::strcmp(type, "begin") == 0) {
+                ++depth;
+            } else if (std::strcmp(type, "separate") == 0 && depth == 0) {
+                separate = run;
+            } else if (std::strcmp(type, "end") == 0) {
+                if (depth-- == 0) {
+                    end = run;
+                    break;
+                }
+            }
+        }
+    }
+    if (!separate || !end || separate.parent() != first)
+        return;
+    // Headings after the field, in order.
+    QList<std::pair<int, QString>> headings;
+    for (pugi::xml_node p = end.parent().next_sibling(); p; p = p.next_sibling())
+        if (const int level = headingLevel(p); level > 0)
+            if (const QString text = paragraphText(p).trimmed(); !text.isEmpty())
+                headings.append({level, text});
+    if (headings.isEmpty())
+        return;
+    // Down to one paragraph holding [begin][instruction][separate][end].
+    pugi::xml_node last = end.parent();
+    while (separate.next_sibling() && separate.next_sibling() != end)
+        first.remove_child(separate.next_sibling());
+    if (last != first) {
+        while (first.next_sibling() != last)
+            first.parent().remove_child(first.next_sibling());
+        first.append_move(end);
+        if (!last.select_node(".//w:r|.//w:bookmarkStart|.//w:bookmarkEnd").node())
+            last.parent().remove_child(last);
+    }
+    // One paragraph a heading; the field ends with the last one.
+    pugi::xml_node paragraph = first;
+    for (int i = 0; i < headings.size(); ++i) {
+        const auto& [level, text] = headings[i];
+        if (i > 0) {
+            pugi::xml_node next = paragraph.parent().insert_child_after("w:p", paragraph);
+            next.append_move(end);
+            paragraph = next;
+        }
+        setParagraphStyle(paragraph, level == 1 ? "TOC1" : "TOC2");
+        textRun(paragraph, end, text);
+    }
 }
 
 WordTextWidths WordDocument::textWidths() const {

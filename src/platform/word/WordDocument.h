@@ -60,6 +60,12 @@ public:
     // The text widths of the document's pages (A4 with 2.5 cm margins when it says none).
     WordTextWidths textWidths() const;
 
+    // Writes the document's headings (levels 1 and 2) as the current result of its table
+    // of contents field, for readers that show a field as saved; the word processor
+    // rebuilds it, page numbers included, when it updates the field. Without such a field
+    // nothing changes.
+    void fillTableOfContents();
+
     // Writes the filled document at the output path; may be called again after more
     // filling.
     bool save(QString* error = nullptr);

@@ -95,6 +95,7 @@ private slots:
     void pictureSizeFromItsHeader_data();
     void pictureSizeFromItsHeader();
     void savingAgainKeepsEveryPicture();
+    void identicalPicturesAreStoredOnce();
     void unwritableOutputIsNamedForWhatItIs_data();
     void unwritableOutputIsNamedForWhatItIs();
     void templateTooLargeIsRefusedBeforeUnpacking();
@@ -586,6 +587,45 @@ void TestWordDocument::savingAgainKeepsEveryPicture() {
     QCOMPARE(media.size(), 2);
     for (const QString& part : media)
         QVERIFY(readPart(output, part).startsWith("\x89PNG"));
+    QVERIFY(convertWithLibreOffice({output}, "pdf", dir.path()));
+}
+
+// The same picture five times (five identical grids) is one part of the package, shown
+// five times; a picture differing by one pixel is a part of its own.
+void TestWordDocument::identicalPicturesAreStoredOnce() {
+    const QString pngPath = dir.filePath("Grille.png");
+    QVERIFY(picture(300, 100, Qt::blue).save(pngPath, "PNG"));
+    QImage other = picture(300, 100, Qt::blue);
+    other.setPixelColor(150, 50, Qt::red);
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("VIDE"));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(doc.insertPicture(pngPath));
+    QVERIFY(doc.insertImage(other));
+    QVERIFY(doc.insertImage(picture(300, 100, Qt::blue))); // the same bytes once encoded
+    QVERIFY(doc.save());
+
+    QStringList media;
+    for (const QString& part : partNames(output))
+        if (part.startsWith("word/media/"))
+            media << part;
+    QCOMPARE(media.size(), 2);
+    pugi::xml_document xml, rels;
+    QVERIFY(parsePart(xml, output, "word/document.xml"));
+    QVERIFY(parsePart(rels, output, "word/_rels/document.xml.rels"));
+    QList<QString> embeds;
+    QSet<QString> docPrIds;
+    for (pugi::xpath_node inline_ : xml.select_nodes("//wp:inline")) {
+        embeds << inline_.node().select_node(".//a:blip").node().attribute("r:embed").value();
+        docPrIds.insert(inline_.node().child("wp:docPr").attribute("id").value());
+    }
+    QCOMPARE(embeds.size(), 6);
+    QCOMPARE(docPrIds.size(), 6); // each picture shown is an object of its own
+    QCOMPARE(QSet<QString>(embeds.begin(), embeds.end()).size(), 2);
+    QCOMPARE(embeds[0], embeds[3]);
+    QVERIFY(embeds[4] != embeds[0]);
+    QCOMPARE(rels.select_nodes("//Relationship[contains(@Type, '/image')]").size(), size_t(2));
     QVERIFY(convertWithLibreOffice({output}, "pdf", dir.path()));
 }
 

@@ -18,6 +18,9 @@ const QStringList kFunctions = {
     "FONCTION_IMG", "LISTE_FONCTIONS", "CRITERES_TXT", "FAMILLE_CRITERES_TXT",
     "ARBRES",       "TRITABLEAU",      "TRICALCUL",    "TRIHISTOGRAMME"};
 
+// The cover's own lines, first in every template.
+const QStringList kCover = {"GARDE_OBJET", "GARDE_DATE", "GARDE_AUTEUR"};
+
 QString templatePath(const QString& name) {
     return ZETAN_BUILD_DIR "/Datas/" + name + ".docx";
 }
@@ -36,22 +39,24 @@ void TestWordTemplates::bookmarksInOrder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("bookmarks");
     QTest::addColumn<QString>("title");
-    QTest::newRow("preliminary") << "Modele_Objet" << kPreliminary << "Analyse préliminaire";
+    QTest::newRow("preliminary") << "Modele_Objet" << kCover + kPreliminary
+                                 << "Analyse préliminaire";
     QTest::newRow("cahier des charges")
         << "Modele_Cdfc"
-        << kPreliminary + QStringList{"OBJET_IMG", "OBJET_TITRE", "OBJET_TXT"} + kFunctions +
-               QStringList{"CARACTERISATION", "CHANGEMENT"}
+        << kCover + kPreliminary + QStringList{"OBJET_IMG", "OBJET_TITRE", "OBJET_TXT"} +
+               kFunctions + QStringList{"CARACTERISATION", "CHANGEMENT"}
         << "Cahier des charges fonctionnel";
     QTest::newRow("value analysis")
         << "Modele_Av"
-        << QStringList{"FONCTION_IMG"} + kFunctions.mid(1) +
+        << kCover + QStringList{"FONCTION_IMG"} + kFunctions.mid(1) +
                QStringList{"IMG1",     "IMG2",      "SOUSENSEMBLES", "TAF",
                            "HISTOPCT", "HISTOCOUT", "ANALYSE",       "VALEUR_IMG"}
         << "Analyse de la valeur";
     QTest::newRow("cost target") << "Modele_Cco"
-                                 << kFunctions + QStringList{"IMG1",    "IMG2",     "SOUSENSEMBLES",
-                                                             "CCO",     "HISTOPCT", "HISTOCOUT",
-                                                             "COUTCCO", "ANALYSE"}
+                                 << kCover + kFunctions + QStringList{"IMG1",          "IMG2",
+                                                                      "SOUSENSEMBLES", "CCO",
+                                                                      "HISTOPCT",      "HISTOCOUT",
+                                                                      "COUTCCO",       "ANALYSE"}
                                  << "Conception à coût objectif";
 }
 
@@ -69,6 +74,22 @@ void TestWordTemplates::bookmarksInOrder() {
          {"w:styleId=\"Heading1\"", "w:styleId=\"Heading2\"", "w:styleId=\"Normal\""})
         QVERIFY2(styles.contains(style), style);
     QVERIFY(readPart(templatePath(name), "word/footer1.xml").contains("PAGE"));
+    // A heading never stays alone at the foot of a page.
+    static const QRegularExpression heading("<w:style [^>]*w:styleId=\"Heading[12]\">.*?</w:style>",
+                                            QRegularExpression::DotMatchesEverythingOption);
+    int headings = 0;
+    for (const QRegularExpressionMatch& m : heading.globalMatch(QString::fromUtf8(styles))) {
+        QVERIFY2(m.captured(0).contains("<w:keepNext/>"), qPrintable(m.captured(0)));
+        ++headings;
+    }
+    QCOMPARE(headings, 2);
+    // A real table of contents, which the word processor updates when it opens the document.
+    const QString body = QString::fromUtf8(readPart(templatePath(name), "word/document.xml"));
+    QVERIFY(body.contains("<w:fldChar w:fldCharType=\"begin\""));
+    QVERIFY(body.contains(QRegularExpression("<w:instrText[^>]*> TOC \\\\o (\"|&quot;)1-2")));
+    QVERIFY(body.contains("<w:fldChar w:fldCharType=\"end\"/>"));
+    QVERIFY(readPart(templatePath(name), "word/settings.xml")
+                .contains("<w:updateFields w:val=\"true\"/>"));
 }
 
 // Every bookmark filled with its own name: LibreOffice shows them in the report's order,

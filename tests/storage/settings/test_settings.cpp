@@ -48,6 +48,9 @@ private slots:
         QCOMPARE(s.height, 740);
         QVERIFY(s.printChartsCdfc && s.printChartsTaf && s.printChartsCco);
         QVERIFY(!s.gridsAsPictures);
+        // The cover's author starts as the system account's name.
+        QVERIFY(!s.author.isEmpty());
+        QCOMPARE(s.author, defaultAuthor());
         QCOMPARE(s.taskStart, QDate::currentDate());
         QCOMPARE(s.taskEnd, QDate::currentDate().addDays(1));
         QCOMPARE(s.colour, 0);
@@ -118,6 +121,24 @@ private slots:
         QCOMPARE(s.missionColour, 65280);
         QCOMPARE(s.missionText, false);
         QCOMPARE(s.exportFolder, QString("/tmp/fiches"));
+    }
+
+    // The author as typed, accents and all; emptied, it stays empty (no name on the cover).
+    void authorRoundTrip_data() {
+        QTest::addColumn<QString>("author");
+        QTest::newRow("accents") << "Hélène Lefèvre-Müller";
+        QTest::newRow("emptied") << "";
+    }
+    void authorRoundTrip() {
+        QFETCH(QString, author);
+        ReadSettings();
+        G_Code::Settings.author = author;
+        WriteSettings();
+        G_Code::Settings = SettingsValues();
+        ReadSettings();
+        QCOMPARE(G_Code::Settings.author, author);
+        QVERIFY(iniText().contains("[Documents]\n"));
+        QVERIFY(iniText().contains("Auteur=" + author + "\n"));
     }
 
     void unreadableValuesGiveTheirDefaults() {
