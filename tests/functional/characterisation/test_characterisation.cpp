@@ -2,10 +2,12 @@
 // buttons on a real study file.
 #include "CaracterisationGrille.h"
 #include "DataGrid.h"
+#include "GridFollowBar.h"
 #include "GridModel.h"
 #include "GridToolbar.h"
 #include "GridView.h"
 #include "LibreOffice.h"
+#include "MouseClick.h"
 #include "ScriptedPrompts.h"
 #include "SheetTest.h"
 #include "frmCaracterisation.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -397,6 +400,69 @@ private slots:
         findButton(&liste, "Modifier")->click();
         QCOMPARE(gridSheet()->grille()->columnCount(), 12);
         QCOMPARE(gridSheet()->grille()->text(11, 1), QString("F5 : Se laver"));
+    }
+
+    // A grid out of step with the study: the bar says what differs, "Mettre à jour" asks
+    // about the typed value that goes, brings the grid in line keeping the other one with
+    // its function and criterion, and is one step of the grid's undo.
+    void followBarUpdatesInOneStep() {
+        fillStudy();
+        TfrmListeGrille liste;
+        findButton(&liste, "Ajouter")->click();
+        d().tblCaracterisation.setValue("CA_NOM", "Suivie");
+        gridSheet()->grille()->setText(7, 4, "3"); // F1 x Bruit
+        gridSheet()->grille()->setText(8, 7, "2"); // F2 x Chocs
+        QVERIFY(gridSheet()->barSuivi->isHidden());
+        findButton(gridSheet(), "Valider")->click();
+        QTRY_VERIFY(!gridSheet());
+
+        const QString second =
+            queryFile(G_Code::StudyPath, "Select FE_NOM From Fonction where FE_COMPTEUR = 2")[0][0]
+                .toString();
+        exec("Delete from Fonction where FE_COMPTEUR = 1");
+        exec("Update Fonction set FE_NUMERO = FE_NUMERO - 1");
+        exec("Update Fonction set FE_NOM = 'Se reposer' where FE_COMPTEUR = 3");
+        exec("Delete from FamilleCritere where FC_CRITERE = 2");
+        exec("Delete from Critere where CR_COMPTEUR = 2");
+        refresh();
+        findButton(&liste, "Modifier")->click();
+        TfrmCaracterisation* sheet = gridSheet();
+        GridModel* grid = sheet->grille();
+        QVERIFY(!sheet->barSuivi->isHidden());
+        QCOMPARE(sheet->barSuivi->lblTexte->text(),
+                 QString("Cette grille ne correspond plus à l'étude : F1 supprimée, F2 devenue F1, "
+                         "F2 renommée, 1 critère supprimé."));
+        const QByteArray before = grid->save();
+
+        prompts->yes();
+        clickWithMouse(sheet->barSuivi->btnMettreAJour);
+        QCOMPARE(prompts->shown.size(), 1);
+        QVERIFY2(prompts->shown[0].text.contains("G4 = 3"), qPrintable(prompts->shown[0].text));
+        QVERIFY(sheet->barSuivi->isHidden());
+        QCOMPARE(grid->columnCount(), 9);
+        QCOMPARE(grid->text(7, 1), "F1 : " + second);
+        QCOMPARE(grid->text(8, 1), QString("F2 : Se reposer"));
+        QCOMPARE(grid->text(1, 6), QString("Chocs"));
+        QCOMPARE(grid->text(7, 6), QString("2"));
+        QCOMPARE(grid->number(6, 6).value_or(-1), 2.0);
+
+        QVERIFY(grid->undo());
+        QCOMPARE(grid->save(), before);
+        QVERIFY(!sheet->barSuivi->isHidden());
+        QVERIFY(grid->redo());
+        QVERIFY(sheet->barSuivi->isHidden());
+        findButton(sheet, "Valider")->click();
+        QTRY_VERIFY(!gridSheet());
+        const auto stored = storedGrid(0);
+        QCOMPARE(stored->text(8, 1), QString("F2 : Se reposer"));
+        QCOMPARE(stored->text(7, 6), QString("2"));
+        QVERIFY(queryFile(G_Code::StudyPath, "Select CA_SOURCE From Caracterisation")[0][0]
+                    .toString()
+                    .contains("F2 : Se reposer"));
+
+        // In line now: the next opening shows no bar.
+        findButton(&liste, "Modifier")->click();
+        QVERIFY(gridSheet()->barSuivi->isHidden());
     }
 
     void duplicatingGivesAnIndependentCopy() {
