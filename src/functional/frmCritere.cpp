@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Datas_dmd.h"
+#include "FonctionLien.h"
 #include "G_Code.h"
 #include "Navigator.h"
 #include "Prompts.h"
@@ -106,6 +107,10 @@ TfrmCritere::TfrmCritere(QWidget* parent) : Sheet(parent) {
                 [this] { btnAjouterClick(); });
     buttons.add(QStringLiteral("Supprimer"), QStringLiteral("Supprime le critère sélectionné"),
                 [this] { btnSupprimerClick(); });
+    buttons.add(QStringLiteral("Rattacher les critères sans fonction"),
+                QStringLiteral("Rattache à la fonction sélectionnée les critères qui n'ont plus "
+                               "de fonction"),
+                [this] { btnRattacherClick(); });
     buttons.stretch();
     buttons.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
                                   [this] { btnAnnulerClick(); });
@@ -161,6 +166,39 @@ void TfrmCritere::btnSupprimerClick() {
         return;
     for (Dataset* shown : {&d.tblCritere, &d.tblListeCritere, &d.tblFamilleCritere})
         (void)shown->refresh(); // a failure is reported; the file is already right
+    emit d.events.criteriaChanged();
+}
+
+void TfrmCritere::btnRattacherClick() {
+    TdmdDatas& d = dmdDatas();
+    dbgCritere->commitEdits();
+    if (!G_Code::PostIfEditing(d.tblCritere))
+        return;
+    if (d.tblFonction.isEmpty()) {
+        prompts().message(QStringLiteral("Veuillez sélectionner une fonction !"));
+        return;
+    }
+    const std::optional<int> count = StudyQueries::criteriaWithoutFunctionCount();
+    if (!count)
+        return;
+    if (*count == 0) {
+        prompts().message(QStringLiteral("Tous les critères ont leur fonction."));
+        return;
+    }
+    const QString code =
+        FonctionLien::nomFonction(d.tblFonction.value(QStringLiteral("FE_NUMERO")).toInt());
+    const QString question =
+        *count == 1
+            ? QStringLiteral("Rattacher le critère sans fonction à la fonction %1 ?").arg(code)
+            : QStringLiteral("Rattacher les %1 critères sans fonction à la fonction %2 ?")
+                  .arg(*count)
+                  .arg(code);
+    if (!prompts().question(question))
+        return;
+    if (!StudyQueries::attachCriteriaWithoutFunction(
+            d.tblFonction.value(QStringLiteral("FE_COMPTEUR")).toLongLong()))
+        return;
+    (void)d.tblCritere.refresh(); // a failure is reported; the file is already right
     emit d.events.criteriaChanged();
 }
 

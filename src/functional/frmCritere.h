@@ -17,6 +17,8 @@ public:
 
     void btnAjouterClick();
     void btnSupprimerClick();
+    // Gives the criteria of no function to the current function.
+    void btnRattacherClick();
     void btnEnregistrerClick();
     void btnValiderClick();
     void btnAnnulerClick();

@@ -534,6 +534,26 @@ bool deleteFamily(qint64 family) {
     });
 }
 
+namespace {
+const QString withoutFunction =
+    QStringLiteral("CR_FONCTION is null or CR_FONCTION not in (Select FE_COMPTEUR From Fonction)");
+}
+
+std::optional<int> criteriaWithoutFunctionCount() {
+    auto q = run(dmdDatas().projectDb(), QStringLiteral("Critere"),
+                 QStringLiteral("Select Count(*) From Critere where ") + withoutFunction);
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0).toInt();
+}
+
+bool attachCriteriaWithoutFunction(qint64 function) {
+    return run(dmdDatas().projectDb(), QStringLiteral("Critere"),
+               QStringLiteral("Update Critere set CR_FONCTION = ? where ") + withoutFunction,
+               {function})
+        .has_value();
+}
+
 bool deleteSubAssembly(const QString& table, qint64 subAssembly) {
     // The table name goes into the SQL text: only the two stages' tables are accepted.
     if (table != QLatin1String("SousEnsemble") && table != QLatin1String("SousEnsemble_Cco")) {

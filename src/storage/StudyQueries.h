@@ -230,6 +230,11 @@ bool deleteFunction(qint64 function, FunctionCriteria criteria);
 bool deleteCriteria(const QList<qint64>& criteria);
 // Deletes a family (FA_COMPTEUR) with its links; its criteria stay.
 bool deleteFamily(qint64 family);
+// How many criteria belong to no function: kept without one (CR_FONCTION null), or, in an
+// older study, still naming a function that is gone; nullopt on failure.
+std::optional<int> criteriaWithoutFunctionCount();
+// Gives them all to the function `function` (FE_COMPTEUR).
+bool attachCriteriaWithoutFunction(qint64 function);
 // Deletes a sub-assembly of a stage (SousEnsemble or SousEnsemble_Cco) by SE_COMPTEUR.
 // No table of the study refers to a sub-assembly by key: the stored grids record the keys
 // of their rows and tell for themselves that one went.

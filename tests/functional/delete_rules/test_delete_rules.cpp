@@ -4,6 +4,7 @@
 // that is gone, and the sheets that show them are told.
 #include "DataGrid.h"
 #include "Datas_dmd.h"
+#include "DatasetColumn.h"
 #include "DiagramEditor.h"
 #include "DiagramModel.h"
 #include "MouseClick.h"
@@ -244,6 +245,28 @@ private slots:
         clickWithMouse(&families, "Supprimer le critère");
         QCOMPARE(count("Select Count(*) From Critere Where CR_COMPTEUR = 4"), 0);
         QCOMPARE(dangling(), QStringList());
+
+        // The criteria sheet gives the others to a function again (F3 merged into F2).
+        TfrmCritere criteria;
+        QVERIFY(d().tblFonction.locate("FE_NUMERO", 2));
+        const qint64 f2 = d().tblFonction.value("FE_COMPTEUR").toLongLong();
+        prompts->clear();
+        prompts->no().yes();
+        clickWithMouse(&criteria, "Rattacher les critères sans fonction");
+        QCOMPARE(count("Select Count(*) From Critere Where CR_FONCTION is null"), 3);
+        clickWithMouse(&criteria, "Rattacher les critères sans fonction");
+        QCOMPARE(prompts->shown.value(1).text,
+                 QString("Rattacher les 3 critères sans fonction à la fonction F2 ?"));
+        QCOMPARE(inFile(QString("Select CR_COMPTEUR From Critere Where CR_FONCTION = %1 "
+                                "Order by CR_COMPTEUR")
+                            .arg(f2)),
+                 (QList<QVariantList>{{3}, {5}, {6}, {13}}));
+        QCOMPARE(columnTexts(d().tblCritere, "CR_NOM"),
+                 (QStringList{"Moyens de paiement", "Temps de préparation", "Volume du gobelet",
+                              "Hors famille"}));
+        clickWithMouse(&criteria, "Rattacher les critères sans fonction");
+        QCOMPARE(prompts->lastNotice(), QString("Tous les critères ont leur fonction."));
+        QVERIFY(prompts->allAnswersUsed());
     }
 
     // The whole deletion or nothing: a refusal of the last step leaves the criteria and
@@ -459,6 +482,18 @@ private slots:
         clickWithMouse(&families, "Supprimer le critère");
         QCOMPARE(count("Select Count(*) From FamilleCritere Where FC_CRITERE = 5"), 0);
         QCOMPARE(dangling(), QStringList{"2 × critère d'une fonction disparue"});
+
+        // The others are given to a function from the criteria sheet.
+        QVERIFY(d().tblFonction.locate("FE_NUMERO", 4));
+        prompts->clear();
+        prompts->yes();
+        clickWithMouse(&criteria, "Rattacher les critères sans fonction");
+        QCOMPARE(prompts->shown.value(0).text,
+                 QString("Rattacher les 2 critères sans fonction à la fonction F4 ?"));
+        QCOMPARE(dangling(), QStringList());
+        QCOMPARE(count("Select Count(*) From Critere Where CR_COMPTEUR in (4, 6) and "
+                       "CR_FONCTION = 4"),
+                 2);
     }
 };
 
