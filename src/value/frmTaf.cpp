@@ -70,6 +70,7 @@ protected:
 };
 
 void makeReadOnly(GridView* view) {
+    view->setReadOnly(true); // paste, cut, fill and Delete too
     auto* filter = new ReadOnlyGrid(view);
     view->installEventFilter(filter);
     view->viewport()->installEventFilter(filter);

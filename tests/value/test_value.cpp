@@ -268,9 +268,21 @@ private slots:
         };
         const QStringList freeze{"Figer les colonnes à gauche", "Annuler figer colonnes", "-",
                                  "Figer les lignes au-dessus", "Annuler figer lignes"};
+        // The grid toolbar's edit commands come between the sheet's items and the freezes.
+        const QStringList edit{"Défaire",
+                               "Rétablir",
+                               "-",
+                               "Couper",
+                               "Copier",
+                               "Coller",
+                               "Effacer",
+                               "Recopier vers le bas",
+                               "Recopier vers la droite",
+                               "-"};
         QCOMPARE(menu(sheet->grdTaf),
-                 QStringList({"Ajouter détail mission", "Supprimer détail mission", "-"}) + freeze);
-        QCOMPARE(menu(sheet->grdAnalyse), freeze);
+                 QStringList({"Ajouter détail mission", "Supprimer détail mission", "-"}) + edit +
+                     freeze);
+        QCOMPARE(menu(sheet->grdAnalyse), edit + freeze);
         GridModel* grid = sheet->grille();
         // The generator recorded the newest function: no second column for it.
         QCOMPARE(grid->columnCount(), 10);

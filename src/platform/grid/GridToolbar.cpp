@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace zetan {
 
@@ -61,14 +62,22 @@ GridToolbar::GridToolbar(GridView* view, Options options, QWidget* parent)
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(2);
     const Commands shown = m_options.commands;
+    // Each button's change is one undo step, named after the button.
     auto changed = [this](auto&& command) {
         return [this, command] {
             if (GridModel* g = grid()) {
+                const auto* b = qobject_cast<const QAbstractButton*>(sender());
+                GridUndoGroup step(*g, b ? b->accessibleName() : QString());
                 command(*g);
                 emit gridChanged();
             }
         };
     };
+
+    m_undo = addButton(QStringLiteral("edit-undo"), QStringLiteral("Défaire"), [this] { undo(); });
+    m_undo->setToolTip(QStringLiteral("Défait la dernière modification (Ctrl+Z)"));
+    m_redo = addButton(QStringLiteral("edit-redo"), QStringLiteral("Rétablir"), [this] { redo(); });
+    m_redo->setToolTip(QStringLiteral("Rétablit la modification annulée (Ctrl+Y)"));
 
     if (shown & Align) {
         const struct {
@@ -160,11 +169,97 @@ GridToolbar::GridToolbar(GridView* view, Options options, QWidget* parent)
     }
     m_row->addStretch();
 
+    if (m_view)
+        addEditActions(m_view);
     if (shown & Freeze && m_view)
         addFreezeActions(m_view);
-    if (m_view)
+    if (m_view) {
         connect(m_view, &GridView::cellSelected, this, [this] { showCellState(); });
+        if (GridModel* g = grid()) {
+            connect(g->undoStack(), &QUndoStack::indexChanged, this, [this] { showUndoState(); });
+            connect(g->undoStack(), &QUndoStack::cleanChanged, this, [this] { showUndoState(); });
+        }
+    }
     showCellState();
+    showUndoState();
+}
+
+void GridToolbar::addEditActions(GridView* view) {
+    if (!view->actions().isEmpty()) {
+        auto* separator = new QAction(view);
+        separator->setSeparator(true);
+        view->addAction(separator);
+    }
+    // The keys work on the grid itself; in the cell editor they are the editor's.
+    auto add = [this, view](const QString& text, const QList<QKeySequence>& keys,
+                            const std::function<void()>& run) {
+        auto* action = new QAction(text, view);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, run);
+        view->addAction(action);
+        return action;
+    };
+    m_undoAction = add(QStringLiteral("Défaire"), {QKeySequence::Undo}, [this] { undo(); });
+    // Ctrl+Y and Ctrl+Shift+Z whatever the desktop's own redo key; each key once, or Qt
+    // finds the shortcut ambiguous.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    m_redoAction = add(QStringLiteral("Rétablir"), redoKeys, [this] { redo(); });
+    auto* separator = new QAction(view);
+    separator->setSeparator(true);
+    view->addAction(separator);
+    add(QStringLiteral("Couper"), {QKeySequence::Cut}, [this] {
+        if (m_view && m_view->cut())
+            emit gridChanged();
+    });
+    add(QStringLiteral("Copier"), {QKeySequence::Copy}, [this] {
+        if (m_view)
+            m_view->copy();
+    });
+    add(QStringLiteral("Coller"), {QKeySequence::Paste}, [this] {
+        if (m_view && m_view->paste())
+            emit gridChanged();
+    });
+    add(QStringLiteral("Effacer"), {QKeySequence::Delete}, [this] {
+        if (m_view && m_view->clearSelection())
+            emit gridChanged();
+    });
+    add(QStringLiteral("Recopier vers le bas"), {QKeySequence(Qt::CTRL | Qt::Key_D)}, [this] {
+        if (m_view && m_view->fillDown())
+            emit gridChanged();
+    });
+    add(QStringLiteral("Recopier vers la droite"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] {
+        if (m_view && m_view->fillRight())
+            emit gridChanged();
+    });
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void GridToolbar::undo() {
+    if (m_view && m_view->undo())
+        emit gridChanged();
+    showCellState();
+}
+
+void GridToolbar::redo() {
+    if (m_view && m_view->redo())
+        emit gridChanged();
+    showCellState();
+}
+
+void GridToolbar::showUndoState() {
+    const GridModel* g = grid();
+    const bool canUndo = g && g->canUndo(), canRedo = g && g->canRedo();
+    m_undo->setEnabled(canUndo);
+    m_redo->setEnabled(canRedo);
+    if (m_undoAction) {
+        m_undoAction->setEnabled(canUndo);
+        m_redoAction->setEnabled(canRedo);
+    }
 }
 
 GridModel* GridToolbar::grid() const {
@@ -233,8 +328,10 @@ void GridToolbar::deleteColumn() {
     GridModel* g = grid();
     if (!g || g->currentColumn() < 0 || g->currentColumn() >= g->columnCount())
         return;
-    if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la colonne ?")) &&
-        GridCommands::removeColumn(*g))
+    if (!prompts().question(QStringLiteral("Voulez-vous réellement supprimer la colonne ?")))
+        return;
+    GridUndoGroup step(*g, QStringLiteral("Supprimer la colonne"));
+    if (GridCommands::removeColumn(*g))
         emit gridChanged();
 }
 
@@ -242,8 +339,10 @@ void GridToolbar::deleteRow() {
     GridModel* g = grid();
     if (!g || g->currentRow() < 0 || g->currentRow() >= g->rowCount())
         return;
-    if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?")) &&
-        GridCommands::removeRow(*g))
+    if (!prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?")))
+        return;
+    GridUndoGroup step(*g, QStringLiteral("Supprimer la ligne"));
+    if (GridCommands::removeRow(*g))
         emit gridChanged();
 }
 
@@ -251,6 +350,7 @@ void GridToolbar::pickColour(const QColor& colour) {
     m_pickerColour = colour;
     updatePickerIcon();
     if (GridModel* g = grid()) {
+        GridUndoGroup step(*g, QStringLiteral("Couleur des cellules"));
         GridCommands::setSelectionBackground(*g, colour);
         emit gridChanged();
     }

@@ -22,6 +22,11 @@ class GridView;
 // The toolbar of every grid sheet, configured with the commands the sheet shows. The
 // buttons act on the view's grid through GridCommands; deletions ask first. The four
 // freeze commands go to the grid's pop-up menu, as the sheets show them there.
+// Every toolbar starts with "Défaire" and "Rétablir" (enabled as the grid's undo stack
+// allows) and puts the edit commands in the grid's pop-up menu with their keys: Défaire
+// (Ctrl+Z), Rétablir (Ctrl+Y, Ctrl+Shift+Z), Couper, Copier, Coller, Effacer, Recopier
+// vers le bas (Ctrl+D), Recopier vers la droite (Ctrl+R). Each change a button makes is
+// one undo step.
 //
 //   GridToolbar::Options o;
 //   o.commands = GridToolbar::FormatCommands | GridToolbar::StructureCommands |
@@ -75,6 +80,8 @@ public:
     // The commands as their buttons run them (questions and dialogs included).
     void deleteColumn();
     void deleteRow();
+    void undo();
+    void redo();
     void exportPicture();
     void exportWorkbook();
     // "Couleur des cellules": the colour it applies, and the menu's choices.
@@ -97,6 +104,8 @@ private:
     QToolButton* addButton(const QString& icon, const QString& hint,
                            const std::function<void()>& run, bool checkable = false);
     void addFreezeActions(GridView* view);
+    void addEditActions(GridView* view);
+    void showUndoState();
     void updatePickerIcon();
 
     QPointer<GridView> m_view;
@@ -105,6 +114,10 @@ private:
     QToolButton* m_alignButtons[3] = {nullptr, nullptr, nullptr};
     QToolButton* m_bold = nullptr;
     QToolButton* m_picker = nullptr;
+    QToolButton* m_undo = nullptr;
+    QToolButton* m_redo = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     QCheckBox* m_openAfter = nullptr;
     QColor m_pickerColour;
 };

@@ -50,6 +50,26 @@ class GridModel::UndoStep final : public QUndoCommand {
 public:
     UndoStep(GridModel& grid, std::shared_ptr<UndoRecord> record)
         : QUndoCommand(record->text), m_grid(grid), m_record(std::move(record)) {}
+    // Only sizes changed (a border dragged): the steps on the same borders merge.
+    int id() const override {
+        const UndoRecord& r = *m_record;
+        return !r.whole && r.cellsBefore.empty() && r.settingsBefore == r.settingsAfter ? 1 : -1;
+    }
+    bool mergeWith(const QUndoCommand* other) override {
+        const UndoRecord& o = *static_cast<const UndoStep*>(other)->m_record;
+        UndoRecord& r = *m_record;
+        auto sameKeys = [](const std::map<int, int>& a, const std::map<int, int>& b) {
+            return a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(),
+                              [](const auto& x, const auto& y) { return x.first == y.first; });
+        };
+        if (o.text != r.text || !sameKeys(o.widthsBefore, r.widthsBefore) ||
+            !sameKeys(o.heightsBefore, r.heightsBefore))
+            return false;
+        r.widthsAfter = o.widthsAfter;
+        r.heightsAfter = o.heightsAfter;
+        return true;
+    }
     void undo() override { m_grid.applyUndo(*m_record, true); }
     void redo() override {
         // Pushed once the change is made: the first redo has nothing to do.

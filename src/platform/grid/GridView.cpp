@@ -1,10 +1,15 @@
 #include "GridView.h"
 
+#include "GridClipboard.h"
 #include "GridModel.h"
+#include "Prompts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -88,15 +93,33 @@ std::vector<GridView::Span> GridView::shownColumns() const {
     const int fixed = std::min(m_model->fixedColumnCount(), count);
     int x = 0;
     for (int c = 0; c < fixed; ++c) {
-        spans.push_back({c, x, m_model->columnWidth(c)});
-        x += m_model->columnWidth(c);
+        spans.push_back({c, x, shownWidth(c)});
+        x += shownWidth(c);
     }
     for (int c = fixed + horizontalScrollBar()->value(); c < count && x < viewport()->width();
          ++c) {
-        spans.push_back({c, x, m_model->columnWidth(c)});
-        x += m_model->columnWidth(c);
+        spans.push_back({c, x, shownWidth(c)});
+        x += shownWidth(c);
     }
     return spans;
+}
+
+void GridView::setStretchColumn(int col, int least) {
+    m_stretchCol = col;
+    m_stretchLeast = std::max(MinSize, least);
+    viewport()->update();
+}
+
+int GridView::shownWidth(int col) const {
+    if (!m_model)
+        return 0;
+    if (col != m_stretchCol || col < 0 || col >= m_model->columnCount())
+        return m_model->columnWidth(col);
+    int others = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (c != col)
+            others += m_model->columnWidth(c);
+    return std::max(m_stretchLeast, viewport()->width() - others);
 }
 
 std::vector<GridView::Span> GridView::shownRows() const {
@@ -323,14 +346,19 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
         return;
     const QPoint pos = event->position().toPoint();
     switch (m_drag) {
-    case Drag::ResizeColumn:
+    case Drag::ResizeColumn: {
+        // Each move is a step; the steps of one column merge into one.
+        GridUndoGroup step(*m_model, QStringLiteral("Largeur de colonne"));
         m_model->setColumnWidth(m_dragIndex,
                                 std::max(MinSize, m_dragOriginalSize + pos.x() - m_dragStart));
         return;
-    case Drag::ResizeRow:
+    }
+    case Drag::ResizeRow: {
+        GridUndoGroup step(*m_model, QStringLiteral("Hauteur de ligne"));
         m_model->setRowHeight(m_dragIndex,
                               std::max(MinSize, m_dragOriginalSize + pos.y() - m_dragStart));
         return;
+    }
     case Drag::Select: {
         const QPoint cell = cellAt(pos);
         if (cell.x() >= m_model->fixedColumnCount() && cell.y() >= m_model->fixedRowCount())
@@ -353,8 +381,10 @@ void GridView::mouseMoveEvent(QMouseEvent* event) {
 void GridView::mouseReleaseEvent(QMouseEvent* event) {
     if (m_model && m_drag == Drag::MoveRow) {
         const QPoint cell = cellAt(event->position().toPoint());
-        if (cell.y() >= m_model->fixedRowCount() && cell.y() != m_dragIndex)
+        if (cell.y() >= m_model->fixedRowCount() && cell.y() != m_dragIndex && !m_readOnly) {
+            GridUndoGroup step(*m_model, QStringLiteral("Déplacer la ligne"));
             m_model->moveRow(m_dragIndex, cell.y());
+        }
     }
     m_drag = Drag::None;
 }
@@ -488,6 +518,21 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         return;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
+    const bool controlOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (event->matches(QKeySequence::Undo))
+        return void(undo());
+    if (event->matches(QKeySequence::Redo) || (controlOnly && event->key() == Qt::Key_Y))
+        return void(redo());
+    if (event->matches(QKeySequence::Copy))
+        return copy();
+    if (event->matches(QKeySequence::Cut))
+        return void(cut());
+    if (event->matches(QKeySequence::Paste))
+        return void(paste());
+    if (controlOnly && event->key() == Qt::Key_D)
+        return void(fillDown());
+    if (controlOnly && event->key() == Qt::Key_R)
+        return void(fillRight());
     switch (event->key()) {
     case Qt::Key_Left:
         return moveCurrent(-1, 0, shift);
@@ -513,17 +558,8 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return editCurrentCell();
-    case Qt::Key_Delete: {
-        const int count = m_model->selectedCellCount();
-        for (int i = 0; i < count; ++i) {
-            const QPoint cell = m_model->selectedCell(i);
-            if (!m_model->text(cell.x(), cell.y()).isEmpty()) {
-                m_model->setText(cell.x(), cell.y(), QString());
-                emit cellEdited(cell.x(), cell.y());
-            }
-        }
-        return;
-    }
+    case Qt::Key_Delete:
+        return void(clearSelection());
     default:
         break;
     }
@@ -585,10 +621,152 @@ bool GridView::commitEditor(bool keepOnRefusal) {
     m_editor->hide();
     setFocus();
     if (m_model->text(col, row) != text) {
+        // What the sheet changes in answer belongs to the same step.
+        GridUndoGroup step(*m_model, QStringLiteral("Saisie en %1").arg(cellName(col, row)));
         m_model->setText(col, row, text);
         emit cellEdited(col, row);
     }
     return true;
+}
+
+std::optional<QString> GridView::acceptInput(int col, int row, const QString& text,
+                                             QString* message) const {
+    auto refuse = [message](const QString& why) -> std::optional<QString> {
+        if (message)
+            *message = why;
+        return std::nullopt;
+    };
+    if (!m_model)
+        return refuse(QString());
+    if (m_readOnly)
+        return refuse(QStringLiteral("cette grille ne peut pas être modifiée."));
+    if (col < m_model->fixedColumnCount() || row < m_model->fixedRowCount())
+        return refuse(
+            col > 0 && row > 0
+                ? QStringLiteral("la cellule %1 est un titre, elle ne peut pas être "
+                                 "modifiée.")
+                      .arg(cellName(col, row))
+                : QStringLiteral("les titres de la grille ne peuvent pas être modifiés."));
+    if (m_inputCheck && m_model->text(col, row) != text) {
+        QString why;
+        std::optional<QString> accepted = m_inputCheck(col, row, text, &why);
+        if (!accepted)
+            return refuse(QStringLiteral("%1 : %2").arg(cellName(col, row), why));
+        return accepted;
+    }
+    return text;
+}
+
+bool GridView::edited(const std::optional<std::vector<QPoint>>& cells, const QString& message) {
+    if (!cells) {
+        prompts().message(message);
+        return false;
+    }
+    viewport()->update();
+    for (const QPoint& cell : *cells)
+        emit cellEdited(cell.x(), cell.y());
+    return true;
+}
+
+bool GridView::undo() {
+    if (!m_model || !commitEditor() || !m_model->undo())
+        return false;
+    afterUndo();
+    return true;
+}
+
+bool GridView::redo() {
+    if (!m_model || !commitEditor() || !m_model->redo())
+        return false;
+    afterUndo();
+    return true;
+}
+
+void GridView::afterUndo() {
+    const CellRange r = m_model->lastUndoRange();
+    const int col =
+        std::max(r.col1, std::min(m_model->fixedColumnCount(), m_model->columnCount() - 1));
+    const int row = std::max(r.row1, std::min(m_model->fixedRowCount(), m_model->rowCount() - 1));
+    if (col < 0 || row < 0)
+        return;
+    m_anchor = {col, row};
+    scrollToCell(col, row);
+    viewport()->update();
+    emit cellSelected(col, row);
+    emit cellEdited(col, row);
+}
+
+void GridView::copy() {
+    if (!m_model || m_model->selectedCellCount() == 0)
+        return;
+    commitEditor();
+    QGuiApplication::clipboard()->setMimeData(
+        GridClipboard::mimeData(*m_model, m_model->selection()));
+}
+
+bool GridView::cut() {
+    if (!m_model || m_model->selectedCellCount() == 0 || !commitEditor())
+        return false;
+    const CellRange range = m_model->selection();
+    QMimeData* data = GridClipboard::mimeData(*m_model, range);
+    QString message;
+    const auto cells = GridClipboard::clearCells(
+        *m_model, range,
+        [this](int c, int r, const QString& t, QString* m) { return acceptInput(c, r, t, m); },
+        &message, QStringLiteral("Couper"));
+    // A refused cut leaves the clipboard as it was too.
+    if (cells)
+        QGuiApplication::clipboard()->setMimeData(data);
+    else
+        delete data;
+    return edited(cells, message);
+}
+
+bool GridView::paste() {
+    if (!m_model || !commitEditor())
+        return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const GridClipboard::Block block =
+        data ? GridClipboard::fromMimeData(*data) : GridClipboard::Block{};
+    QString message;
+    const auto cells = GridClipboard::paste(
+        *m_model, block, m_model->selection(),
+        [this](int c, int r, const QString& t, QString* m) { return acceptInput(c, r, t, m); },
+        &message);
+    return edited(cells, message);
+}
+
+bool GridView::fillDown() {
+    if (!m_model || !commitEditor())
+        return false;
+    QString message;
+    const auto cells = GridClipboard::fillDown(
+        *m_model, m_model->selection(),
+        [this](int c, int r, const QString& t, QString* m) { return acceptInput(c, r, t, m); },
+        &message);
+    return edited(cells, message);
+}
+
+bool GridView::fillRight() {
+    if (!m_model || !commitEditor())
+        return false;
+    QString message;
+    const auto cells = GridClipboard::fillRight(
+        *m_model, m_model->selection(),
+        [this](int c, int r, const QString& t, QString* m) { return acceptInput(c, r, t, m); },
+        &message);
+    return edited(cells, message);
+}
+
+bool GridView::clearSelection() {
+    if (!m_model || m_model->selectedCellCount() == 0)
+        return false;
+    QString message;
+    const auto cells = GridClipboard::clearCells(
+        *m_model, m_model->selection(),
+        [this](int c, int r, const QString& t, QString* m) { return acceptInput(c, r, t, m); },
+        &message, QStringLiteral("Effacer"));
+    return edited(cells, message);
 }
 
 void GridView::setCellRemark(CellRemark remark) {

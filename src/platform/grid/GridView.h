@@ -21,6 +21,10 @@ class GridModel;
 // Keys as in a spreadsheet: arrows, Page Up/Down, Tab and Shift+Tab from cell to cell
 // (on to the next row at a row's end, never out of the grid), Home/End to the row's
 // first and last data cell, Ctrl+Home/Ctrl+End to the grid's first and last data cell.
+// Edits as in a spreadsheet: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+C, Ctrl+X
+// and Ctrl+V copy, cut and paste the selection (tab-separated text, HTML table and the
+// grid's own form, see GridClipboard), Ctrl+D and Ctrl+R fill down and right, Delete
+// empties the selected cells. Each user change is one undo step of the model.
 class GridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -63,6 +67,33 @@ public:
     using CellRemark = std::function<QString(int col, int row)>;
     void setCellRemark(CellRemark remark);
     QString cellRemark(int col, int row) const;
+    // A column drawn as wide as the room the others leave (never narrower than `least`),
+    // its long texts cut with "…"; the model keeps its own width for the saved form and
+    // the pictures. -1: none.
+    void setStretchColumn(int col, int least = 40);
+    // The width a column is drawn with.
+    int shownWidth(int col) const;
+
+    // A read-only view takes no typing, paste, cut, fill or Delete; copying stays.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    // Whether the user may put `text` in a cell: not in a read-only view nor in the fixed
+    // rows and columns, and through the input check when the text changes. The text to
+    // store, or nullopt and a French message.
+    std::optional<QString> acceptInput(int col, int row, const QString& text,
+                                       QString* message) const;
+
+    // The edit commands as their keys run them. A refusal is shown through the prompts and
+    // changes nothing. After undo or redo the cells given back are selected, and
+    // cellEdited is sent once, for the first of them, so that the sheet recomputes.
+    bool undo();
+    bool redo();
+    void copy();
+    bool cut();
+    bool paste();
+    bool fillDown();
+    bool fillRight();
+    bool clearSelection();
 
 signals:
     // The user made a cell current (click, keyboard).
@@ -110,6 +141,9 @@ private:
     bool commitEditor(bool keepOnRefusal = false);
     void cancelEditor();
     void startEditing(const QString& initial, bool selectAll);
+    void afterUndo();
+    // Sends cellEdited for changed cells, or shows the refusal; false when refused.
+    bool edited(const std::optional<std::vector<QPoint>>& cells, const QString& message);
 
     QPointer<GridModel> m_model;
     std::vector<int> m_visibleRows; // real indexes of the rows not hidden by a group
@@ -122,6 +156,9 @@ private:
     int m_dragIndex = -1;
     int m_dragStart = 0;
     int m_dragOriginalSize = 0;
+    int m_stretchCol = -1;
+    int m_stretchLeast = 40;
+    bool m_readOnly = false;
 };
 
 } // namespace zetan

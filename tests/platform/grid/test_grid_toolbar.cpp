@@ -241,7 +241,10 @@ private slots:
         QVERIFY(!bar.toolbar->openAfterExport());
         QVERIFY(!bar.menuItem("Figer les colonnes à gauche"));
         QVERIFY(bar.toolbar->button("Insère une ligne après la ligne sélectionnée"));
-        QCOMPARE(bar.toolbar->findChildren<QAbstractButton*>().size(), 7);
+        // Five structure buttons, the picture export, and "Défaire"/"Rétablir" on every bar.
+        QVERIFY(bar.toolbar->button("Défaire"));
+        QVERIFY(bar.toolbar->button("Rétablir"));
+        QCOMPARE(bar.toolbar->findChildren<QAbstractButton*>().size(), 7 + 2);
     }
 
     void freezeItemsInThePopUpMenu() {
