@@ -1,5 +1,6 @@
 // A grid of 2,000 rows by 30 columns where every row ends in the SUM of its cells and
 // every column has a total: full recalculation, a one-cell change, saving and loading.
+#include "GridClipboard.h"
 #include "GridModel.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,32 @@ void StreamLoadSumsOverHugeRanges(benchmark::State& state) {
     state.counters["bytes"] = double(saved.size());
 }
 BENCHMARK(StreamLoadSumsOverHugeRanges)->Unit(benchmark::kMillisecond);
+
+// Undo of a paste of 1,000 cells (40 rows by 25 columns) into that grid, its row sums
+// and column totals recomputed. Goal: under 20 ms.
+void UndoPasteOf1000Cells(benchmark::State& state) {
+    GridModel grid;
+    buildGrid(grid);
+    GridClipboard::Block block;
+    for (int r = 0; r < 40; ++r) {
+        std::vector<GridClipboard::Cell>& row = block.cells.emplace_back();
+        for (int c = 0; c < 25; ++c)
+            row.emplace_back().text = QString::number(r * 25 + c);
+    }
+    const CellRange target{3, 100, 3, 100};
+    if (!GridClipboard::paste(grid, block, target, {}, nullptr)) {
+        state.SkipWithError("paste refused");
+        return;
+    }
+    for (auto _ : state) {
+        grid.undo();
+        state.PauseTiming();
+        grid.redo();
+        state.ResumeTiming();
+    }
+    state.counters["evaluated"] = grid.lastEvaluationCount();
+}
+BENCHMARK(UndoPasteOf1000Cells)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
