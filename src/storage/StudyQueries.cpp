@@ -476,7 +476,7 @@ bool inOneTransaction(const QString& table, const std::function<bool(const QSqlD
 }
 
 bool runStep(const QSqlDatabase& db, const QString& table, const QString& sql,
-             const QVariantList& values) {
+             const QVariantList& values = {}) {
     return run(db, table, sql, values).has_value();
 }
 
