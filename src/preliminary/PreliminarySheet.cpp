@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "Datas_dmd.h"
 #include "DiagramEditor.h"
+#include "DiagramLayout.h"
 #include "DiagramPanel.h"
 #include "DiagramToolbar.h"
 #include "FailureScope.h"
@@ -29,9 +30,12 @@ namespace zetan {
 namespace {
 const QColor boxPen(128, 128, 128);
 constexpr int boxPenWidth = 2;
-// The default drawing starts here and cascades by this step.
-constexpr double cascadeStart = 10;
-constexpr double cascadeStep = 10;
+// The default drawing's boxes stand side by side from here, this far apart; an added box
+// goes to the first free place from here.
+constexpr double firstPlace = 10;
+constexpr double boxGap = 20;
+// A column of added boxes goes on to the next one below this (or the canvas's height).
+constexpr double columnBottom = 480;
 } // namespace
 
 DiagramControl PreliminarySheet::standardBox(const QRectF& rect, const QString& text,
@@ -79,6 +83,8 @@ void PreliminarySheet::buildWindow() {
     panDessin->setMenuEnabled(false);
     cadDessin = panDessin->editor();
     cadDessin->setAccessibleName(m_form.caption);
+    // A box grows to hold what is typed in it rather than cut it.
+    cadDessin->document()->setGrowToText(true);
     barreDessin = panDessin->toolbar();
     // Right after the print preview: the two outputs of the drawing side by side.
     const QList<QAction*> commandes = barreDessin->commandBar()->actions();
@@ -178,11 +184,21 @@ void PreliminarySheet::openDrawing() {
 }
 
 void PreliminarySheet::buildDefaultDrawing() {
-    QPointF place(cascadeStart, cascadeStart);
-    for (const MethodItem& item : m_form.items) {
-        addBox(standardBox(QRectF(place, m_form.defaultBoxSize), boxText(item.heading), item.key));
-        place += QPointF(cascadeStep, cascadeStep);
-    }
+    // Two by two for the four SWOT boxes, three to a row otherwise.
+    const int columns = m_form.items.size() == 4 ? 2 : 3;
+    const QList<QRectF> places =
+        diagram::gridPlaces(int(m_form.items.size()), m_form.defaultBoxSize, columns,
+                            QPointF(firstPlace, firstPlace), boxGap);
+    for (int k = 0; k < m_form.items.size(); ++k)
+        addBox(standardBox(places[k], boxText(m_form.items[k].heading), m_form.items[k].key));
+}
+
+QRectF PreliminarySheet::freePlace(const QSizeF& size) const {
+    const double bottom = cadDessin->isVisible()
+                              ? std::max(columnBottom, cadDessin->canvasSize().height())
+                              : columnBottom;
+    return diagram::freePlace(cadDessin->model(), QRectF(QPointF(firstPlace, firstPlace), size),
+                              bottom, 10, boxGap);
 }
 
 int PreliminarySheet::addBox(const DiagramControl& box) {
@@ -282,13 +298,12 @@ void PreliminarySheet::btnAjouterItemClick() {
         prompts().message(QStringLiteral("Cet item existe déjà !"));
         return;
     }
-    addBox(standardBox(QRectF(QPointF(cascadeStart, cascadeStart), addedItemSize),
-                       boxText(item.heading), item.key));
+    addBox(standardBox(freePlace(addedItemSize), boxText(item.heading), item.key));
 }
 
 void PreliminarySheet::btnAjouterBoiteClick() {
     const ExtraBox& boite = *m_form.extraBox;
-    addBox(standardBox(QRectF(QPointF(cascadeStart, cascadeStart), boite.size), boite.text));
+    addBox(standardBox(freePlace(boite.size), boite.text));
 }
 
 void PreliminarySheet::btnLienClick() {

@@ -122,6 +122,8 @@ private:
     void buildWindow();
     void openDrawing();
     void buildDefaultDrawing();
+    // The first place from the top left where a box of `size` covers no other.
+    QRectF freePlace(const QSizeF& size) const;
     // Inserts a box and shows it; the id, or 0 when the drawing refused it (reported).
     int addBox(const DiagramControl& box);
 

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -75,6 +76,16 @@ QStringList boxes(const DiagramModel& model) {
                     .arg(b->text.text);
     }
     return list;
+}
+
+// The pairs of boxes that cover each other, as "A/B".
+QStringList coveredBoxes(const DiagramModel& model) {
+    QStringList found;
+    for (int i = 0; i < model.blockCount(); ++i)
+        for (int j = i + 1; j < model.blockCount(); ++j)
+            if (model.blockAt(i)->rect.intersects(model.blockAt(j)->rect))
+                found << model.blockAt(i)->name + "/" + model.blockAt(j)->name;
+    return found;
 }
 
 void chooseItem(PreliminarySheet& sheet, const QString& heading) {
@@ -141,7 +152,10 @@ private slots:
             const DiagramControl* box = model.blockAt(i);
             QCOMPARE(box->name, keys[i]);
             QCOMPARE(box->text.text, headings[i] + "\n" + placeholder);
-            QCOMPARE(box->rect, QRectF(10 + 10 * i, 10 + 10 * i, width, 100));
+            // Side by side, 20 pixels apart: two by two for SWOT, three to a row otherwise.
+            const int columns = keys.size() == 4 ? 2 : 3;
+            QCOMPARE(box->rect, QRectF(10 + (i % columns) * (width + 20), 10 + (i / columns) * 120,
+                                       width, 100));
             QCOMPARE(box->kind, ControlKind::Block);
             QCOMPARE(box->shape, BlockShape::Rectangle);
             QCOMPARE(box->pen, (DiagramPen{QColor(128, 128, 128), 2, false}));
@@ -228,17 +242,45 @@ private slots:
         QCOMPARE(model.blockCount(), boxes);
 
         prompts.clear();
+        const QPointF deletedAt = model.findBlock(key)->rect.topLeft();
         deleteBlock(*sheet, key);
         add->click();
         QCOMPARE(prompts.notices(), QStringList());
         const DiagramControl* box = model.findBlock(key);
         QVERIFY(box);
-        QCOMPARE(box->rect, QRectF(10, 10, 250, 100));
+        // Back in the place the deleted box left, clear of the others.
+        QCOMPARE(box->rect, QRectF(deletedAt, QSizeF(250, 100)));
+        QCOMPARE(coveredBoxes(model), QStringList());
         QCOMPARE(box->text.text, heading + "\n" + placeholder);
         QCOMPARE(box->pen.width, 2);
         QCOMPARE(model.blockCount(), boxes);
         add->click();
         QCOMPARE(prompts.notices(), QStringList{"Cet item existe déjà !"});
+    }
+
+    // Text typed in place that does not fit makes the box taller, in the step that undoes
+    // the typing; its width and place stay.
+    void aBoxGrowsToHoldItsText() {
+        ScriptedPrompts prompts;
+        std::unique_ptr<PreliminarySheet> sheet(makers().value("Idée de départ")());
+        DiagramEditor* editor = sheet->editor();
+        const DiagramControl* qui = editor->model().findBlock("Qui");
+        const QRectF before = qui->rect;
+        QString text = "QUI";
+        for (int i = 0; i < 10; ++i)
+            text += "\nLes utilisateurs de la machine à café au bureau, le matin";
+        editor->editText(qui->id);
+        QVERIFY(editor->textEditor());
+        editor->textEditor()->setPlainText(text);
+        editor->commitTextEdit();
+        const DiagramControl* grown = editor->model().findBlock("Qui");
+        QCOMPARE(grown->text.text, text);
+        QCOMPARE(grown->rect.topLeft(), before.topLeft());
+        QCOMPARE(grown->rect.width(), before.width());
+        QVERIFY2(grown->rect.height() >= 10 * 12,
+                 qPrintable(QString::number(grown->rect.height())));
+        editor->document()->undoStack()->undo();
+        QCOMPARE(editor->model().findBlock("Qui")->rect, before);
     }
 
     void resetAsksFirst() {
@@ -296,8 +338,10 @@ private slots:
         findButton(sheet.get(), button)->click();
         findButton(sheet.get(), button)->click();
         QCOMPARE(model.blockCount(), 2);
+        // The second under the first, 20 pixels apart.
+        QCOMPARE(model.blockAt(0)->rect, QRectF(QPointF(10, 10), size));
+        QCOMPARE(model.blockAt(1)->rect, QRectF(QPointF(10, 10 + size.height() + 20), size));
         for (int i = 0; i < 2; ++i) {
-            QCOMPARE(model.blockAt(i)->rect, QRectF(QPointF(10, 10), size));
             QCOMPARE(model.blockAt(i)->text.text, boxText);
             QCOMPARE(model.blockAt(i)->name, QString());
             QCOMPARE(model.blockAt(i)->pen.colour, QColor(128, 128, 128));
