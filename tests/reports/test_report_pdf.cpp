@@ -178,6 +178,26 @@ private slots:
         QVERIFY(bytesOf(docx).startsWith("PK"));
     }
 
+    // A PDF name leading to the study read is refused before anything is built.
+    void cliRefusesThePdfOverItsStudy() {
+        if (!hasLibreOffice())
+            QSKIP("LibreOffice is not installed");
+        const QString study = sampleStudy();
+        const QString link = dir.filePath("lien-etude.pdf");
+        QFile::remove(link);
+        QVERIFY(QFile::link(study, link));
+        const QByteArray before = bytesOf(study);
+        CliOptions options;
+        options.environment = quietEnvironment();
+        const CliRun run = runCli({"report", "cdfc", study, link}, options);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("est l'étude lue : il ne peut pas être remplacé"),
+                 qPrintable(run.err));
+        QCOMPARE(bytesOf(study), before);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(filesIn(dir.path()).filter(".zetan-"), QStringList());
+    }
+
     // Each way the conversion fails leaves the previous PDF as it was, LibreOffice stopped
     // and its private folders gone.
     void conversionFailuresKeepThePreviousPdf_data() {
