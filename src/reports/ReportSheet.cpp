@@ -1,9 +1,11 @@
 #include "ReportSheet.h"
 
+#include "Datas_dmd.h"
 #include "DesktopServices.h"
 #include "G_Code.h"
 #include "PdfConversion.h"
 #include "Prompts.h"
+#include "ReportFindings.h"
 #include "ReportSources.h"
 #include "SheetButtons.h"
 #include "TitleBand.h"
@@ -239,6 +241,8 @@ void ReportSheet::btnEditerClick() {
         request.costTableKey =
             grdTables->item(grdTables->currentRow(), 0)->data(Qt::UserRole).toLongLong();
     }
+    if (!confirmFindings(request.costTableKey))
+        return;
     const std::optional<QString> file =
         prompts().saveFileName(QStringLiteral("Enregistrer le document"),
                                QDir(G_Code::DocumentsFolder).filePath(reportProposedName(kind)),
@@ -289,6 +293,65 @@ void ReportSheet::btnEditerClick() {
     barProgression->setVisible(true);
     // One step per turn of the event loop, so that the window repaints and answers.
     QTimer::singleShot(0, this, [this] { runNextStep(); });
+}
+
+bool ReportSheet::confirmFindings(qint64 costTableKey) {
+    QString error;
+    const std::optional<QList<Findings::Finding>> findings =
+        ReportFindings::concerning(kind, costTableKey, &error);
+    if (!findings) {
+        prompts().error(error);
+        return false;
+    }
+    if (findings->isEmpty())
+        return true;
+    QStringList lines;
+    for (const Findings::Finding& f : *findings)
+        lines << QStringLiteral("- ") + Findings::line(f);
+    const QList<ReportFindings::GridToUpdate> grids = ReportFindings::gridsToUpdate(*findings);
+    const QString update = QStringLiteral("Mettre à jour les grilles puis éditer");
+    const QString anyway = QStringLiteral("Editer quand même");
+    QStringList buttons;
+    if (!grids.isEmpty())
+        buttons << update;
+    buttons << anyway << QStringLiteral("Annuler");
+    const std::optional<int> chosen =
+        prompts().choice(QStringLiteral("Il reste à corriger dans l'étude, pour ce document :\n%1")
+                             .arg(lines.join(QLatin1Char('\n'))),
+                         buttons);
+    if (!chosen || *chosen < 0 || *chosen >= buttons.size())
+        return false;
+    if (buttons[*chosen] == anyway)
+        return true;
+    if (buttons[*chosen] != update)
+        return false;
+
+    // A grid being changed in its sheet is the user's to save first.
+    TdmdDatas& d = dmdDatas();
+    for (const ReportFindings::GridToUpdate& g : grids) {
+        Dataset& table = g.kind == StudyQueries::GridKind::Characterisation ? d.tblCaracterisation
+                         : g.kind == StudyQueries::GridKind::Change         ? d.tblChangement
+                         : g.kind == StudyQueries::GridKind::FunctionCost   ? d.tblTaf
+                                                                            : d.tblCco;
+        if (table.isEditing()) {
+            prompts().message(QStringLiteral("La grille « %1 » est en cours de modification : "
+                                             "enregistrez-la ou fermez-la d'abord.")
+                                  .arg(g.name));
+            return false;
+        }
+    }
+    if (const QString question = ReportFindings::lossQuestion(grids);
+        !question.isEmpty() && !prompts().question(question))
+        return false;
+    const bool updated = ReportFindings::updateGrids(grids, &error);
+    for (Dataset* table : {&d.tblCaracterisation, &d.tblChangement, &d.tblTaf, &d.tblCco})
+        if (table->isActive())
+            (void)table->refresh();
+    if (!updated) {
+        prompts().error(error);
+        return false;
+    }
+    return true;
 }
 
 void ReportSheet::runNextStep() {

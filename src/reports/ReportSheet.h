@@ -47,6 +47,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The findings that concern the document, and the user's choice: bring the grids in
+    // line first, build all the same, or stop. False: the command stops.
+    bool confirmFindings(qint64 costTableKey);
     void fillTables();
     void runNextStep();
     // `error` is the failure's message, shown when the build did not succeed.

@@ -419,6 +419,16 @@ QList<SubAssemblyCost> subAssemblyCosts() {
     return list;
 }
 
+bool storeFollowedGrid(GridKind kind, qint64 key, const QByteArray& grid, const QString& source,
+                       qint64 functionCount) {
+    const GridTable& t = gridTable(kind);
+    return run(dmdDatas().projectDb(), t.table,
+               QStringLiteral("Update %1 set %2 = ?, %3 = ?, %4 = ? where %5 = ?")
+                   .arg(t.table, t.gridField, t.sourceField, t.countField, t.keyField),
+               {grid, source, functionCount, key})
+        .has_value();
+}
+
 // The table name comes from the callers' constants, never from the user.
 QList<SubAssemblyRow> subAssemblyRows(const QString& table) {
     QList<SubAssemblyRow> list;

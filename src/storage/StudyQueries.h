@@ -204,6 +204,10 @@ struct SubAssemblyRow {
     QString name;    // SE_NOM
     double cost = 0; // SE_COUT
 };
+// Stores a grid brought in line with the study outside its sheet: the grid, what it was
+// built from and its function counter, on the row of that key; false on failure.
+bool storeFollowedGrid(GridKind kind, qint64 key, const QByteArray& grid, const QString& source,
+                       qint64 functionCount);
 // A stage's sub-assemblies (SousEnsemble or SousEnsemble_Cco) in number order, as the
 // cost tables are generated from them.
 QList<SubAssemblyRow> subAssemblyRows(const QString& table);

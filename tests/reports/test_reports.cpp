@@ -416,6 +416,8 @@ private slots:
         QCOMPARE(sheet.grdTables->rowCount(), 1);
         QCOMPARE(sheet.grdTables->item(0, 0)->text(), QString("TAF principal"));
         const QString output = fixture->folder.filePath("Documents/Compte rendu");
+        // The study has things left to fix: the document is built all the same.
+        prompts.press("Editer quand même");
         prompts.file(output);
         findButton(&sheet, "Editer")->click();
         QVERIFY(sheet.isBuilding());
@@ -429,6 +431,7 @@ private slots:
         // The cost-target report's template is not in this program's Datas folder.
         TfrmEditionCco cco;
         cco.show();
+        prompts.press("Editer quand même");
         prompts.file(fixture->folder.filePath("Documents/Cco.docx"));
         findButton(&cco, "Editer")->click();
         QVERIFY(!cco.isBuilding());
@@ -539,6 +542,7 @@ private slots:
         ScriptedPrompts prompts;
         TfrmEditionCdfc sheet;
         sheet.show();
+        prompts.press("Editer quand même");
         prompts.file(fixture->folder.filePath("Documents/Cdfc_abime"));
         clickWithMouse(&sheet, "Editer");
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.isBuilding(), 120000);

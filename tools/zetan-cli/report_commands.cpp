@@ -1,6 +1,7 @@
 // zetan-cli report: the four documents of a study, built by the same code as the sheets;
 // a SORTIE ending in ".pdf" gets the document converted by LibreOffice.
 #include "CliCommands.h"
+#include "ReportFindings.h"
 
 #include "Datas_dmd.h"
 #include "G_Code.h"
@@ -117,6 +118,14 @@ int reportCommand(const QStringList& arguments) {
         status = 1;
     } else {
         request.costTableKey = *table;
+        // What the document will show that is left to fix, said before it is built.
+        if (QString error;
+            const auto findings = ReportFindings::concerning(request.kind, *table, &error)) {
+            for (const Findings::Finding& f : *findings)
+                cliErr(Findings::line(f) + '\n');
+        } else if (!error.isEmpty()) {
+            cliErr(error + '\n');
+        }
         ReportBuilder builder(request);
         if (QString error; !builder.run({}, &error)) {
             cliErr(error + '\n');
