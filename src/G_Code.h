@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,7 @@ struct SettingsValues {
     int missionColour = 0;        // Planning / Couleur mission
     bool missionText = true;      // Planning / Texte mission
     QString exportFolder;         // Fiches projet / Dossier
+    QStringList recentStudies;    // Études récentes / Étude1 to Étude8, newest first
 };
 
 // Global values of the running program.

@@ -26,10 +26,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -121,6 +125,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     resize(kDesignedWidth, kDesignedHeight);
     updateActions();
+    // A study dropped on the window opens.
+    setAcceptDrops(true);
     // The dashboard's "Ouvrir" opens a sheet as its menu entry does.
     TfrmEtatEtude::setActionOpener([this](const QString& action) { OpenSheet(action); });
     // Key preview and hint routing see the events before the controls do.
@@ -159,6 +165,8 @@ void TfrmMain::createActions() {
 void TfrmMain::createMenu() {
     for (const ActionGroup& group : mainMenu()) {
         QMenu* menu = menuBar()->addMenu(group.title);
+        if (group.actions.contains(actOuvrir))
+            fileMenu = menu;
         for (const QString& name : group.actions) {
             if (name == QLatin1String("-"))
                 menu->addSeparator();
@@ -280,6 +288,7 @@ void TfrmMain::updateActions() {
 
 void TfrmMain::showStudy() {
     setWindowTitle(G_Code::caption());
+    updateRecentStudies();
     lblEtude->setVisible(!G_Code::StudyOpen);
     // At start the study given on the command line may still replace the last one.
     QTimer::singleShot(0, this, &TfrmMain::offerRecovery);
@@ -303,6 +312,54 @@ void TfrmMain::openStudy() {
     showStudy();
     if (opened)
         showStudyState();
+}
+
+void TfrmMain::openStudyFile(const QString& path) {
+    const QString file = QFileInfo(path).absoluteFilePath();
+    // The study already open stays as it is.
+    if (G_Code::StudyOpen && QFileInfo(G_Code::StudyPath) == QFileInfo(file))
+        return;
+    const bool opened = OpenStudyFileCommand(file, sheets->hasSheetTabs());
+    showStudy();
+    if (opened)
+        showStudyState();
+}
+
+void TfrmMain::updateRecentStudies() {
+    if (!fileMenu)
+        return;
+    for (QAction* a : std::as_const(recentActions)) {
+        fileMenu->removeAction(a);
+        a->deleteLater();
+    }
+    recentActions.clear();
+    const QStringList& recent = G_Code::Settings.recentStudies;
+    if (recent.isEmpty())
+        return;
+    // Between "Nouveau projet..." and the separator before "Quitter".
+    QAction* before = nullptr;
+    const QList<QAction*> items = fileMenu->actions();
+    for (qsizetype i = 0; i + 1 < items.size(); ++i)
+        if (items[i] == actions.value(actNouveau))
+            before = items[i + 1];
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    fileMenu->insertAction(before, separator);
+    recentActions << separator;
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        const QFileInfo info(path);
+        auto* a = new QAction(QStringLiteral("&%1 %2 (%3)")
+                                  .arg(i + 1)
+                                  .arg(info.fileName(), QDir::toNativeSeparators(info.path())),
+                              this);
+        a->setObjectName(QStringLiteral("actEtudeRecente%1").arg(i + 1));
+        a->setStatusTip(QStringLiteral("Ouvre l'étude %1").arg(QDir::toNativeSeparators(path)));
+        a->setToolTip(a->statusTip());
+        connect(a, &QAction::triggered, this, [this, path] { openStudyFile(path); });
+        fileMenu->insertAction(before, a);
+        recentActions << a;
+    }
 }
 
 // A study just opened starts on what is left to fix in it.
@@ -398,6 +455,33 @@ bool TfrmMain::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+namespace {
+// The first study among the dropped files, if any.
+QString droppedStudy(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() &&
+            QFileInfo(url.toLocalFile()).suffix().compare("abs", Qt::CaseInsensitive) == 0)
+            return url.toLocalFile();
+    return {};
+}
+} // namespace
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedStudy(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const QString study = droppedStudy(event->mimeData());
+    if (study.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The questions it may ask wait until the drag has ended in the program it came from.
+    QTimer::singleShot(0, this, [this, study] { openStudyFile(study); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

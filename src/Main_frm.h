@@ -4,7 +4,10 @@
 #include <QMainWindow>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
+class QMenu;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -49,6 +52,11 @@ public:
     // Commands.
     void newStudy();
     void openStudy();
+    // Opens the study at `path` as "Ouvrir" does once its file is chosen: a recent study
+    // of "Fichier", a study given to a second start, a study dropped on the window.
+    void openStudyFile(const QString& path);
+    // The recent studies of "Fichier", newest first.
+    QList<QAction*> recentStudyActions() const { return recentActions; }
     // Opens "État de l'étude" when a study is open (after it was opened).
     void showStudyState();
     // OpenSheet for the action `name`: the sheet registered for it, with the caption, icon
@@ -68,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();
@@ -75,11 +85,15 @@ private:
     QWidget* createLeftPanel();
     QWidget* createSummaryTab();
     void createStatusBar();
+    // Puts the recent studies in "Fichier", before "Quitter".
+    void updateRecentStudies();
     QToolButton* iconButton(QAction* action, const QString& name);
     // The window-wide keys; true when the key is handled.
     bool windowKey(QKeyEvent* key);
 
     QHash<QString, QAction*> actions;
+    QMenu* fileMenu = nullptr;
+    QList<QAction*> recentActions;
     QAction* actCopieEcran = nullptr;
     ButtonBar* buttonBar = nullptr;
     QTabWidget* workspaceTabs = nullptr;

@@ -37,9 +37,13 @@ int main(int argc, char* argv[]) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtFrench);
 
-    // A second start brings the running window to the front and ends.
+    // A second start brings the running window to the front, has it open the studies it
+    // was given, and ends.
+    QStringList given;
+    for (const QString& file : QCoreApplication::arguments().mid(1))
+        given << QFileInfo(file).absoluteFilePath();
     SingleInstance instance;
-    if (instance.anotherIsRunning())
+    if (instance.anotherIsRunning(given))
         return 0;
 
     // Beside a writable Datas/ (the build folder) everything stays beside the program;
@@ -58,6 +62,7 @@ int main(int argc, char* argv[]) {
     TfrmMain window;
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TfrmMain::bringToFront);
+    QObject::connect(&instance, &SingleInstance::openRequested, &window, &TfrmMain::openStudyFile);
     // A study given to the program (opened from the file manager) replaces the last one.
     const QStringList files = QCoreApplication::arguments().mid(1);
     if (!window.formCreate(files.isEmpty() ? QString()

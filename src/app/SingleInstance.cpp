@@ -20,6 +20,27 @@ namespace zetan {
 namespace {
 constexpr int kWaitMilliseconds = 500;
 constexpr char kShow[] = "show\n";
+// Then one line per file: "open " and the path in UTF-8.
+constexpr char kOpen[] = "open ";
+// More than any list of paths a start is given: a peer sending more is cut off.
+constexpr qsizetype kMaxMessage = 64 * 1024;
+
+// Writes all of `data`, waiting at most kWaitMilliseconds each time the socket is full.
+bool sendAll(int fd, const QByteArray& data) {
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, kWaitMilliseconds) != 1)
+            return false;
+        const ssize_t n =
+            ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (n > 0)
+            sent += n;
+    }
+    return true;
+}
 
 bool fillAddress(const QString& path, sockaddr_un& address) {
     const QByteArray encoded = QFile::encodeName(path);
@@ -74,14 +95,17 @@ QString SingleInstance::socketPath(const QString& key) {
     return QDir(QDir::tempPath()).filePath(key);
 }
 
-bool SingleInstance::anotherIsRunning() {
+bool SingleInstance::anotherIsRunning(const QStringList& files) {
     sockaddr_un address;
     if (fillAddress(socketPath(key), address)) {
         const int fd = newSocket();
         if (fd >= 0 && connectTo(fd, address)) {
-            pollfd writable{fd, POLLOUT, 0};
-            if (::poll(&writable, 1, kWaitMilliseconds) == 1)
-                (void)::send(fd, kShow, sizeof kShow - 1, MSG_NOSIGNAL);
+            QByteArray message(kShow);
+            for (const QString& file : files)
+                // A line break in a path would split it: such a path is not sent.
+                if (!file.contains('\n') && !file.contains('\r'))
+                    message += kOpen + file.toUtf8() + '\n';
+            (void)sendAll(fd, message);
             ::close(fd);
             return true;
         }
@@ -127,22 +151,31 @@ void SingleInstance::acceptPeers() {
         const int peer = ::accept4(serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer < 0)
             return;
-        // Each peer is read until it closes; "show" anywhere in what it sent asks for the
-        // window.
+        // Each peer is read until it closes: its first line "show" asks for the window,
+        // each "open" line after it for a file.
         auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
         auto received = std::make_shared<QByteArray>();
         connect(notifier, &QSocketNotifier::activated, this, [this, notifier, peer, received] {
-            char buffer[64];
-            ssize_t count;
-            while ((count = ::read(peer, buffer, sizeof buffer)) > 0)
+            char buffer[512];
+            ssize_t count = 0;
+            while (received->size() <= kMaxMessage &&
+                   (count = ::read(peer, buffer, sizeof buffer)) > 0)
                 received->append(buffer, count);
-            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            if (received->size() <= kMaxMessage && count < 0 &&
+                (errno == EAGAIN || errno == EWOULDBLOCK))
                 return;
             notifier->setEnabled(false);
             notifier->deleteLater();
             ::close(peer);
-            if (received->contains("show"))
-                emit activationRequested();
+            if (received->size() > kMaxMessage)
+                return;
+            const QList<QByteArray> lines = received->split('\n');
+            if (!lines.contains("show"))
+                return;
+            emit activationRequested();
+            for (const QByteArray& line : lines)
+                if (line.startsWith(kOpen) && line.size() > qsizetype(sizeof kOpen - 1))
+                    emit openRequested(QString::fromUtf8(line.mid(sizeof kOpen - 1)));
         });
     }
 }

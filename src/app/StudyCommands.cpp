@@ -2,6 +2,7 @@
 
 #include "G_Code.h"
 #include "Prompts.h"
+#include "Settings.h"
 #include "StudyLifecycle.h"
 
 #include <QCursor>
@@ -63,6 +64,17 @@ template <typename Operation> bool runTelling(Operation operation) {
         prompts().error(error);
     return done;
 }
+
+// A study opened or created goes first in "Fichier". The settings file takes the list
+// when it is written: on opening a study (`write`) and at the end.
+bool remembered(bool opened, bool write = false) {
+    if (opened) {
+        rememberRecentStudy(G_Code::StudyPath);
+        if (write)
+            WriteSettings();
+    }
+    return opened;
+}
 } // namespace
 
 bool openParameterFileCommand() {
@@ -78,18 +90,20 @@ bool openParameterFileCommand() {
 }
 
 bool openCurrentStudyCommand() {
-    return runTelling(
-        [](StudyAccess* access, QString* error) { return openCurrentStudy(access, error); });
+    return remembered(runTelling(
+        [](StudyAccess* access, QString* error) { return openCurrentStudy(access, error); }));
 }
 
 bool openStudyCommand(const QString& path) {
-    return runTelling(
-        [&path](StudyAccess* access, QString* error) { return openStudy(path, access, error); });
+    return remembered(runTelling([&path](StudyAccess* access, QString* error) {
+                          return openStudy(path, access, error);
+                      }),
+                      true);
 }
 
 bool createStudyCommand(const QString& path) {
-    return runTelling(
-        [&path](StudyAccess* access, QString* error) { return createStudy(path, access, error); });
+    return remembered(runTelling(
+        [&path](StudyAccess* access, QString* error) { return createStudy(path, access, error); }));
 }
 
 bool NewStudyCommand(bool otherTabsOpen) {
@@ -114,6 +128,20 @@ bool NewStudyCommand(bool otherTabsOpen) {
                                 .arg(QDir::toNativeSeparators(path))))
         return false;
     return createStudyCommand(path);
+}
+
+bool OpenStudyFileCommand(const QString& path, bool otherTabsOpen) {
+    if (otherTabsOpen) {
+        prompts().message(
+            QStringLiteral("Veuillez fermer tous les onglets pour ouvrir un projet !"));
+        return false;
+    }
+    if (!QFileInfo(path).isFile()) {
+        prompts().error(QStringLiteral("Le fichier %1 n'existe pas.").arg(path));
+        forgetRecentStudy(path);
+        return false;
+    }
+    return openStudyCommand(path);
 }
 
 bool OpenStudyCommand(bool otherTabsOpen) {

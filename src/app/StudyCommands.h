@@ -12,6 +12,9 @@ namespace zetan {
 // opened.
 bool NewStudyCommand(bool otherTabsOpen);
 bool OpenStudyCommand(bool otherTabsOpen);
+// "Ouvrir" without its dialog: a recent study of "Fichier", a study given to a second
+// start of the program or dropped on the window. A file gone leaves the recent list.
+bool OpenStudyFileCommand(const QString& path, bool otherTabsOpen);
 
 // The steps after the dialog. A study left locked by a crash of Zetan is taken back only
 // after the user says so.

@@ -100,7 +100,8 @@ TfrmFamilleCritere::TfrmFamilleCritere(QWidget* parent) : Sheet(parent) {
         {QStringLiteral("Désignation"), QStringLiteral("Niv."), QStringLiteral("Flex.")});
     lstCritere->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstCritere->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstCritere->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several criteria go into a family at once (Ctrl and Shift clicks).
+    lstCritere->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstCritere->verticalHeader()->setDefaultSectionSize(22);
     lstCritere->verticalHeader()->hide();
     QHeaderView* listHeader = lstCritere->horizontalHeader();
@@ -160,6 +161,20 @@ qint64 TfrmFamilleCritere::critereListe() const {
     if (row < 0 || !lstCritere->item(row, 0))
         return 0;
     return lstCritere->item(row, 0)->data(Qt::UserRole).toLongLong();
+}
+
+QList<qint64> TfrmFamilleCritere::criteresSelectionnes() const {
+    QList<int> rows;
+    for (const QModelIndex& index : lstCritere->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> keys;
+    for (int row : rows)
+        if (QTableWidgetItem* item = lstCritere->item(row, 0))
+            keys << item->data(Qt::UserRole).toLongLong();
+    if (keys.isEmpty() && critereListe() > 0)
+        keys << critereListe();
+    return keys;
 }
 
 bool TfrmFamilleCritere::selectListedCriterion(qint64 key) {
@@ -223,19 +238,23 @@ void TfrmFamilleCritere::btnSupprimerFamilleClick() {
 }
 
 void TfrmFamilleCritere::btnAjouterCritereFamilleClick() {
-    const qint64 criterion = critereListe();
-    if (criterion <= 0 || !hasFamily())
+    const QList<qint64> criteria = criteresSelectionnes();
+    if (criteria.isEmpty() || !hasFamily())
         return;
-    Dataset& links = dmdDatas().tblFamilleCritere;
+    TdmdDatas& d = dmdDatas();
+    Dataset& links = d.tblFamilleCritere;
     if (!G_Code::PostIfEditing(links))
         return;
-    if (!links.append() || !links.setValue(QStringLiteral("FC_CRITERE"), criterion) ||
-        !links.post()) {
-        if (links.state() == Dataset::State::Insert)
-            links.cancel();
+    // All the selected criteria join the family, or none.
+    if (!StudyQueries::addCriteriaToFamily(
+            d.tblFamille.value(QStringLiteral("FA_COMPTEUR")).toLongLong(), criteria))
         return;
-    }
+    // A failure is reported; the file is already right. The last one added is shown.
+    if (links.refresh())
+        (void)links.locate(QStringLiteral("FC_CRITERE"), criteria.last());
     VisuCritere();
+    // The grids' criterion rows come from the families.
+    emit d.events.criteriaChanged();
 }
 
 void TfrmFamilleCritere::btnRetirerCritereClick() {
@@ -271,22 +290,27 @@ void TfrmFamilleCritere::btnSupprimerCritereClick() {
         VisuCritere();
         return;
     }
-    deleteCriterion(criterion.toLongLong());
+    deleteCriteria({criterion.toLongLong()});
 }
 
 void TfrmFamilleCritere::btnSupprimerCritereListeClick() {
-    const qint64 criterion = critereListe();
-    if (criterion <= 0)
+    const QList<qint64> criteria = criteresSelectionnes();
+    if (criteria.isEmpty())
         return;
-    if (!prompts().question(kDeleteCriterion))
+    if (!prompts().question(criteria.size() == 1
+                                ? kDeleteCriterion
+                                : QStringLiteral("Voulez-vous réellement supprimer définitivement "
+                                                 "les %1 critères sélectionnés de la base de "
+                                                 "données ?")
+                                      .arg(criteria.size())))
         return;
-    deleteCriterion(criterion);
+    deleteCriteria(criteria);
 }
 
-void TfrmFamilleCritere::deleteCriterion(qint64 criterion) {
+void TfrmFamilleCritere::deleteCriteria(const QList<qint64>& criteria) {
     TdmdDatas& d = dmdDatas();
-    // Every family link of the criterion goes with it, not only the one shown.
-    if (!StudyQueries::deleteCriteria({criterion}))
+    // Every family link of the criteria goes with them, not only the one shown.
+    if (!StudyQueries::deleteCriteria(criteria))
         return;
     (void)d.tblFamilleCritere.refresh(); // a failure is reported; the file is already right
     refreshCriteria();

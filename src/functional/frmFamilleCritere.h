@@ -10,7 +10,7 @@ class DataGrid;
 class Navigator;
 
 // "Familles de critères": the families, the criteria of each family, and the criteria
-// that belong to no family yet.
+// that belong to no family yet; several of those can be put into a family at once.
 class TfrmFamilleCritere : public Sheet {
     Q_OBJECT
 public:
@@ -32,6 +32,9 @@ public:
 
     // CR_COMPTEUR of the criterion current in the list, 0 when the list is empty.
     qint64 critereListe() const;
+    // CR_COMPTEUR of the criteria selected in the list, in list order; the current one
+    // when none is selected.
+    QList<qint64> criteresSelectionnes() const;
     // Makes the criterion of that key current in the list; false when it is not listed.
     bool selectListedCriterion(qint64 key);
 
@@ -51,8 +54,8 @@ protected:
 private:
     bool hasFamily();
     void refreshCriteria();
-    // Deletes the criterion with all its family links, then shows what remains.
-    void deleteCriterion(qint64 criterion);
+    // Deletes the criteria with all their family links, then shows what remains.
+    void deleteCriteria(const QList<qint64>& criteria);
 };
 
 } // namespace zetan

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <pwd.h>
 #include <unistd.h>
@@ -23,6 +24,16 @@ const QString kDocuments = QStringLiteral("Documents");
 const QString kGridsAsPictures = QStringLiteral("Grilles en images");
 const QString kAlsoPdf = QStringLiteral("Enregistrer aussi en PDF");
 const QString kAuthor = QStringLiteral("Auteur");
+const QString kRecent = QStringLiteral("Études récentes");
+
+QString recentKey(int index) {
+    return QStringLiteral("Étude%1").arg(index + 1);
+}
+
+// The same study however it was reached (relative path, "..", double separators).
+QString studyKey(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 int readInt(const IniFile& ini, const QString& section, const QString& key, int fallback) {
     bool ok = false;
@@ -70,6 +81,21 @@ QString defaultAuthor() {
     return qEnvironmentVariable("USER");
 }
 
+void rememberRecentStudy(const QString& path) {
+    if (path.isEmpty())
+        return;
+    QStringList& recent = G_Code::Settings.recentStudies;
+    const QString key = studyKey(path);
+    recent.removeAll(key);
+    recent.prepend(key);
+    while (recent.size() > RecentStudyCount)
+        recent.removeLast();
+}
+
+void forgetRecentStudy(const QString& path) {
+    G_Code::Settings.recentStudies.removeAll(studyKey(path));
+}
+
 void ReadSettings() {
     IniFile ini;
     ini.load(G_Code::settingsFilePath());
@@ -93,6 +119,12 @@ void ReadSettings() {
     s.colour = readInt(ini, kPlanning, QStringLiteral("Couleur"), 0);
     s.missionColour = readInt(ini, kPlanning, QStringLiteral("Couleur mission"), 0);
     s.missionText = readBool(ini, kPlanning, QStringLiteral("Texte mission"), true);
+    s.recentStudies.clear();
+    for (int i = 0; i < RecentStudyCount; ++i) {
+        const QString path = ini.value(kRecent, recentKey(i)).trimmed();
+        if (!path.isEmpty() && !s.recentStudies.contains(studyKey(path)))
+            s.recentStudies << studyKey(path);
+    }
     s.exportFolder = ini.contains(kForms, QStringLiteral("Dossier"))
                          ? ini.value(kForms, QStringLiteral("Dossier"))
                          : QDir::cleanPath(G_Code::DocumentsFolder);
@@ -118,6 +150,9 @@ void WriteSettings() {
     ini.setValue(kPlanning, QStringLiteral("Couleur"), QString::number(s.colour));
     ini.setValue(kPlanning, QStringLiteral("Couleur mission"), QString::number(s.missionColour));
     ini.setValue(kPlanning, QStringLiteral("Texte mission"), boolText(s.missionText));
+    // Every slot is written, so that a list grown shorter leaves no old entry behind.
+    for (int i = 0; i < RecentStudyCount; ++i)
+        ini.setValue(kRecent, recentKey(i), s.recentStudies.value(i));
     ini.setValue(kForms, QStringLiteral("Dossier"), s.exportFolder);
     ini.save(G_Code::settingsFilePath());
 }

@@ -15,4 +15,12 @@ void ReadSettings();
 // run's settings silently.
 void WriteSettings();
 
+// How many studies "Fichier" lists.
+inline constexpr int RecentStudyCount = 8;
+// Puts `path` first in the recent studies (once, whatever its spelling), the oldest
+// dropped past RecentStudyCount. The file is written by WriteSettings.
+void rememberRecentStudy(const QString& path);
+// Takes `path` out of the recent studies (a file gone).
+void forgetRecentStudy(const QString& path);
+
 } // namespace zetan

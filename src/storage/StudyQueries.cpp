@@ -578,3 +578,48 @@ bool deleteSubAssembly(const QString& table, qint64 subAssembly) {
 }
 
 } // namespace zetan::StudyQueries
+
+// ---- Sub-assemblies taken over from one stage to the other ----
+namespace zetan::StudyQueries {
+
+bool takeOverValueSubAssemblies() {
+    const QString table = QStringLiteral("SousEnsemble_Cco");
+    return inOneTransaction(table, [&](const QSqlDatabase& db) {
+        // Matched by name ("is": two unnamed rows match too); the first in number order
+        // gives its cost when the value stage holds a name twice.
+        return runStep(db, table,
+                       QStringLiteral(
+                           "Update SousEnsemble_Cco set SE_COUT = (Select s.SE_COUT From "
+                           "SousEnsemble s where s.SE_NOM is SousEnsemble_Cco.SE_NOM Order by "
+                           "s.SE_NUMERO, s.SE_COMPTEUR Limit 1)\n"
+                           "where exists (Select 1 From SousEnsemble s where s.SE_NOM is "
+                           "SousEnsemble_Cco.SE_NOM)"),
+                       {}) &&
+               runStep(db, table,
+                       QStringLiteral(
+                           "Insert into SousEnsemble_Cco (SE_NUMERO, SE_NOM, SE_COUT)\n"
+                           "Select (Select ifnull(Max(SE_NUMERO), 0) From SousEnsemble_Cco) + "
+                           "row_number() over (Order by s.SE_NUMERO, s.SE_COMPTEUR), s.SE_NOM, "
+                           "s.SE_COUT\n"
+                           "From SousEnsemble s where not exists (Select 1 From "
+                           "SousEnsemble_Cco c where c.SE_NOM is s.SE_NOM)\n"
+                           "Order by s.SE_NUMERO, s.SE_COMPTEUR"),
+                       {});
+    });
+}
+
+bool addCriteriaToFamily(qint64 family, const QList<qint64>& criteria) {
+    const QString table = QStringLiteral("FamilleCritere");
+    return inOneTransaction(table, [&](const QSqlDatabase& db) {
+        for (qint64 criterion : criteria)
+            if (!runStep(db, table,
+                         QStringLiteral("Insert into FamilleCritere (FC_FAMILLE, FC_CRITERE)\n"
+                                        "Select ?, ? where not exists (Select 1 From "
+                                        "FamilleCritere where FC_FAMILLE = ? and FC_CRITERE = ?)"),
+                         {family, criterion, family, criterion}))
+                return false;
+        return true;
+    });
+}
+
+} // namespace zetan::StudyQueries

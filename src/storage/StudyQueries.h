@@ -246,4 +246,21 @@ bool deleteSubAssembly(const QString& table, qint64 subAssembly);
 
 } // namespace StudyQueries
 
+// ---- Sub-assemblies taken over from one stage to the other ----
+namespace StudyQueries {
+
+// Gives the cost-target stage (SousEnsemble_Cco) the value-analysis sub-assemblies, in
+// their number order, with their industrial cost (SE_COUT): a cost-target sub-assembly
+// of the same name keeps its key and place and takes the cost; the others are added
+// after the last number. None is deleted. One transaction; false on failure, nothing
+// written.
+bool takeOverValueSubAssemblies();
+
+// ---- Several criteria put into a family at once ----
+// Links each criterion (CR_COMPTEUR) to the family (FA_COMPTEUR), in the given order;
+// one already in that family is not linked twice. One transaction.
+bool addCriteriaToFamily(qint64 family, const QList<qint64>& criteria);
+
+} // namespace StudyQueries
+
 } // namespace zetan

@@ -62,9 +62,13 @@ TfrmListeTaf::TfrmListeTaf(const Taf::CostTableData& data, EditorFactory editor,
 void TfrmListeTaf::btnAjouterClick() {
     if (!G_Code::PostIfEditing(donnees.table))
         return;
+    const qint64 avant = donnees.table.recordCount();
     TfrmAjoutChangement dialogue(this);
     dialogue.vfTypeGrille = donnees.config.gridType;
-    dialogue.exec();
+    // The usual next step is typing in the new table: it opens at once, on its row (the
+    // writer leaves the stored row current). A model grid deleted meanwhile writes nothing.
+    if (dialogue.exec() == QDialog::Accepted && donnees.table.recordCount() > avant)
+        btnModifierClick();
 }
 
 void TfrmListeTaf::btnModifierClick() {

@@ -12,8 +12,8 @@ class DataGrid;
 class Navigator;
 
 // "Liste des TAF": the study's function-cost tables; "Ajouter" names and generates one in
-// the new-grid dialog, "Modifier" opens it in its own tab and the list stays disabled
-// meanwhile.
+// the new-grid dialog and opens it, "Modifier" opens the selected one in its own tab; the
+// list stays disabled while a table is open.
 class TfrmListeTaf : public Sheet {
     Q_OBJECT
 public:

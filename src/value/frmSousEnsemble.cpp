@@ -224,6 +224,8 @@ TfrmSousEnsemble::TfrmSousEnsemble(const SubAssemblySheetConfig& config, QWidget
     buttons.add(QStringLiteral("Supprimer"),
                 QStringLiteral("Supprime l'enregistrement sélectionné"),
                 [this] { btnSupprimerClick(); });
+    listCommands = buttons.layout();
+    stageCommandsIndex = listCommands->count();
     buttons.stretch();
     buttons.addSaveValidateCancel([this] { btnEnregistrerClick(); }, [this] { btnValiderClick(); },
                                   [this] { btnAnnulerClick(); });

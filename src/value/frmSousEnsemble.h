@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -64,6 +65,10 @@ public:
 
 protected:
     bool saveChanges() override;
+    // Where a stage's own list commands go: the row under the list, at this index (after
+    // "Supprimer").
+    QBoxLayout* listCommands = nullptr;
+    int stageCommandsIndex = 0;
 
 private:
     Dataset& produit() const;

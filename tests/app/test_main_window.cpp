@@ -5,11 +5,13 @@
 #include "DiagramEditor.h"
 #include "DiagramToolbar.h"
 #include "G_Code.h"
+#include "IniFile.h"
 #include "Main_frm.h"
 #include "ScriptedPrompts.h"
 #include "Settings.h"
 #include "SheetRegistry.h"
 #include "SingleInstance.h"
+#include "StudyCommands.h"
 #include "StudyLifecycle.h"
 #include "Workspace.h"
 #include "frmListeFonction.h"
@@ -17,10 +19,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,6 +113,10 @@ private slots:
     void f10CopiesScreen();
     void hintsGoToStatusBar();
     void secondInstanceAsksFirstToShow();
+    void recentStudiesKeptAndCapped();
+    void recentStudyRefusedOrGone();
+    void secondStartForwardsItsStudy();
+    void droppedStudyOpens();
     void leftSocketTakenOver_data();
     void leftSocketTakenOver();
 
@@ -803,6 +812,197 @@ void TestMainWindow::secondInstanceAsksFirstToShow() {
     SingleInstance second(key);
     QVERIFY(second.anotherIsRunning());
     QVERIFY(asked.wait(2000));
+}
+
+namespace {
+// The recent studies as "Fichier" lists them: their captions, the separator left out.
+QStringList recentCaptions(const TfrmMain& window) {
+    QStringList captions;
+    for (QAction* a : window.recentStudyActions())
+        if (!a->isSeparator())
+            captions << a->text();
+    return captions;
+}
+QString recentCaption(int n, const QString& path) {
+    const QFileInfo info(path);
+    return QStringLiteral("&%1 %2 (%3)").arg(n).arg(info.fileName(), info.path());
+}
+QStringList recentInFile(const QString& ini) {
+    IniFile file;
+    file.load(ini);
+    QStringList paths;
+    for (int i = 1; i <= 9; ++i)
+        paths << file.value("Études récentes", QStringLiteral("Étude%1").arg(i));
+    return paths;
+}
+} // namespace
+
+// The last eight studies opened are kept in the settings file, newest first, each once,
+// listed in "Fichier" between "Nouveau projet..." and "Quitter", and open from there.
+void TestMainWindow::recentStudiesKeptAndCapped() {
+    QStringList studies;
+    createStudy(folder() + "/Datas/amorce.abs");
+    for (int i = 0; i < 10; ++i) {
+        studies << folder() + QStringLiteral("/Datas/étude %1.abs").arg(i);
+        QVERIFY(zetan::createStudy(studies.last(), nullptr));
+    }
+    dmdDatas().closeStudy();
+    G_Code::StudyOpen = false;
+    G_Code::StudyPath.clear();
+    auto window = startWindow();
+    QVERIFY(window);
+    QCOMPARE(recentCaptions(*window), QStringList());
+    for (const QString& study : studies)
+        window->openStudyFile(study);
+    QCOMPARE(G_Code::StudyPath, studies[9]);
+
+    // Written when a study is opened: eight slots, the ninth never.
+    QStringList expected;
+    for (int i = 9; i >= 2; --i)
+        expected << studies[i];
+    QCOMPARE(recentInFile(folder() + "/zetan.ini"), expected + QStringList{QString()});
+    QStringList captions;
+    for (int i = 0; i < 8; ++i)
+        captions << recentCaption(i + 1, expected[i]);
+    QCOMPARE(recentCaptions(*window), captions);
+    QStringList fileMenu;
+    for (QAction* a : window->menuBar()->actions().first()->menu()->actions())
+        fileMenu << (a->isSeparator() ? "-" : a->text());
+    QCOMPARE(fileMenu, QStringList({"Ouvrir un projet...", "Nouveau projet...", "-"}) + captions +
+                           QStringList({"-", "Quitter"}));
+
+    // Opened again under another spelling, a study moves to the top and is listed once.
+    window->openStudyFile(folder() + "/Datas/../Datas//étude 5.abs");
+    QCOMPARE(G_Code::StudyPath, studies[5]);
+    expected.removeAll(studies[5]);
+    expected.prepend(studies[5]);
+    QCOMPARE(recentInFile(folder() + "/zetan.ini"), expected + QStringList{QString()});
+    QCOMPARE(recentCaptions(*window).first(), recentCaption(1, studies[5]));
+
+    // A recent entry opens its study.
+    window->recentStudyActions().at(3)->trigger();
+    QCOMPARE(G_Code::StudyPath, expected[2]);
+    QCOMPARE(window->windowTitle(), "Zetan - " + expected[2]);
+    QCOMPARE(prompts->notices(), QStringList());
+
+    // The list outlives the program.
+    window->close();
+    window.reset();
+    dmdDatas().closeStudy();
+    G_Code::Settings = SettingsValues{};
+    auto next = startWindow();
+    QVERIFY(next);
+    QCOMPARE(G_Code::StudyPath, expected[2]);
+    QCOMPARE(G_Code::Settings.recentStudies.first(), expected[2]);
+    QCOMPARE(recentCaptions(*next).size(), 8);
+}
+
+// A recent study is not opened over open sheets; one that is gone leaves the list; the
+// study already open stays as it is.
+void TestMainWindow::recentStudyRefusedOrGone() {
+    const QString first = folder() + "/Datas/premier.abs";
+    const QString second = folder() + "/Datas/second.abs";
+    createStudy(first);
+    QVERIFY(zetan::createStudy(second, nullptr));
+    dmdDatas().closeStudy();
+    G_Code::StudyOpen = false;
+    G_Code::StudyPath.clear();
+    auto window = startWindow();
+    window->openStudyFile(first);
+    window->openStudyFile(second);
+    QCOMPARE(recentCaptions(*window),
+             QStringList({recentCaption(1, second), recentCaption(2, first)}));
+
+    // The open study: nothing happens, not even a question.
+    window->recentStudyActions().at(1)->trigger();
+    QCOMPARE(G_Code::StudyPath, second);
+    QVERIFY(prompts->shown.isEmpty());
+
+    window->OpenSheet("actListeVerbe");
+    window->recentStudyActions().at(2)->trigger();
+    QCOMPARE(prompts->notices(),
+             QStringList{"Veuillez fermer tous les onglets pour ouvrir un projet !"});
+    QCOMPARE(G_Code::StudyPath, second);
+    auto* sheet = window->pgcMain()->findChild<FakeSheet*>();
+    QVERIFY(sheet);
+    sheet->closeSheet();
+    processDeferredDeletes();
+
+    prompts->clear();
+    QVERIFY(QFile::remove(first));
+    window->recentStudyActions().at(2)->trigger();
+    QCOMPARE(prompts->notices(), QStringList{"Le fichier " + first + " n'existe pas."});
+    QCOMPARE(G_Code::StudyPath, second);
+    QVERIFY(G_Code::StudyOpen);
+    QCOMPARE(recentCaptions(*window), QStringList{recentCaption(1, second)});
+    window->close();
+    QCOMPARE(recentInFile(folder() + "/zetan.ini").first(), second);
+    QCOMPARE(recentInFile(folder() + "/zetan.ini").at(1), QString());
+}
+
+// `zetan ETUDE.abs` while Zetan runs: the running window comes to the front and opens it.
+void TestMainWindow::secondStartForwardsItsStudy() {
+    const QString study = folder() + "/Datas/Étude du café, version 2.abs";
+    createStudy(study);
+    dmdDatas().closeStudy();
+    G_Code::StudyOpen = false;
+    G_Code::StudyPath.clear();
+    auto window = startWindow();
+    QVERIFY(!G_Code::StudyOpen);
+
+    const QString key =
+        QStringLiteral("zetan-test-open-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance running(key);
+    QVERIFY(!running.anotherIsRunning());
+    connect(&running, &SingleInstance::openRequested, window.get(), &TfrmMain::openStudyFile);
+    QSignalSpy shown(&running, &SingleInstance::activationRequested);
+    QSignalSpy asked(&running, &SingleInstance::openRequested);
+
+    // A bare second start only brings the window forward.
+    QVERIFY(SingleInstance(key).anotherIsRunning());
+    QVERIFY(shown.wait(2000));
+    QCOMPARE(asked.count(), 0);
+
+    // A path that would break the message is not sent; the others are, in order.
+    QVERIFY(SingleInstance(key).anotherIsRunning({"/tmp/deux\nlignes.abs", study}));
+    QTRY_COMPARE(shown.count(), 2);
+    QTRY_COMPARE(asked.count(), 1);
+    QCOMPARE(asked.at(0).at(0).toString(), study);
+    QTRY_COMPARE(G_Code::StudyPath, study);
+    QVERIFY(G_Code::StudyOpen);
+    QCOMPARE(G_Code::Settings.recentStudies.first(), study);
+}
+
+// A study dropped on the window opens; another kind of file is refused at the door.
+void TestMainWindow::droppedStudyOpens() {
+    const QString study = folder() + "/Datas/déposée.ABS";
+    createStudy(folder() + "/Datas/déposée.abs");
+    dmdDatas().closeStudy();
+    QVERIFY(QFile::rename(folder() + "/Datas/déposée.abs", study));
+    G_Code::StudyOpen = false;
+    G_Code::StudyPath.clear();
+    auto window = startWindow();
+    QVERIFY(window->acceptDrops());
+
+    const auto dragOver = [&window](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+        enter.setAccepted(false);
+        QApplication::sendEvent(window.get(), &enter);
+        if (enter.isAccepted()) {
+            QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(window.get(), &drop);
+        }
+        return enter.isAccepted();
+    };
+    const QString text = folder() + "/notes.txt";
+    QVERIFY(!dragOver({QUrl::fromLocalFile(text)}));
+    QVERIFY(!dragOver({QUrl("https://example.org/etude.abs")}));
+    QVERIFY(dragOver({QUrl::fromLocalFile(text), QUrl::fromLocalFile(study)}));
+    QTRY_VERIFY2(G_Code::StudyPath == study, qPrintable(prompts->notices().join('\n')));
+    QVERIFY(G_Code::StudyOpen);
+    QCOMPARE(window->windowTitle(), "Zetan - " + study);
 }
 
 void TestMainWindow::leftSocketTakenOver_data() {

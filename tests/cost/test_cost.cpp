@@ -109,6 +109,10 @@ class TestCost : public SheetTest {
         });
         findButton(list, "Ajouter")->click();
         QVERIFY(answered);
+        // The new table opens at once; these tests go on from the list.
+        if (auto* editor = qobject_cast<Sheet*>(list->editeur()))
+            editor->closeSheet();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     int count(const QString& sql) { return inFile(sql).value(0).value(0).toInt(); }
     // The new-grid dialog for "CCO" answered with `name`, without model.

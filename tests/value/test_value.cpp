@@ -100,6 +100,10 @@ class TestValue : public SheetTest {
         });
         findButton(list, "Ajouter")->click();
         QVERIFY(answered);
+        // The new table opens at once; these tests go on from the list.
+        if (auto* editor = qobject_cast<Sheet*>(list->editeur()))
+            editor->closeSheet();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::unique_ptr<GridModel> storedTable(const QString& name) {
         auto grid = std::make_unique<GridModel>();

@@ -467,6 +467,77 @@ private slots:
         QCOMPARE(one(check).toString(), expected);
     }
 
+    // Several criteria go into a family with one command, in one transaction; several
+    // are deleted with one question.
+    void familiesTakeSeveralCriteriaAtOnce() {
+        TdmdDatas& d = fixture->datas;
+        twoFunctions();
+        execStatements(
+            {"INSERT INTO Critere (CR_COMPTEUR, CR_FONCTION, CR_NOM, CR_NIVEAU, CR_FLEXIBILITE) "
+             "VALUES (1, 10, 'Débit', '2 l/min', 1), (2, 10, 'Bruit', '40 dB', 2), "
+             "(3, 20, 'Consommation', '1 kW', 0), (4, 20, 'Autonomie', '2 h', 3), "
+             "(5, 20, 'Oubli', NULL, 0)",
+             "INSERT INTO Famille (FA_COMPTEUR, FA_NOM) VALUES (1, 'Performances'), "
+             "(2, 'Confort')"});
+        ScriptedPrompts prompts;
+        TfrmFamilleCritere sheet;
+        sheet.resize(900, 600);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(listed(sheet),
+                 (QStringList{"Autonomie", "Bruit", "Consommation", "Débit", "Oubli"}));
+        const auto clickRow = [&sheet](int row, Qt::KeyboardModifiers modifiers = {}) {
+            QTableWidget* list = sheet.lstCritere;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                              list->visualRect(list->model()->index(row, 0)).center());
+        };
+        QSignalSpy noticed(&d.events, &StudyEvents::criteriaChanged);
+        QVERIFY(d.tblFamille.locate("FA_COMPTEUR", 2));
+
+        clickRow(0);
+        clickRow(2, Qt::ControlModifier);
+        clickRow(3, Qt::ControlModifier);
+        QCOMPARE(sheet.criteresSelectionnes(), (QList<qint64>{4, 3, 1}));
+        clickWithMouse(&sheet, "Ajouter le critère à la famille");
+        QCOMPARE(rows("SELECT FC_FAMILLE, FC_CRITERE FROM FamilleCritere ORDER BY FC_COMPTEUR"),
+                 (QList<QVariantList>{{2, 4}, {2, 3}, {2, 1}}));
+        QCOMPARE(listed(sheet), (QStringList{"Bruit", "Oubli"}));
+        QCOMPARE(linkNames(), (QStringList{"Autonomie", "Consommation", "Débit"}));
+        QCOMPARE(d.tblFamilleCritere.value("FC_CRITERE_LK").toString(), QString("Débit"));
+        QCOMPARE(noticed.count(), 1);
+        QCOMPARE(prompts.shown.size(), 0);
+
+        // The file held by another program: none of the selection is linked.
+        QVERIFY(d.tblFamille.locate("FA_COMPTEUR", 1));
+        clickRow(0);
+        clickRow(1, Qt::ShiftModifier);
+        QCOMPARE(sheet.criteresSelectionnes(), (QList<qint64>{2, 5}));
+        {
+            FileLock lock(G_Code::StudyPath);
+            QVERIFY(lock.locked);
+            clickWithMouse(&sheet, "Ajouter le critère à la famille");
+        }
+        QCOMPARE(one("SELECT COUNT(*) FROM FamilleCritere").toInt(), 3);
+        QCOMPARE(listed(sheet), (QStringList{"Bruit", "Oubli"}));
+        QCOMPARE(linkNames(), QStringList());
+        QCOMPARE(noticed.count(), 1);
+
+        // "Supprimer" under the list: one question for the whole selection.
+        prompts.clear();
+        prompts.yes();
+        clickRow(0);
+        clickRow(1, Qt::ShiftModifier);
+        clickWithMouse(&sheet, "Supprimer");
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].text,
+                 QString("Voulez-vous réellement supprimer définitivement les 2 critères "
+                         "sélectionnés de la base de données ?"));
+        QCOMPARE(rows("SELECT CR_COMPTEUR FROM Critere ORDER BY CR_COMPTEUR"),
+                 (QList<QVariantList>{{1}, {3}, {4}}));
+        QCOMPARE(listed(sheet), QStringList());
+        QCOMPARE(noticed.count(), 2);
+    }
+
     void lookupsOfTheDataModule() {
         TdmdDatas& d = fixture->datas;
         execStatements({"INSERT INTO Milieu (MI_COMPTEUR, MI_NOM) VALUES (3, 'Utilisateur'), "

@@ -158,6 +158,43 @@ private slots:
         QCOMPARE(s.colour, 0);
     }
 
+    // The recent studies: newest first, each once however spelled, eight at most; a
+    // hand-edited list with gaps and doubles reads the same way.
+    void recentStudies() {
+        const QString dir = tmp.path() + "/études";
+        for (int i = 1; i <= 10; ++i)
+            rememberRecentStudy(dir + QStringLiteral("/e%1.abs").arg(i));
+        rememberRecentStudy(dir + "/../études//e4.abs");
+        rememberRecentStudy(QString());
+        const QStringList expected = {dir + "/e4.abs", dir + "/e10.abs", dir + "/e9.abs",
+                                      dir + "/e8.abs", dir + "/e7.abs",  dir + "/e6.abs",
+                                      dir + "/e5.abs", dir + "/e3.abs"};
+        QCOMPARE(G_Code::Settings.recentStudies, expected);
+        WriteSettings();
+        const QString text = iniText();
+        QVERIFY2(text.contains("[Études récentes]\nÉtude1=" + dir + "/e4.abs\nÉtude2=" + dir +
+                               "/e10.abs\n"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("Étude9"));
+        G_Code::Settings = SettingsValues();
+        ReadSettings();
+        QCOMPARE(G_Code::Settings.recentStudies, expected);
+
+        forgetRecentStudy(dir + "/./e10.abs");
+        QCOMPARE(G_Code::Settings.recentStudies.size(), 7);
+        WriteSettings();
+        G_Code::Settings = SettingsValues();
+        ReadSettings();
+        QCOMPARE(G_Code::Settings.recentStudies.value(1), dir + "/e9.abs");
+        QCOMPARE(G_Code::Settings.recentStudies.size(), 7);
+
+        writeIni(("[Études récentes]\nÉtude1=" + dir + "/a.abs\nÉtude2=\nÉtude3=  \nÉtude4=" + dir +
+                  "/b.abs\nÉtude5=" + dir + "/a.abs\nÉtude12=" + dir + "/c.abs\n")
+                     .toUtf8());
+        ReadSettings();
+        QCOMPARE(G_Code::Settings.recentStudies, (QStringList{dir + "/a.abs", dir + "/b.abs"}));
+    }
+
     void otherKeysSurviveAWrite() {
         writeIni("[Base projet]\nChemin=/a.abs\n[Autre]\nclé=valeur\n");
         ReadSettings();
