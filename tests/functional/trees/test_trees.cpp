@@ -575,6 +575,30 @@ private slots:
         QVERIFY(!model.findBlock("F2"));
     }
 
+    // Matching blocks to functions: a key drawn twice counts once; of two functions with
+    // the same wording, an old block takes the one of its own number; a bare user block
+    // is no function block.
+    void blocksAreMatchedOnceEach() {
+        const QList<ArbreDessin::Fonction> fonctions{
+            {1, 1, "Ouvrir"}, {2, 2, "Ouvrir"}, {3, 3, "Fermer"}};
+        QList<DiagramControl> controls;
+        auto add = [&](DiagramControl c) {
+            c.id = int(controls.size()) + 1;
+            controls << c;
+        };
+        DiagramControl keyed = ArbreDessin::blocFonction(3, "Fermer", {});
+        keyed.ref = ArbreDessin::reference(3);
+        add(keyed);
+        keyed.name = "F30";
+        add(keyed);                                      // the same key again
+        add(ArbreDessin::blocFonction(2, "Ouvrir", {})); // old, two "Ouvrir"
+        add(DiagramControl::block({}));                  // a user's block
+        QList<qint64> keys;
+        for (const ArbreDessin::BlocFonction& b : ArbreDessin::blocsFonctions(controls, fonctions))
+            keys << b.cle;
+        QCOMPARE(keys, (QList<qint64>{3, 0, 2}));
+    }
+
     // "Disposer": the tree laid out from its links, as one step the user can undo exactly.
     void disposerLaysTheTreeOut() {
         storeTree("Arbre");
