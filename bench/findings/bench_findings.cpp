@@ -1,14 +1,17 @@
 // The findings of a large study: 60 functions with 6 criteria each (360) in 10 families,
-// 5 trees drawing every function, the complete cross-sort of the 60 functions, a TAF and a
-// CCO laid out on the 360-criteria base grid with 5 sub-assemblies each. Goal: read and
-// computed in under 100 ms (35 to 65 ms of CPU here, most of it loading the TAF and CCO
-// grids).
+// 5 trees drawing every function, the complete cross-sort of the 60 functions, 5
+// characterisation grids, 3 TAF and 3 CCO laid out on the 360-criteria base grid with 5
+// sub-assemblies each, every grid with its record. Goal: read and computed in under 100 ms.
+// And "Mettre à jour" of one of those grids after 5 changes to the study (a function
+// renamed, one deleted, two added, a criterion deleted): goal under 100 ms.
 #include "ArbreDessin.h"
 #include "CaracterisationGrille.h"
 #include "CcoGrille.h"
 #include "DiagramText.h"
 #include "FindingQueries.h"
 #include "GridModel.h"
+#include "GridSource.h"
+#include "GridUpdate.h"
 #include "StudyFindings.h"
 #include "StudyUpgrade.h"
 #include "TafGrille.h"
@@ -30,6 +33,9 @@ constexpr int Trees = 5;
 constexpr int SubAssemblies = 5;
 
 QString study;
+// What the grids follow, as built; and the base grid of the characterisation grids.
+GridSource::Study followed;
+GridModel baseGrid;
 
 bool exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
     QSqlQuery q(db);
@@ -44,6 +50,17 @@ void typeShares(GridModel& grid) {
     for (int row = 0; row < grid.rowCount(); ++row)
         if (grid.text(Taf::LabelColumn, row) == QStringLiteral("  Pourcentage"))
             grid.setNumber(Taf::FirstFunctionColumn, row, 100);
+    grid.setAutoRecalculate(true);
+    grid.recalculate();
+}
+
+// Each function's target shared equally among the sub-assemblies, so that every function
+// column totals 100.
+void typeTargetShares(GridModel& grid) {
+    for (int row = 0; row < grid.rowCount(); ++row)
+        if (grid.text(Taf::LabelColumn, row) == QStringLiteral("  Pourcentage"))
+            for (int col = Taf::FirstFunctionColumn; col < grid.columnCount(); ++col)
+                grid.setNumber(col, row, 100.0 / SubAssemblies);
     grid.setAutoRecalculate(true);
     grid.recalculate();
 }
@@ -70,7 +87,7 @@ bool fill(QSqlDatabase db) {
             ++criterion;
             const QString cname = QStringLiteral("Critère %1.%2").arg(f).arg(c);
             const int family = (criterion - 1) % Families + 1;
-            families[family - 1].criteria.append({cname, "100", c % 4});
+            families[family - 1].criteria.append({cname, "100", c % 4, criterion});
             ok = ok &&
                  exec(db,
                       "Insert into Critere (CR_COMPTEUR, CR_FONCTION, CR_NOM, CR_NIVEAU) "
@@ -117,16 +134,45 @@ bool fill(QSqlDatabase db) {
             ok && exec(db, "Insert into SousEnsemble (SE_NOM, SE_COUT, SE_NUMERO) values (?, ?, ?)",
                        {names.last(), 100 * s, s});
     }
+    followed.functions = functions;
+    followed.families = families;
+    Caracterisation::buildBaseGrid(baseGrid, functions, families);
+    const QString source = GridSource::toText(
+        GridSource::match(baseGrid, GridSource::Kind::Characterisation, followed));
+    for (int g = 1; g <= 5; ++g)
+        ok = ok && exec(db,
+                        "Insert into Caracterisation (CA_NOM, CA_TABLEAU, CA_SOURCE) "
+                        "values (?, ?, ?)",
+                        {QStringLiteral("Grille %1").arg(g), baseGrid.save(), source});
+
+    GridSource::Study costs = followed;
+    costs.families.clear();
+    for (int s = 1; s <= SubAssemblies; ++s)
+        costs.subAssemblies.append({s, names[s - 1], 100.0 * s});
     GridModel taf;
     Caracterisation::buildBaseGrid(taf, functions, families);
     Taf::generate(taf, true, Functions, subAssemblies, Taf::tafConfig().header);
     typeShares(taf);
+    const QString tafSource =
+        GridSource::toText(GridSource::match(taf, GridSource::Kind::FunctionCost, costs));
+    costs.subAssemblies.clear();
+    for (int s = 1; s <= SubAssemblies; ++s) {
+        costs.subAssemblies.append({s, names[s - 1], 0});
+        ok = ok && exec(db, "Insert into SousEnsemble_Cco (SE_NOM, SE_NUMERO) values (?, ?)",
+                        {names[s - 1], s});
+    }
     GridModel cco;
     Caracterisation::buildBaseGrid(cco, functions, families);
     Cco::generate(cco, true, Functions, result, 5000, names);
-    typeShares(cco);
-    ok = ok && exec(db, "Insert into Taf (TA_NOM, TA_TABLEAU) values ('TAF', ?)", {taf.save()}) &&
-         exec(db, "Insert into Cco (CC_NOM, CC_TABLEAU) values ('CCO', ?)", {cco.save()});
+    typeTargetShares(cco);
+    const QString ccoSource =
+        GridSource::toText(GridSource::match(cco, GridSource::Kind::CostTarget, costs));
+    for (int t = 1; t <= 3; ++t)
+        ok = ok &&
+             exec(db, "Insert into Taf (TA_NOM, TA_TABLEAU, TA_SOURCE) values (?, ?, ?)",
+                  {QStringLiteral("TAF %1").arg(t), taf.save(), tafSource}) &&
+             exec(db, "Insert into Cco (CC_NOM, CC_TABLEAU, CC_SOURCE) values (?, ?, ?)",
+                  {QStringLiteral("CCO %1").arg(t), cco.save(), ccoSource});
     return ok && db.commit();
 }
 
@@ -163,6 +209,29 @@ void ComputeFindings(benchmark::State& state) {
         benchmark::DoNotOptimize(Findings::findingsOf(*content));
 }
 BENCHMARK(ComputeFindings)->Unit(benchmark::kMillisecond);
+
+// "Mettre à jour" of a 60-function characterisation grid after 5 changes.
+void UpdateGridAfterFiveChanges(benchmark::State& state) {
+    const GridSource::Kind kind = GridSource::Kind::Characterisation;
+    const GridSource::Record record = GridSource::match(baseGrid, kind, followed);
+    GridSource::Study changed = followed;
+    changed.functions[2].name = QStringLiteral("Fonction renommée");
+    changed.functions.removeAt(10);
+    changed.functions.append(
+        {Functions + 1, Functions + 1, QStringLiteral("Nouvelle A"), 0, 0, {}});
+    changed.functions.append(
+        {Functions + 2, Functions + 2, QStringLiteral("Nouvelle B"), 0, 0, {}});
+    changed.families[0].criteria.removeFirst();
+    const QByteArray stored = baseGrid.save();
+    for (auto _ : state) {
+        state.PauseTiming();
+        GridModel grid;
+        grid.load(stored);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(GridUpdate::apply(grid, kind, record, changed, nullptr));
+    }
+}
+BENCHMARK(UpdateGridAfterFiveChanges)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

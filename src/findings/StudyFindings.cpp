@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 
 namespace zetan::Findings {
@@ -337,22 +338,42 @@ private:
         }
     }
 
+    // A cost table's grid read and its percentage remarks, or why it could not be read.
+    struct CostGridRead {
+        QString error;
+        QStringList remarks;
+    };
+    static CostGridRead readCostGrid(const GridRow& t) {
+        CostGridRead read;
+        GridModel grid;
+        if (grid.load(t.grid, &read.error))
+            read.remarks = Taf::percentRemarks(grid);
+        return read;
+    }
+
     void costTables(Stage stage, Subject subject, const QList<GridRow>& tables,
                     const QList<qint64>& rowOwners) {
+        // Each grid is loaded and recalculated on its own: the work is spread over the
+        // processors, the findings stay in the tables' order.
+        QList<GridRow> opened;
+        for (const GridRow& t : tables)
+            if (!t.grid.isEmpty()) // never opened: nothing typed yet
+                opened << t;
+        const QList<CostGridRead> reads =
+            QtConcurrent::blockingMapped<QList<CostGridRead>>(opened, &Collector::readCostGrid);
         QSet<qint64> keys;
-        for (const GridRow& t : tables) {
+        for (const GridRow& t : tables)
             keys.insert(t.key);
-            if (t.grid.isEmpty())
-                continue; // never opened: nothing typed yet
-            GridModel grid;
-            QString error;
-            if (!grid.load(t.grid, &error)) {
+        for (int i = 0; i < opened.size(); ++i) {
+            const GridRow& t = opened[i];
+            if (!reads[i].error.isEmpty()) {
                 fix(stage,
-                    QStringLiteral("la grille de %1 est illisible : %2").arg(quoted(t.name), error),
+                    QStringLiteral("la grille de %1 est illisible : %2")
+                        .arg(quoted(t.name), reads[i].error),
                     {subject, t.key});
                 continue;
             }
-            for (const QString& remark : Taf::percentRemarks(grid))
+            for (const QString& remark : reads[i].remarks)
                 fix(stage, QStringLiteral("%1 : %2").arg(quoted(t.name), lowerFirst(remark)),
                     {subject, t.key});
         }

@@ -312,7 +312,11 @@ private slots:
             << QStringList{"Arbres fonctionnels : F4 « Informer l'utilisateur » n'est dans aucun "
                            "arbre.",
                            "Tri croisé : F4 « Informer l'utilisateur » n'y figure pas : la "
-                           "fonction est plus récente que le tri croisé."}
+                           "fonction est plus récente que le tri croisé.",
+                           "TAF : « Coûts du distributeur » ne correspond plus à l'étude : F4 "
+                           "ajoutée.",
+                           "Tableaux CCO : « Objectifs » ne correspond plus à l'étude : F4 "
+                           "ajoutée."}
             << S(int(Subject::Function)) << qint64(4);
         QTest::newRow("fonction supprimée après le tri croisé")
             << Statements{{"Delete from Fonction where FE_COMPTEUR = 3", {}},
@@ -320,7 +324,11 @@ private slots:
                           {"Delete from FamilleCritere where FC_CRITERE = 3", {}}}
             << QStringList{"Arbres fonctionnels : l'arbre « Arbre principal » montre la fonction "
                            "supprimée « Se raccorder au réseau ».",
-                           "Tri croisé : la ligne F3 ne correspond plus à aucune fonction."}
+                           "Tri croisé : la ligne F3 ne correspond plus à aucune fonction.",
+                           "TAF : « Coûts du distributeur » ne correspond plus à l'étude : F3 "
+                           "supprimée.",
+                           "Tableaux CCO : « Objectifs » ne correspond plus à l'étude : F3 "
+                           "supprimée."}
             << S(int(Subject::Tree)) << qint64(1);
         QTest::newRow("élément du milieu supprimé")
             << Statements{{"Delete from Milieu where MI_COMPTEUR = 2", {}}}
@@ -351,11 +359,15 @@ private slots:
             << S(int(Subject::CostTarget)) << qint64(1);
         QTest::newRow("sous-ensemble sans coût")
             << Statements{{"Update SousEnsemble set SE_COUT = null", {}}}
-            << QStringList{"Sous-ensembles : « Carrosserie » n'a pas de coût industriel."}
+            << QStringList{"Sous-ensembles : « Carrosserie » n'a pas de coût industriel.",
+                           "TAF : « Coûts du distributeur » ne correspond plus à l'étude : 1 coût "
+                           "de sous-ensemble modifié."}
             << S(int(Subject::SubAssembly)) << qint64(1);
         QTest::newRow("sous-ensemble à coût nul")
             << Statements{{"Update SousEnsemble set SE_COUT = 0", {}}}
-            << QStringList{"Sous-ensembles : « Carrosserie » n'a pas de coût industriel."}
+            << QStringList{"Sous-ensembles : « Carrosserie » n'a pas de coût industriel.",
+                           "TAF : « Coûts du distributeur » ne correspond plus à l'étude : 1 coût "
+                           "de sous-ensemble modifié."}
             << S(int(Subject::SubAssembly)) << qint64(1);
         QTest::newRow("lignes de coût d'une TAF supprimée")
             << Statements{{"Insert into Taf_Cout (TC_TAF, TC_ROW) values (9, 3), (9, 6)", {}}}
