@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
@@ -75,12 +76,31 @@ void GridView::updateScrollBars() {
         verticalScrollBar()->setRange(0, 0);
         return;
     }
+    // The bars stop when the last column (row) is shown whole: no empty band after it.
+    auto lastStart = [](const std::vector<int>& sizes, int room) {
+        int fit = 0;
+        for (auto it = sizes.rbegin(); it != sizes.rend() && room >= *it; ++it, ++fit)
+            room -= *it;
+        return std::max(0, int(sizes.size()) - std::max(1, fit));
+    };
     const int fixedCols = std::min(m_model->fixedColumnCount(), m_model->columnCount());
-    horizontalScrollBar()->setRange(0, std::max(0, m_model->columnCount() - fixedCols - 1));
+    std::vector<int> widths;
+    int room = viewport()->width();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (c < fixedCols)
+            room -= m_model->columnWidth(c);
+        else
+            widths.push_back(m_model->columnWidth(c));
+    horizontalScrollBar()->setRange(0, lastStart(widths, room));
     const int fixedRows = m_model->fixedRowCount();
-    const int scrollable = int(std::count_if(m_visibleRows.begin(), m_visibleRows.end(),
-                                             [fixedRows](int r) { return r >= fixedRows; }));
-    verticalScrollBar()->setRange(0, std::max(0, scrollable - 1));
+    std::vector<int> heights;
+    room = viewport()->height();
+    for (int r : m_visibleRows)
+        if (r < fixedRows)
+            room -= shownRowHeight(r);
+        else
+            heights.push_back(m_model->rowHeight(r));
+    verticalScrollBar()->setRange(0, lastStart(heights, room));
     verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / 22));
     horizontalScrollBar()->setPageStep(std::max(1, viewport()->width() / 64));
 }
@@ -136,8 +156,8 @@ std::vector<GridView::Span> GridView::shownRows() const {
         }
         if (y >= viewport()->height() && row >= fixed)
             break;
-        spans.push_back({row, y, m_model->rowHeight(row)});
-        y += m_model->rowHeight(row);
+        spans.push_back({row, y, shownRowHeight(row)});
+        y += shownRowHeight(row);
     }
     return spans;
 }
@@ -180,6 +200,90 @@ GridView::ShownText GridView::fitCellText(const QString& text, const QFontMetric
         return {text, Qt::TextWordWrap, !fits};
     }
     return {metrics.elidedText(text, Qt::ElideRight, rect.width()), 0, true};
+}
+
+bool GridView::textFits(const QString& text, const QFontMetrics& metrics, const QRect& rect,
+                        bool wrap) {
+    if (!wrap || rect.height() < 2 * metrics.lineSpacing())
+        return metrics.horizontalAdvance(text) <= rect.width();
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, rect.width(), 100000), Qt::TextWordWrap, text);
+    return needed.width() <= rect.width() && needed.height() <= rect.height();
+}
+
+QFont GridView::fittedFont(const QFont& font, const QString& text, const QRect& rect, bool wrap) {
+    QFont f = font;
+    if (text.isEmpty() || textFits(text, QFontMetrics(f), rect, wrap))
+        return f;
+    constexpr qreal Smallest = 5;
+    for (qreal size = f.pointSizeF() - 0.5; size >= Smallest; size -= 0.5) {
+        f.setPointSizeF(size);
+        if (textFits(text, QFontMetrics(f), rect, wrap))
+            return f;
+    }
+    return f;
+}
+
+int GridView::shownRowHeight(int row) const {
+    const int height = m_model->rowHeight(row);
+    if (row >= m_model->fixedRowCount() || height == 0)
+        return height;
+    // A title row grows so that its texts wrap on up to three lines.
+    QFont bold = font();
+    bold.setBold(true);
+    int needed = height;
+    for (int col = 0; col < m_model->columnCount(); ++col) {
+        const QString text = m_model->displayText(col, row);
+        if (text.isEmpty())
+            continue;
+        const QFontMetrics metrics(m_model->isBold(col, row) ? bold : font());
+        const int width = std::max(1, m_model->columnWidth(col) - 2 * TextInset);
+        const QRect wrapped =
+            metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+        needed = std::max(needed, std::min(wrapped.height(), 3 * metrics.lineSpacing()) + 4);
+    }
+    return needed;
+}
+
+bool GridView::hasExpandBox(int row) const {
+    return m_model->isNode(row) && m_model->nodeSpan(row) > 1;
+}
+
+void GridView::fitColumn(int col) {
+    if (!m_model || col < 0 || col >= m_model->columnCount())
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    int width = MinSize;
+    for (int row : m_visibleRows) {
+        const QString text = m_model->displayText(col, row);
+        if (text.isEmpty())
+            continue;
+        const QFontMetrics metrics(m_model->isBold(col, row) ? bold : font());
+        int needed = metrics.horizontalAdvance(text);
+        if (row < m_model->fixedRowCount()) {
+            // Titles may wrap on three lines: the narrowest width that keeps them so.
+            int low = 0;
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+"))))
+                low = std::max(low, metrics.horizontalAdvance(word));
+            int high = std::max(low, needed);
+            while (low < high) {
+                const int mid = (low + high) / 2;
+                const QRect wrapped =
+                    metrics.boundingRect(QRect(0, 0, mid, 100000), Qt::TextWordWrap, text);
+                if (wrapped.height() <= 3 * metrics.lineSpacing() && wrapped.width() <= mid)
+                    high = mid;
+                else
+                    low = mid + 1;
+            }
+            needed = high;
+        }
+        if (col == 0 && hasExpandBox(row))
+            needed += BoxSize + TextInset + 3;
+        width = std::max(width, needed + 2 * TextInset + 2);
+    }
+    GridUndoGroup step(*m_model, QStringLiteral("Largeur de colonne"));
+    m_model->setColumnWidth(col, std::min(width, 600));
 }
 
 bool GridView::viewportEvent(QEvent* event) {
@@ -238,7 +342,7 @@ void GridView::paintEvent(QPaintEvent*) {
             p.drawLine(rect.topRight(), rect.bottomRight());
             p.drawLine(rect.bottomLeft(), rect.bottomRight());
             QRect textRect = rect.adjusted(TextInset, 0, -TextInset, 0);
-            if (c.index == 0 && m_model->isNode(r.index)) {
+            if (c.index == 0 && hasExpandBox(r.index)) {
                 const QRect box = expandBox(rect);
                 p.setPen(palette().text().color());
                 p.drawRect(box);
@@ -253,12 +357,15 @@ void GridView::paintEvent(QPaintEvent*) {
                 p.setPen(QPen(RemarkText, 2));
                 p.drawRect(rect.adjusted(1, 1, -2, -2));
             }
-            p.setFont(m_model->isBold(c.index, r.index) ? bold : regular);
+            const QString text = m_model->displayText(c.index, r.index);
+            const QFont& base = m_model->isBold(c.index, r.index) ? bold : regular;
+            // Titles and numbers are never cut: a smaller face when they do not fit.
+            const bool numeric = !fixed && !text.isEmpty() && m_model->number(c.index, r.index);
+            p.setFont(fixed || numeric ? fittedFont(base, text, textRect, fixed) : base);
             p.setPen(m_model->hasError(c.index, r.index) ? QColor(Qt::red)
                      : remarked                          ? RemarkText
                                                          : palette().text().color());
-            const ShownText shown =
-                fitCellText(m_model->displayText(c.index, r.index), p.fontMetrics(), textRect);
+            const ShownText shown = fitCellText(text, p.fontMetrics(), textRect);
             p.drawText(textRect,
                        toQtAlignment(m_model->alignment(c.index, r.index)) | Qt::AlignVCenter |
                            shown.flags,
@@ -325,7 +432,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     const QPoint cell = cellAt(pos);
     if (cell.x() < 0)
         return;
-    if (cell.x() == 0 && m_model->isNode(cell.y()) &&
+    if (cell.x() == 0 && hasExpandBox(cell.y()) &&
         expandBox(cellRect(0, cell.y())).adjusted(-2, -2, 2, 2).contains(pos)) {
         m_model->setCollapsed(cell.y(), !m_model->isCollapsed(cell.y()));
         return;
@@ -392,6 +499,11 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!m_model)
         return;
+    if (const int col = columnBorderAt(event->position().toPoint()); col >= 0) {
+        m_drag = Drag::None;
+        fitColumn(col);
+        return;
+    }
     const QPoint cell = cellAt(event->position().toPoint());
     if (cell.x() >= m_model->fixedColumnCount() && cell.y() >= m_model->fixedRowCount()) {
         select(cell.x(), cell.y(), false);
@@ -497,7 +609,8 @@ void GridView::scrollToCell(int col, int row) {
         const int index = col - m_model->fixedColumnCount();
         if (index < bar->value())
             bar->setValue(index);
-        while (bar->value() < index && !fits(shownColumns(), col, viewport()->width()))
+        while (bar->value() < std::min(index, bar->maximum()) &&
+               !fits(shownColumns(), col, viewport()->width()))
             bar->setValue(bar->value() + 1);
     }
     if (row >= m_model->fixedRowCount()) {
@@ -508,7 +621,8 @@ void GridView::scrollToCell(int col, int row) {
                 ++index;
         if (index < bar->value())
             bar->setValue(index);
-        while (bar->value() < index && !fits(shownRows(), row, viewport()->height()))
+        while (bar->value() < std::min(index, bar->maximum()) &&
+               !fits(shownRows(), row, viewport()->height()))
             bar->setValue(bar->value() + 1);
     }
 }

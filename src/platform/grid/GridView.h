@@ -54,6 +54,18 @@ public:
     };
     static ShownText fitCellText(const QString& text, const QFontMetrics& metrics,
                                  const QRect& rect);
+    // Titles and numbers stay whole: the font as it is when the text fits in `rect`
+    // (wrapped when `wrap` and the rect has room for two lines), else the largest smaller
+    // size that fits (5 points at least).
+    static QFont fittedFont(const QFont& font, const QString& text, const QRect& rect, bool wrap);
+    static bool textFits(const QString& text, const QFontMetrics& metrics, const QRect& rect,
+                         bool wrap);
+    // The height a row is drawn with: a title row grows so that its texts wrap on up to
+    // three lines (the model's height is kept).
+    int shownRowHeight(int row) const;
+    // Double-click on a title's right border: the column as wide as its widest text (a
+    // title wrapped on up to three lines); one undo step.
+    void fitColumn(int col);
 
     // Checks what the user typed into a cell before it is stored: the text to store, or
     // nullopt and a message to refuse it. A refusal by Enter, Tab or an arrow keeps the
@@ -142,6 +154,8 @@ private:
     void cancelEditor();
     void startEditing(const QString& initial, bool selectAll);
     void afterUndo();
+    // Node rows with child rows carry the expand/collapse box.
+    bool hasExpandBox(int row) const;
     // Sends cellEdited for changed cells, or shows the refusal; false when refused.
     bool edited(const std::optional<std::vector<QPoint>>& cells, const QString& message);
 
