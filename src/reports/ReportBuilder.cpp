@@ -34,8 +34,15 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
-// Drawings are pictured on a canvas of this size, fitted with a margin of 2.
-const QSize CanvasSize(1000, 700);
+// Drawings are measured at 96 pixels an inch and pictured at 200 dots an inch, their
+// text never under 8 pt on the page.
+constexpr double DrawingDpi = 96;
+constexpr double PictureDpi = 200;
+constexpr double LeastTextPoints = 8;
+constexpr int DrawingMargin = 4;
+// The full-size picture of a reduced drawing stays under this many pixels (its
+// resolution lowered as far as 96 dpi for a huge one).
+constexpr double MaxBesidePixels = 40e6;
 // The value chart's picture, fitted to the page's width by the document.
 const QSize ValueChartSize(900, 650);
 
@@ -277,6 +284,8 @@ struct ReportBuilder::Private {
     QList<Step> steps;
     QString error;
     QHash<int, QFuture<GridPicture>> preparedGrids;
+    // Full-size pictures of the reduced drawings, written beside the document with it.
+    QList<std::pair<QString, QByteArray>> besideFiles;
     int nextGridId = 0;
 
     // What could not be read and went in as a note ("Dessin illisible : arbre « … »").
@@ -325,28 +334,100 @@ struct ReportBuilder::Private {
 
     // Pictures a stored drawing at the selection; false with the message on failure.
     // `pictured` tells whether something went in (the picture, or the note of a damaged
-    // drawing).
+    // drawing). The drawing is drawn at the scale that keeps its smallest text at 8 pt or
+    // more: upright when it fits the page so, in a landscape section when it is wider,
+    // and scaled to the landscape page when even that is too small, with a note and its
+    // full-size picture beside the document. `caption` goes under a landscape drawing, on
+    // its page (the tree's name); `captioned` says whether it went there.
     bool insertDrawing(const QString& stored, const QString& fileName, const Part& part,
-                       bool* pictured) {
+                       bool* pictured, const QString& caption = {}, bool* captioned = nullptr) {
         *pictured = false;
-        const std::optional<QList<DiagramControl>> controls = diagramFromText(stored);
+        if (captioned)
+            *captioned = false;
+        std::optional<QList<DiagramControl>> controls = diagramFromText(stored);
         if (!controls) {
             *pictured = true;
             return note(QStringLiteral("Dessin"), part);
+        }
+        // A box never typed in shows its heading only.
+        double smallest = 0;
+        for (DiagramControl& control : *controls) {
+            QStringList lines = control.text.text.split(QLatin1Char('\n'));
+            lines.removeIf([](const QString& line) { return isPlaceholder(line); });
+            control.text.text = lines.join(QLatin1Char('\n'));
+            if (!control.text.text.trimmed().isEmpty())
+                smallest = smallest > 0 ? std::min(smallest, double(std::max(1, control.font.size)))
+                                        : double(std::max(1, control.font.size));
         }
         DiagramModel model;
         model.reset(*controls);
         if (model.blockCount() == 0)
             return true;
-        const double scale = diagram::fitScale(model, CanvasSize, 2);
-        QString error;
-        if (!diagram::savePicture(diagram::renderCentred(model, CanvasSize, scale),
-                                  workFile(fileName), "BMP", &error))
-            return fail(QStringLiteral("L'image %1 ne peut pas être préparée dans le dossier "
-                                       "de travail : %2")
-                            .arg(ofPart(part), error));
+        const QRectF bounds = diagram::contentBounds(model);
+        const double width = bounds.width() + 2 * DrawingMargin;
+        const double height = bounds.height() + 2 * DrawingMargin;
+        // Scales from the drawing's pixels to the page: the least that keeps 8 pt, the
+        // wished one (true size, or larger for text under 8 pt), those that fit.
+        const double least = smallest > 0 ? LeastTextPoints / smallest : 0;
+        const double wished = std::max(1.0, least);
+        const WordTextWidths text = document.textWidths();
+        const double pixelsPerTwip = DrawingDpi / 1440;
+        const double upright = std::min({wished, text.portrait * pixelsPerTwip / width,
+                                         text.landscape * pixelsPerTwip * 0.85 / height});
+        // A landscape page's height less its heading and caption lines.
+        const double turned = std::min(
+            {wished, text.landscape * pixelsPerTwip / width,
+             (text.portrait - (3 + (caption.isEmpty() ? 0 : 1)) * 400) * pixelsPerTwip / height});
+        const bool landscape = upright < least;
+        const bool reduced = landscape && turned < least;
+        const double scale = landscape ? turned : upright;
+
+        auto picture = [&](double pageScale, double dpi) {
+            const double pixels = pageScale * dpi / DrawingDpi;
+            QImage image =
+                diagram::renderTrimmed(model, int(std::lround(DrawingMargin * pixels)), pixels);
+            const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+            image.setDotsPerMeterX(dotsPerMeter);
+            image.setDotsPerMeterY(dotsPerMeter);
+            // Light compression: these are flat drawings, and time matters more.
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (image.isNull() || !image.save(&buffer, "PNG", 80))
+                return QByteArray();
+            return png;
+        };
+        const QByteArray png = picture(scale, PictureDpi);
+        if (png.isEmpty())
+            return fail(QStringLiteral("L'image %1 ne peut pas être produite.").arg(ofPart(part)));
+        if (!writeWorkFile(fileName, png, part))
+            return false;
         *pictured = true;
-        return insertPictureFile(fileName, part);
+        if (!landscape)
+            return insertPictureFile(fileName, part);
+        QStringList captions;
+        if (!caption.isEmpty())
+            captions << caption;
+        if (reduced) {
+            captions << QStringLiteral("Dessin réduit : voir le fichier PNG joint");
+            const double pixels = width * wished * height * wished;
+            const double dpi = std::clamp(
+                PictureDpi * std::sqrt(MaxBesidePixels / (pixels * (PictureDpi / DrawingDpi) *
+                                                          (PictureDpi / DrawingDpi))),
+                DrawingDpi, PictureDpi);
+            const QByteArray full = picture(wished, dpi);
+            if (full.isEmpty())
+                return fail(
+                    QStringLiteral("L'image %1 ne peut pas être produite.").arg(ofPart(part)));
+            const QFileInfo output(request.outputPath);
+            besideFiles.append({output.dir().filePath(output.completeBaseName() + QLatin1Char('_') +
+                                                      QFileInfo(fileName).completeBaseName() +
+                                                      QStringLiteral(".png")),
+                                full});
+        }
+        if (captioned)
+            *captioned = !caption.isEmpty();
+        return document.insertLandscapePicture(workFile(fileName), part.the, captions, &error);
     }
 
     // A drawing bookmark: cleared without graphics, without a block, or (by the rule
@@ -728,15 +809,17 @@ struct ReportBuilder::Private {
                     .arg(trees.size()),
                 [this, tree] {
                     const QString base = QStringLiteral("Arbre_") + threeDigits(tree.key);
+                    // A tree in landscape has its name under it on its page.
+                    bool captioned = false;
                     if (request.withGraphics && !tree.drawing.isEmpty()) {
                         bool pictured = false;
                         if (!insertDrawing(tree.drawing, base + ".bmp", zetan::tree(tree.name),
-                                           &pictured))
+                                           &pictured, tree.name, &captioned))
                             return false;
-                        if (pictured && !document.typeText(LineBreak, &error))
+                        if (pictured && !captioned && !document.typeText(LineBreak, &error))
                             return false;
                     }
-                    return document.typeText(tree.name + LineBreak, &error) &&
+                    return (captioned || document.typeText(tree.name + LineBreak, &error)) &&
                            insertRichText(tree.rtf, base + ".rtf", treeText(tree.name));
                 });
         }
@@ -907,6 +990,7 @@ struct ReportBuilder::Private {
                 request.outputPath, QFileInfo(request.templatePath).absolutePath(), &refused))
             return fail(refused);
         damaged.clear();
+        besideFiles.clear();
         if (!QDir().mkpath(request.workFolder))
             return fail(QStringLiteral("Le dossier de travail %1 ne peut pas être créé.")
                             .arg(request.workFolder));
@@ -955,7 +1039,16 @@ bool ReportBuilder::runStep(int index, QString* error) {
 
 bool ReportBuilder::finish(QString* error) {
     d->document.fillTableOfContents();
-    return d->told(d->document.save(&d->error), error);
+    if (!d->document.save(&d->error))
+        return d->told(false, error);
+    // The full-size pictures of the reduced drawings, which the document's notes point to.
+    for (const auto& [path, png] : std::as_const(d->besideFiles))
+        if (QString problem; !SafeWrite::writeFile(path, png, &problem))
+            return d->told(d->fail(QStringLiteral("Le document est enregistré, mais l'image "
+                                                  "pleine taille %1 ne peut pas être écrite : %2")
+                                       .arg(QDir::toNativeSeparators(path), problem)),
+                           error);
+    return true;
 }
 
 QStringList ReportBuilder::damagedParts() const {

@@ -1,6 +1,9 @@
 // The four reports built from a small but complete study on a real file, with the
 // shipped templates; every document is read back by LibreOffice (as text) and unzipped
 // (pictures). Also the sheet driven through "Editer" with the scripted prompts.
+#include "DiagramModel.h"
+#include "DiagramPainter.h"
+#include "DiagramText.h"
 #include "GridModel.h"
 #include "LibreOffice.h"
 #include "MouseClick.h"
@@ -16,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QUrl>
@@ -134,6 +138,13 @@ Document readBack(const QString& docx, const QString& workDir) {
     unzip.waitForFinished(30000);
     doc.pictures = int(QString::fromUtf8(unzip.readAllStandardOutput()).count("<pic:pic"));
     return doc;
+}
+
+QByteArray zipPart(const QString& docx, const QString& name) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", docx, name});
+    unzip.waitForFinished(30000);
+    return unzip.readAllStandardOutput();
 }
 
 // The pictures stored in the package; none two with the same bytes.
@@ -488,6 +499,112 @@ private slots:
         QVERIFY2(error.startsWith(message), qPrintable(error));
         QCOMPARE(fileDigest(good.outputPath), before);
         QCOMPARE(temporaries(), QStringList());
+    }
+
+    // A process chain of `steps` boxes in a row, its text at `points`; one box never
+    // filled.
+    static QString processChain(int steps, int points) {
+        QList<DiagramControl> controls;
+        for (int i = 0; i < steps; ++i) {
+            DiagramControl box = DiagramControl::block(QRectF(i * 130, 0, 120, 60));
+            box.id = i + 1;
+            box.font.size = points;
+            box.text.text = i == 1 ? QStringLiteral("ÉTAPE 2\nSaisissez votre texte...")
+                                   : QStringLiteral("ÉTAPE %1\nPréparer").arg(i + 1);
+            controls << box;
+        }
+        return diagramToText(controls);
+    }
+
+    // The process drawing's picture in the preliminary report keeps its text at 8 pt or
+    // more: true size upright, in a landscape section of its own (its heading with it) when
+    // wider, or fitted to the landscape page with a note and the full-size picture beside
+    // the document when wider still.
+    void drawingsKeepTheirTextLegible_data() {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("fits the page") << 4 << 10 << false << false;
+        QTest::newRow("small text enlarged") << 3 << 6 << false << false;
+        QTest::newRow("wide: landscape") << 7 << 10 << true << false;
+        QTest::newRow("too wide: reduced") << 20 << 10 << true << true;
+    }
+    void drawingsKeepTheirTextLegible() {
+        QFETCH(int, steps);
+        QFETCH(int, points);
+        QFETCH(bool, landscape);
+        QFETCH(bool, reduced);
+        const QList<QVariantList> stored = queryFile(
+            G_Code::StudyPath, "Select (Select ID_DESSIN From Idee), (Select DI_DESSIN From "
+                               "Diagnostic), (Select PR_DESSIN From Processus)");
+        auto restore = qScopeGuard([&] {
+            exec("Update Idee set ID_DESSIN = ?", {stored[0][0]});
+            exec("Update Diagnostic set DI_DESSIN = ?", {stored[0][1]});
+            exec("Update Processus set PR_DESSIN = ?", {stored[0][2]});
+        });
+        const QString chain = processChain(steps, points);
+        QVERIFY(exec("Update Idee set ID_DESSIN = ''") &&
+                exec("Update Diagnostic set DI_DESSIN = ''") &&
+                exec("Update Processus set PR_DESSIN = ?", {chain}));
+        const QString name = QStringLiteral("Processus%1.docx").arg(steps);
+        const ReportRequest r = request(ReportKind::Objet, name);
+        const QString beside =
+            fixture->folder.filePath(QStringLiteral("Processus%1_Processus.png").arg(steps));
+        QFile::remove(beside);
+        const Document doc = build(r);
+        QVERIFY(!doc.text.isEmpty());
+        QCOMPARE(doc.pictures, 1);
+
+        const QString body = QString::fromUtf8(zipPart(r.outputPath, "word/document.xml"));
+        const QString relations =
+            QString::fromUtf8(zipPart(r.outputPath, "word/_rels/document.xml.rels"));
+        const QRegularExpressionMatch extent =
+            QRegularExpression("<wp:extent cx=\"(\\d+)\"").match(body);
+        const QRegularExpressionMatch embed = QRegularExpression("r:embed=\"(\\w+)\"").match(body);
+        QVERIFY(extent.hasMatch() && embed.hasMatch());
+        const qint64 cx = extent.captured(1).toLongLong();
+        const QRegularExpressionMatch target =
+            QRegularExpression("Id=\"" + embed.captured(1) + "\"[^>]*Target=\"([^\"]+)\"")
+                .match(relations);
+        QVERIFY(target.hasMatch());
+        QImage picture;
+        QVERIFY(picture.loadFromData(zipPart(r.outputPath, "word/" + target.captured(1))));
+        // Drawn at 200 dpi, shown at that resolution.
+        QCOMPARE(qRound(picture.dotsPerMeterX() * 0.0254), 200);
+        QVERIFY(std::abs(qRound64(picture.width() * 914400.0 / 200) - cx) <= 2 * 914400 / 200);
+
+        // The drawing's own width (its boxes and the 4-pixel margin), at 96 pixels an inch.
+        DiagramModel model;
+        model.reset(*diagramFromText(chain));
+        const double natural = diagram::contentBounds(model).width() + 8;
+        const double printed = points * (cx / 914400.0 * 96) / natural;
+        if (reduced)
+            QVERIFY2(printed < 8, qPrintable(QString::number(printed)));
+        else
+            QVERIFY2(printed >= 7.95 && printed <= std::max(8.05, points + 0.05),
+                     qPrintable(QString::number(printed)));
+
+        // Landscape or not; the heading and its introduction go to the drawing's page.
+        QCOMPARE(doc.text.contains("Dessin réduit : voir le fichier PNG joint"), reduced);
+        QCOMPARE(body.contains("w:orient=\"landscape\""), landscape);
+        const qsizetype heading = body.lastIndexOf("Les processus</w:t>"); // not the contents
+        QVERIFY(heading >= 0);
+        QVERIFY(!body.mid(heading, body.indexOf("<pic:pic") - heading).contains("<w:sectPr"));
+        // Boxes never filled show no placeholder.
+        QVERIFY(!doc.text.contains("Saisissez votre texte"));
+
+        // The full-size picture beside the document keeps the text at 8 pt.
+        QCOMPARE(QFile::exists(beside), reduced);
+        if (reduced) {
+            QImage full;
+            QVERIFY(full.load(beside));
+            const double fullPoints =
+                points * (full.width() / (full.dotsPerMeterX() * 0.0254) * 96) / natural;
+            QVERIFY2(fullPoints >= 7.95, qPrintable(QString::number(fullPoints)));
+        }
+        // LibreOffice lays it out.
+        QVERIFY(convertWithLibreOffice({r.outputPath}, "pdf", fixture->folder.path()));
     }
 
     void damagedPartsBecomeNotes() {

@@ -18,6 +18,7 @@
 #include <QTextFragment>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -677,33 +678,15 @@ struct WordDocument::Private {
         pugi::xml_node container = before.parent();
         // Sections divide the body only: a table in a cell keeps its page.
         if (table.landscape && isElement(container, "w:body")) {
-            pugi::xml_node governing = governingSection(after);
-            pugi::xml_document copy;
-            pugi::xml_node turned = copy.append_copy(governing);
-            continuing(turned);
-            const auto [width, height] = pageOf(governing);
-            pugi::xml_node page = turned.child("w:pgSz");
-            if (!page)
-                page = turned.insert_child_before("w:pgSz", turned.child("w:pgMar"));
-            for (const char* name : {"w:w", "w:h", "w:orient"})
-                page.remove_attribute(name);
-            page.append_attribute("w:w") = std::max(width, height);
-            page.append_attribute("w:h") = std::min(width, height);
-            page.append_attribute("w:orient") = "landscape";
-            if (pugi::xml_node previous = landscapeJustBefore(before)) {
-                previous.parent().remove_child(previous);
-            } else {
-                endSection(before, governing);
-                continuing(governing);
-            }
-            pugi::xml_node at = before;
-            if (!table.title.isEmpty()) {
-                at = container.insert_child_after("w:p", at);
-                wordxml::fillTitle(at, table);
-            }
-            pugi::xml_node tbl = container.insert_child_after("w:tbl", at);
-            wordxml::fillTable(tbl, table);
-            endSection(container.insert_child_after("w:p", tbl), turned);
+            inLandscape(before, after, [&](pugi::xml_node at) {
+                if (!table.title.isEmpty()) {
+                    at = container.insert_child_after("w:p", at);
+                    wordxml::fillTitle(at, table);
+                }
+                pugi::xml_node tbl = container.insert_child_after("w:tbl", at);
+                wordxml::fillTable(tbl, table);
+                return tbl;
+            });
             return true;
         }
         pugi::xml_node at = before;
@@ -713,6 +696,53 @@ struct WordDocument::Private {
         }
         wordxml::fillTable(container.insert_child_after("w:tbl", at), table);
         return true;
+    }
+
+    // A heading, or a paragraph kept with the next one (an introduction).
+    static bool keptWithNext(pugi::xml_node paragraph) {
+        return isElement(paragraph, "w:p") &&
+               (paragraph.child("w:pPr").child("w:keepNext") ||
+                QByteArray(paragraph.child("w:pPr").child("w:pStyle").attribute("w:val").value())
+                    .startsWith("Heading")) &&
+               !paragraph.child("w:pPr").child("w:sectPr");
+    }
+
+    // Content put by `fill` (after the node it is given; it returns the last node it put)
+    // in a landscape section of its own, between `before` and `after`, the two halves of
+    // the paragraph the caret was in. Landscape contents met one after the other share
+    // one section; the headings and introductions just above content that starts its
+    // paragraph go with it, so that none is left alone at the foot of the upright page.
+    void inLandscape(pugi::xml_node before, pugi::xml_node after,
+                     const std::function<pugi::xml_node(pugi::xml_node)>& fill) {
+        pugi::xml_node container = before.parent();
+        pugi::xml_node governing = governingSection(after);
+        pugi::xml_document copy;
+        pugi::xml_node turned = copy.append_copy(governing);
+        continuing(turned);
+        const auto [width, height] = pageOf(governing);
+        pugi::xml_node page = turned.child("w:pgSz");
+        if (!page)
+            page = turned.insert_child_before("w:pgSz", turned.child("w:pgMar"));
+        for (const char* name : {"w:w", "w:h", "w:orient"})
+            page.remove_attribute(name);
+        page.append_attribute("w:w") = std::max(width, height);
+        page.append_attribute("w:h") = std::min(width, height);
+        page.append_attribute("w:orient") = "landscape";
+        if (pugi::xml_node previous = landscapeJustBefore(before)) {
+            previous.parent().remove_child(previous);
+        } else {
+            pugi::xml_node firstHeading;
+            if (holdsNothing(before))
+                for (pugi::xml_node n = before.previous_sibling(); keptWithNext(n);
+                     n = n.previous_sibling())
+                    firstHeading = n;
+            // The upright section ends on a paragraph of its own above the headings.
+            pugi::xml_node ending =
+                firstHeading ? container.insert_child_before("w:p", firstHeading) : before;
+            endSection(ending, governing);
+            continuing(governing);
+        }
+        endSection(container.insert_child_after("w:p", fill(before)), turned);
     }
 
     void ensurePngType() {
@@ -732,20 +762,17 @@ struct WordDocument::Private {
             root.append_attribute(prefix) = uri;
     }
 
-    bool addPicture(const PictureGeometry& picture, const QByteArray& png) {
-        pugi::xml_node caretNode = insertionPoint();
-        if (!caretNode)
-            return false;
-        // The picture's own size at its resolution (96 dpi when it states none); the
-        // resolution is stored in dots per metre (3780 is 96 dpi, rounded back).
+    // A picture's size in EMU at its own resolution (96 dpi when it states none; the
+    // resolution is stored in dots per metre, 3780 being 96 dpi rounded), narrowed to
+    // `maxWidth`, then to `maxHeight`, keeping its proportions.
+    static std::pair<qint64, qint64> pictureExtent(const PictureGeometry& picture, qint64 maxWidth,
+                                                   qint64 maxHeight) {
         auto dpi = [](qint64 dotsPerMeter) {
             const qint64 rounded = qRound64(double(dotsPerMeter) * 0.0254);
             return rounded > 0 ? rounded : 96;
         };
         qint64 cx = picture.width * kEmuPerInch / dpi(picture.dotsPerMeterX);
         qint64 cy = picture.height * kEmuPerInch / dpi(picture.dotsPerMeterY);
-        // Narrowed to the text width, then to the text height, keeping proportions.
-        const auto [maxWidth, maxHeight] = textAreaEmu();
         if (cx > maxWidth) {
             cy = qint64(double(cy) * double(maxWidth) / double(cx));
             cx = maxWidth;
@@ -754,9 +781,12 @@ struct WordDocument::Private {
             cx = qint64(double(cx) * double(maxHeight) / double(cy));
             cy = maxHeight;
         }
-        cx = std::max<qint64>(cx, 1);
-        cy = std::max<qint64>(cy, 1);
+        return {std::max<qint64>(cx, 1), std::max<qint64>(cy, 1)};
+    }
 
+    // The picture's part and relationship (those of the same bytes when they were added
+    // already), and the run that shows it at `extent`.
+    pugi::xml_document pictureRun(const QByteArray& png, std::pair<qint64, qint64> extent) {
         const QByteArray hash = QCryptographicHash::hash(png, QCryptographicHash::Sha256);
         QString relId = mediaByContent.value(hash);
         QString media;
@@ -800,14 +830,64 @@ struct WordDocument::Private {
                 "<a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
                 "</a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>"
                 "</w:drawing></w:r>")
-                .arg(cx)
-                .arg(cy)
+                .arg(extent.first)
+                .arg(extent.second)
                 .arg(id)
                 .arg(fileName, relId);
         pugi::xml_document fragment;
         const QByteArray bytes = xml.toUtf8();
         fragment.load_buffer(bytes.constData(), size_t(bytes.size()));
-        caretNode.parent().insert_copy_before(fragment.first_child(), caretNode);
+        return fragment;
+    }
+
+    bool addPicture(const PictureGeometry& picture, const QByteArray& png) {
+        pugi::xml_node caretNode = insertionPoint();
+        if (!caretNode)
+            return false;
+        const auto [maxWidth, maxHeight] = textAreaEmu();
+        const pugi::xml_document run = pictureRun(png, pictureExtent(picture, maxWidth, maxHeight));
+        caretNode.parent().insert_copy_before(run.first_child(), caretNode);
+        return true;
+    }
+
+    // The picture centred in a landscape section of its own, with `captions` under it,
+    // each a paragraph; the caret follows the section.
+    bool addLandscapePicture(const PictureGeometry& picture, const QByteArray& png,
+                             const QStringList& captions) {
+        pugi::xml_node caretNode = insertionPoint();
+        if (!caretNode)
+            return false;
+        pugi::xml_node before = caretNode.parent();
+        if (!isElement(before.parent(), "w:body"))
+            return addPicture(picture, png); // a cell keeps its page
+        breakParagraph(caretNode);
+        pugi::xml_node after = caretNode.parent();
+        const auto [width, height] = textAreaEmu();
+        // Room left under the picture for its captions and the heading kept with it.
+        const qint64 lines = 2 + captions.size();
+        const qint64 lineEmu = 400 * kEmuPerTwip;
+        const pugi::xml_document run = pictureRun(
+            png, pictureExtent(picture, std::max(width, height),
+                               std::max<qint64>(std::min(width, height) - lines * lineEmu,
+                                                std::min(width, height) / 2)));
+        inLandscape(before, after, [&](pugi::xml_node at) {
+            pugi::xml_node container = at.parent();
+            pugi::xml_node paragraph = container.insert_child_after("w:p", at);
+            pugi::xml_node properties = paragraph.append_child("w:pPr");
+            properties.append_child("w:keepNext");
+            properties.append_child("w:jc").append_attribute("w:val") = "center";
+            paragraph.append_copy(run.first_child());
+            for (const QString& caption : captions) {
+                pugi::xml_node line = container.insert_child_after("w:p", paragraph);
+                line.append_child("w:pPr").append_child("w:jc").append_attribute("w:val") =
+                    "center";
+                pugi::xml_node t = line.append_child("w:r").append_child("w:t");
+                t.append_attribute("xml:space") = "preserve";
+                t.text().set(caption.toUtf8().constData());
+                paragraph = line;
+            }
+            return paragraph;
+        });
         return true;
     }
 };
@@ -979,6 +1059,24 @@ bool WordDocument::insertPicture(const QString& picturePath, const QString& what
     if (const QString problem = readPicture(bytes, &geometry, &png); !problem.isEmpty())
         return cannot(problem);
     return d->addPicture(geometry, png);
+}
+
+bool WordDocument::insertLandscapePicture(const QString& picturePath, const QString& what,
+                                          const QStringList& captions, QString* error) {
+    const Private::Reporting reporting(*d, error);
+    if (!d->requireOpen())
+        return false;
+    QFile file(picturePath);
+    PictureGeometry geometry;
+    QByteArray png;
+    const QString problem = !file.open(QIODevice::ReadOnly)
+                                ? QStringLiteral("le fichier de l'image ne peut pas être lu")
+                                : readPicture(file.readAll(), &geometry, &png);
+    if (!problem.isEmpty())
+        return d->fail(
+            QStringLiteral("Impossible d'insérer %1 dans le document : %2.")
+                .arg(what.isEmpty() ? QFileInfo(picturePath).fileName() : what, problem));
+    return d->addLandscapePicture(geometry, png, captions);
 }
 
 bool WordDocument::insertImage(const QImage& picture, QString* error) {

@@ -46,6 +46,12 @@ public:
     // converted. `what` names the picture in the failure message ("la grille « … »").
     bool insertPicture(const QString& picturePath, const QString& what = {},
                        QString* error = nullptr);
+    // A picture too wide for the upright page, in a landscape section of its own (shared
+    // with landscape content just before it), centred, with `captions` under it, one
+    // paragraph each; the headings just above it go to its page. The selection follows
+    // the section.
+    bool insertLandscapePicture(const QString& picturePath, const QString& what,
+                                const QStringList& captions, QString* error = nullptr);
     // Not an overload of insertPicture: QImage converts from a path, so a call with a path
     // and an error but no `what` would load the path as an image.
     bool insertImage(const QImage& picture, QString* error = nullptr);
