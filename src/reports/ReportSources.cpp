@@ -1,5 +1,8 @@
 #include "ReportSources.h"
 
+#include "ArbreDessin.h"
+#include "DiagramDocument.h"
+
 namespace zetan::ReportSources {
 
 namespace {
@@ -46,7 +49,21 @@ QList<Family> families() {
 }
 
 QList<Tree> trees() {
-    return StudyQueries::trees();
+    QList<Tree> list = StudyQueries::trees();
+    // A tree not reopened since its functions changed shows them as they are now, as its
+    // sheet would: present wordings and codes, deleted functions struck through.
+    QList<ArbreDessin::Fonction> functions;
+    for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
+        functions.append({f.key, f.number, f.name});
+    for (Tree& tree : list) {
+        DiagramDocument drawing;
+        if (!drawing.loadText(tree.drawing))
+            continue; // the report says a damaged drawing itself
+        const QList<DiagramControl> values = ArbreDessin::miseAJour(drawing.model(), functions);
+        if (!values.isEmpty() && drawing.change(values, QString()))
+            tree.drawing = drawing.saveText();
+    }
+    return list;
 }
 
 QList<StoredGrid> characterisationGrids() {

@@ -6,6 +6,7 @@
 #include "GridModel.h"
 #include "LibreOffice.h"
 #include "ReportSheet.h"
+#include "ReportSources.h"
 #include "ScriptedPrompts.h"
 #include "SheetFixture.h"
 #include "StudyFixtures.h"
@@ -80,6 +81,25 @@ private slots:
         QCOMPARE(run.code, 0);
         QVERIFY(run.err.contains("TAF : « Fonctions-coûts du distributeur »"));
         QVERIFY(!run.err.contains("Caractérisation :"));
+    }
+
+    // A tree not reopened since a function was renamed shows the new wording in the
+    // documents, with its blocks where they were.
+    void treesShowTheFunctionsAsTheyAre() {
+        SheetFixture fixture;
+        const QString study = fixture.folder.filePath("Exemple.abs");
+        QVERIFY(QFile::copy(Sample, study));
+        QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
+        changeFunctions(study);
+        QString error;
+        QVERIFY2(openStudy(study, &error), qPrintable(error));
+        const QString stored = queryFile(study, "Select AR_DESSIN From Arbre")[0][0].toString();
+        QVERIFY(stored.contains("Délivrer une boisson chaude"));
+        const QList<ReportSources::Tree> trees = ReportSources::trees();
+        QCOMPARE(trees.size(), 1);
+        QVERIFY(trees[0].drawing.contains("Servir une boisson chaude"));
+        QVERIFY(!trees[0].drawing.contains("Délivrer une boisson chaude"));
+        dmdDatas().closeStudy();
     }
 
     void sheetOffersToUpdateTheGrids_data() {
