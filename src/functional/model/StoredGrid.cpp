@@ -196,6 +196,11 @@ QByteArray StoredGrid::checksum(const GridModel& grid) {
     return QCryptographicHash::hash(grid.save(), QCryptographicHash::Sha256);
 }
 
+void StoredGrid::markStored(GridModel& grid) {
+    baseline = checksum(grid);
+    grid.setClean();
+}
+
 bool StoredGrid::changed(const GridModel& grid) const {
     return baseline.isEmpty() || checksum(grid) != baseline;
 }

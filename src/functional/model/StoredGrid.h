@@ -72,7 +72,8 @@ public:
     // The grid is the user's to save whatever it holds (rebuilt on request, recovered).
     void markChanged() { baseline.clear(); }
     // The grid is as stored (after a load the caller finished, or a save).
-    void markStored(const GridModel& grid) { baseline = checksum(grid); }
+    // The grid's undo stack is marked clean there too.
+    void markStored(GridModel& grid);
 
     // Writes the grid, all groups expanded, into the row and posts it with the counter.
     bool save(GridModel& grid, QString* error);
