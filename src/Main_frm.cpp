@@ -54,6 +54,17 @@ constexpr int kVersionPanelWidth = 250;
 constexpr int kSmallestSide = 300;
 const QString kNoStudyText = QStringLiteral("Veuillez ouvrir ou créer une étude");
 const QString kComments = QStringLiteral("Analyse de la valeur");
+
+// The logo is drawn when the summary is first seen: a study opens on its state sheet,
+// and the start should not wait for a picture under it.
+class LogoLabel : public QLabel {
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (pixmap().isNull())
+            setPixmap(zetanLogo(520));
+        QLabel::showEvent(event);
+    }
+};
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
@@ -226,9 +237,8 @@ QWidget* TfrmMain::createSummaryTab() {
     page->setObjectName(QStringLiteral("tsSommaire"));
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(2);
-    auto* logo = new QLabel;
+    auto* logo = new LogoLabel;
     logo->setObjectName(QStringLiteral("imgLogo"));
-    logo->setPixmap(zetanLogo(520));
     logo->setAlignment(Qt::AlignCenter);
     logo->setAccessibleName(G_Code::AppName);
     layout->addWidget(logo);

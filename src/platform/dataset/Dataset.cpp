@@ -17,6 +17,15 @@ QString quoted(const QString& identifier) {
     escaped.replace('"', "\"\"");
     return '"' + escaped + '"';
 }
+
+// The mark of a deferred column not read yet.
+struct NotRead {
+    bool operator==(const NotRead&) const { return true; }
+};
+
+bool isNotRead(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<NotRead>();
+}
 } // namespace
 
 Dataset::Dataset(QObject* parent) : QObject(parent) {}
@@ -76,6 +85,64 @@ QVariant Dataset::masterValue() const {
     return masterSet->value(masterField);
 }
 
+bool Dataset::readColumns(const QSqlDatabase& db) {
+    QSqlQuery info(db);
+    info.setForwardOnly(true);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+        return false;
+    QStringList names;
+    QStringList types;
+    while (info.next()) {
+        names << info.value(1).toString();
+        types << info.value(2).toString().toUpper();
+    }
+    if (names.isEmpty())
+        return false;
+    columns = names;
+    affinities.clear();
+    for (const QString& type : types)
+        affinities << affinityOf(type);
+    // A value stored after a picture is reached through the picture's pages: those
+    // columns wait too. Order and master columns are compared in memory: always read.
+    deferred = QVector<bool>(columns.size(), false);
+    bool afterPicture = false;
+    for (int c = 0; c < columns.size(); ++c) {
+        afterPicture = afterPicture || (affinities[c] == Affinity::Blob &&
+                                        types[c].contains(QLatin1String("BLOB")));
+        deferred[c] = afterPicture && !order.contains(columns[c], Qt::CaseInsensitive) &&
+                      columns[c].compare(detailField, Qt::CaseInsensitive) != 0;
+    }
+    return true;
+}
+
+void Dataset::readDeferred(int index) const {
+    if (index < 0 || index >= rows.size() || !deferred.contains(true))
+        return;
+    QVector<QVariant>& row = rows[index];
+    QList<int> which;
+    for (int c = 0; c < row.size() && c < deferred.size(); ++c)
+        if (isNotRead(row[c]))
+            which << c;
+    if (which.isEmpty())
+        return;
+    QVector<QVariant> read = row;
+    for (int c : which)
+        read[c] = QVariant(); // a row gone from the file reads as empty
+    // A failed read is reported; the marks stay for the next ask.
+    if (const_cast<Dataset*>(this)->readBack(rowIds[index], which, read))
+        row = read;
+}
+
+const QVariant& Dataset::cell(int index, int c) const {
+    if (isNotRead(rows[index][c]))
+        readDeferred(index);
+    if (isNotRead(rows[index][c])) {
+        static const QVariant none;
+        return none;
+    }
+    return rows[index][c];
+}
+
 void Dataset::readAffinities(const QSqlDatabase& db) {
     affinities.clear();
     QSqlQuery info(db);
@@ -89,20 +156,22 @@ void Dataset::readAffinities(const QSqlDatabase& db) {
         const auto type = declared.constFind(c.toUpper());
         if (type == declared.constEnd())
             return;
-        // SQLite's own rules, in its order.
-        const QString& t = *type;
-        if (t.contains("INT"))
-            found << Affinity::Integer;
-        else if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
-            found << Affinity::Text;
-        else if (t.isEmpty() || t.contains("BLOB"))
-            found << Affinity::Blob;
-        else if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB"))
-            found << Affinity::Real;
-        else
-            found << Affinity::Numeric;
+        found << affinityOf(*type);
     }
     affinities = found;
+}
+
+// SQLite's own rules, in its order (the type in capitals).
+Dataset::Affinity Dataset::affinityOf(const QString& t) {
+    if (t.contains("INT"))
+        return Affinity::Integer;
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT"))
+        return Affinity::Text;
+    if (t.isEmpty() || t.contains("BLOB"))
+        return Affinity::Blob;
+    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB"))
+        return Affinity::Real;
+    return Affinity::Numeric;
 }
 
 bool Dataset::storedForm(int c, const QVariant& v, QVariant* stored) const {
@@ -249,7 +318,18 @@ bool Dataset::load(qint64 keepRowId) {
         return fail(
             QStringLiteral("La base de données de la table %1 n'est pas ouverte.").arg(table));
 
-    QString sql = QStringLiteral("SELECT rowid, * FROM %1").arg(quoted(table));
+    // The pictures stay in the file until a row's value is asked for.
+    QStringList selected;
+    if (readColumns(db)) {
+        for (int c = 0; c < columns.size(); ++c)
+            if (!deferred[c])
+                selected << quoted(columns[c]);
+    } else {
+        deferred.clear();
+    }
+    const bool allColumns = selected.isEmpty() || !deferred.contains(true);
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2")
+                      .arg(allColumns ? QStringLiteral("*") : selected.join(", "), quoted(table));
     const bool filtered = masterSet != nullptr;
     if (filtered)
         sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(detailField));
@@ -270,20 +350,24 @@ bool Dataset::load(qint64 keepRowId) {
     if (!execute(query))
         return false;
 
-    const QSqlRecord record = query.record();
-    QStringList names;
-    for (int i = 1; i < record.count(); ++i)
-        names << record.fieldName(i);
-    if (names != columns || affinities.size() != names.size()) {
-        columns = names;
-        readAffinities(db);
+    if (allColumns) {
+        deferred.clear();
+        const QSqlRecord record = query.record();
+        QStringList names;
+        for (int i = 1; i < record.count(); ++i)
+            names << record.fieldName(i);
+        if (names != columns || affinities.size() != names.size()) {
+            columns = names;
+            readAffinities(db);
+        }
     }
     rows.clear();
     rowIds.clear();
+    const QVariant notRead = QVariant::fromValue(NotRead{});
     while (query.next()) {
         QVector<QVariant> row(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            row[i] = query.value(i + 1);
+        for (int i = 0, at = 1; i < columns.size(); ++i)
+            row[i] = allColumns || !deferred[i] ? query.value(at++) : notRead;
         rowIds << query.value(0).toLongLong();
         rows << row;
     }
@@ -417,6 +501,7 @@ bool Dataset::edit(QObject* owner) {
     }
     if (rows.isEmpty())
         return append(owner); // editing an empty table starts a new row
+    readDeferred(current);
     buffer = rows[current];
     modified = QVector<bool>(columns.size(), false);
     startTracking(owner);
@@ -686,7 +771,7 @@ QVariant Dataset::value(const QString& field) const {
     if (isEditing()) {
         const int c = columnIndex(field);
         if (c >= 0)
-            return buffer[c];
+            return isNotRead(buffer[c]) ? QVariant() : buffer[c];
     }
     return valueAt(current, field);
 }
@@ -717,11 +802,11 @@ QVariant Dataset::valueAt(int index, const QString& field) const {
     if (isEditing() && index == current) {
         const int c = columnIndex(field);
         if (c >= 0)
-            return buffer[c];
+            return isNotRead(buffer[c]) ? QVariant() : buffer[c];
     }
     const int c = columnIndex(field);
     if (c >= 0)
-        return rows[index][c];
+        return cell(index, c);
     for (const auto& [name, l] : lookups) {
         if (name.compare(field, Qt::CaseInsensitive) == 0) {
             if (!l.source)
@@ -761,7 +846,7 @@ QVariant Dataset::lookup(const QString& keyField, const QVariant& key,
     if (k < 0)
         return {};
     for (int i = 0; i < recordCount(); ++i) {
-        const QVariant& candidate = rows[i][k];
+        const QVariant& candidate = cell(i, k);
         if (!candidate.isNull() && candidate.toString() == key.toString())
             return valueAt(i, resultField);
     }

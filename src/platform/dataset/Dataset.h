@@ -18,7 +18,8 @@ namespace zetan {
 // A table cursor over one SQLite table: a current row, the states browse / edit /
 // insert, post and cancel, master-detail links and lookup fields. Rows are read into
 // memory on open and refresh (study tables are small) and identified by their rowid,
-// so that tables without a key (one-row tables) work the same way.
+// so that tables without a key (one-row tables) work the same way. BLOB columns (chart
+// pictures of a megabyte) are read the first time a row's value is asked for.
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -148,6 +149,14 @@ private:
 
     bool load(qint64 keepRowId);
     void readAffinities(const QSqlDatabase& db);
+    static Affinity affinityOf(const QString& declaredType);
+    // The table's columns, their affinities and which are read on first use, from the
+    // declared types; false when the table cannot tell.
+    bool readColumns(const QSqlDatabase& db);
+    // The value of column `c` in row `index`, read from the file first when deferred.
+    const QVariant& cell(int index, int c) const;
+    // Reads the deferred columns of that row (before it is copied for editing).
+    void readDeferred(int index) const;
     // The value SQLite gives back for `v` stored in column `c`; false when only reading it
     // back tells (a text in a numeric column, a date...).
     bool storedForm(int c, const QVariant& v, QVariant* stored) const;
@@ -181,9 +190,11 @@ private:
     QString detailField;
     QList<QPair<QString, Lookup>> lookups;
 
-    QStringList columns;           // table columns, without rowid
-    QVector<Affinity> affinities;  // of each column; empty when unknown
-    QList<QVector<QVariant>> rows; // cached rows in order
+    QStringList columns;          // table columns, without rowid
+    QVector<Affinity> affinities; // of each column; empty when unknown
+    // Cached rows in order; a deferred column holds a mark until it is first read.
+    mutable QList<QVector<QVariant>> rows;
+    QVector<bool> deferred;        // columns left out of the row reads (pictures)
     QList<qint64> rowIds;          // rowid of each cached row
     QVector<QVariant> buffer;      // edit / insert buffer
     QVector<bool> modified;        // fields set in the buffer

@@ -157,6 +157,72 @@ private slots:
         QCOMPARE(column(criteria, "CR_NOM"), QStringList{"b"});
         QCOMPARE(criteria.currentIndex(), 0);
     }
+
+    // Pictures, and what is stored after them, are read when first asked for: every
+    // row still reads as the file holds it, before and after an edit of another column,
+    // and as a master key, a lookup key or an order column.
+    void picturesReadWhenAskedFor() {
+        exec("CREATE TABLE Taf (TA_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, "
+             "TA_NOM VARCHAR(50), TA_HISTO BLOB, TA_RANG INTEGER, TA_SOURCE TEXT)");
+        const QByteArray big(300000, 'x'); // spans many pages
+        QSqlQuery add(QSqlDatabase::database(connection));
+        add.prepare("INSERT INTO Taf (TA_NOM, TA_HISTO, TA_RANG, TA_SOURCE) VALUES (?, ?, ?, ?)");
+        const QList<QVariantList> rows = {{"b", big, 2, "src b"},
+                                          {"a", QByteArray("\x00\x01", 2), 1, QVariant()},
+                                          {"c", QVariant(), 10, "src c"}};
+        for (const QVariantList& row : rows) {
+            for (const QVariant& v : row)
+                add.addBindValue(v);
+            QVERIFY(add.exec());
+        }
+        Dataset taf;
+        taf.setConnectionName(connection);
+        taf.setTableName("Taf");
+        taf.setOrderColumns({"TA_RANG"}); // stored after the picture
+        QVERIFY(taf.open());
+        QCOMPARE(column(taf, "TA_NOM"), (QStringList{"a", "b", "c"}));
+        for (int i = 0; i < taf.recordCount(); ++i) {
+            QVERIFY(taf.moveTo(i));
+            QCOMPARE(cached(taf), stored("Taf", taf.currentRowId()));
+        }
+        QCOMPARE(taf.valueAt(1, "TA_HISTO").toByteArray(), big);
+
+        // An edit of the name keeps the picture and what follows it.
+        QVERIFY(taf.moveTo(1));
+        QVERIFY(taf.setValue("TA_NOM", "bb"));
+        QCOMPARE(taf.value("TA_SOURCE").toString(), QString("src b"));
+        QVERIFY(taf.post());
+        QCOMPARE(cached(taf), stored("Taf", taf.currentRowId()));
+        QCOMPARE(taf.value("TA_HISTO").toByteArray(), big);
+
+        // Keys stored after a picture, for a detail and a lookup.
+        exec("CREATE TABLE Cout (CO_TAF VARCHAR(20), CO_VALEUR INTEGER)");
+        exec("INSERT INTO Cout VALUES ('src c', 5), ('src b', 7), ('src c', 9)");
+        Dataset fresh, costs, named;
+        for (Dataset* ds : {&fresh, &costs, &named})
+            ds->setConnectionName(connection);
+        fresh.setTableName("Taf");
+        costs.setTableName("Cout");
+        costs.setMaster(&fresh, "TA_SOURCE", "CO_TAF");
+        named.setTableName("Cout");
+        named.addLookupField("NOM", &fresh, "CO_TAF", "TA_SOURCE", "TA_NOM");
+        QVERIFY(fresh.open() && costs.open() && named.open());
+        QVERIFY(fresh.locate("TA_SOURCE", "src c"));
+        QCOMPARE(column(costs, "CO_VALEUR"), (QStringList{"5", "9"}));
+        QCOMPARE(column(named, "NOM"), (QStringList{"c", "bb", "c"}));
+
+        // A row gone from the file before its picture was read gives empty values.
+        Dataset late;
+        late.setConnectionName(connection);
+        late.setTableName("Taf");
+        QVERIFY(late.open());
+        QSignalSpy failed(&late, &Dataset::failed);
+        exec("DELETE FROM Taf WHERE TA_NOM = 'c'");
+        QVERIFY(late.locate("TA_NOM", "c"));
+        QVERIFY(late.value("TA_HISTO").isNull());
+        QVERIFY(late.value("TA_SOURCE").isNull());
+        QCOMPARE(failed.count(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatasetPost)
