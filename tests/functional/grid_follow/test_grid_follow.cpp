@@ -10,6 +10,8 @@
 #include "GridSource.h"
 #include "GridUpdate.h"
 #include "SheetFixture.h"
+#include "StoredGrid.h"
+#include "StudyFixtures.h"
 #include "StudyLifecycle.h"
 #include "StudyQueries.h"
 #include "TafGrille.h"
@@ -185,6 +187,41 @@ private slots:
                 QVERIFY2(!grid.hasError(col, row), qPrintable(cellName(col, row)));
                 QVERIFY2(!grid.text(col, row).contains("#REF!"), qPrintable(cellName(col, row)));
             }
+    }
+
+    // A grid stored before records were kept: opening it matches it once and stores the
+    // record at once, the grid itself unchanged and not to be saved; the next opening reads
+    // the record, so a rename since shows as a rename.
+    void oldGridMatchedOnceThenStored() {
+        const QString study = G_Code::StudyPath;
+        const auto stored = [&](const char* field) {
+            return queryFile(study,
+                             QStringLiteral("Select %1 From Caracterisation").arg(field))[0][0];
+        };
+        QVERIFY(stored("CA_SOURCE").toString().isEmpty());
+        const QByteArray bytes = stored("CA_TABLEAU").toByteArray();
+        Dataset& table = dmdDatas().tblCaracterisation;
+        QVERIFY(table.isActive() && !table.isEmpty());
+        {
+            StoredGrid grid(table, "CA_TABLEAU", "CA_NB_FONCTION");
+            grid.setSource("CA_SOURCE", Kind::Characterisation);
+            GridModel model;
+            QString error;
+            QVERIFY2(grid.open(model, Caracterisation::Variant::Characterisation, &error),
+                     qPrintable(error));
+            QVERIFY(!table.isEditing());
+            QVERIFY(!grid.changed(model));
+            QVERIFY(grid.difference().isEmpty());
+        }
+        QVERIFY(stored("CA_SOURCE").toString().contains("F3 : Délivrer une boisson chaude"));
+        QCOMPARE(stored("CA_TABLEAU").toByteArray(), bytes);
+
+        change("rename");
+        StoredGrid grid(table, "CA_TABLEAU", "CA_NB_FONCTION");
+        grid.setSource("CA_SOURCE", Kind::Characterisation);
+        GridModel model;
+        QVERIFY(grid.open(model, Caracterisation::Variant::Characterisation, nullptr));
+        QCOMPARE(grid.difference().summary(), QString("F3 renommée"));
     }
 
     // New function columns count in the row weights and get their totals; a new cost
