@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,8 @@ struct SettingsValues {
     bool missionText = true;      // Planning / Texte mission
     QString exportFolder;         // Fiches projet / Dossier
     QStringList recentStudies;    // Études récentes / Étude1 to Étude8, newest first
+    // Séparateurs / <sheet>/<splitter>: the sizes the user gave a sheet's splitter ("260;420").
+    QMap<QString, QString> splitters;
 };
 
 // Global values of the running program.

@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zetan {
 
 namespace {
@@ -103,6 +105,7 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
         button->setDefaultAction(action);
         button->setObjectName("btn" + action->objectName().mid(3));
         button->setAccessibleName(action->text());
+        button->setProperty("groupTitle", title);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
         button->setIconSize(QSize(22, 22));
@@ -116,6 +119,19 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
     // Before the final stretch.
     column->insertWidget(column->count() - 1, header);
     column->insertWidget(column->count() - 1, group);
+
+    // Two buttons of one caption in different groups ("Sous-ensembles") are told apart by
+    // a screen reader through their group's name.
+    const QList<QToolButton*> all = buttons();
+    for (QToolButton* button : all) {
+        const QString caption = button->defaultAction()->text();
+        const bool shared = std::any_of(all.cbegin(), all.cend(), [&](QToolButton* other) {
+            return other != button && other->defaultAction()->text() == caption;
+        });
+        button->setAccessibleName(shared ? QStringLiteral("%1 (%2)").arg(
+                                               caption, button->property("groupTitle").toString())
+                                         : caption);
+    }
 }
 
 QToolButton* ButtonBar::groupHeader(const QString& title) const {

@@ -4,6 +4,7 @@
 #include "FailureScope.h"
 #include "G_Code.h"
 #include "Prompts.h"
+#include "SheetButtons.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -37,6 +38,29 @@ void setSheetHost(SheetHost* host) {
 Sheet::Sheet(QWidget* parent) : QWidget(parent) {
     // Changes typed in the sheet's widgets are the sheet's: its "Annuler" drops those only.
     Dataset::markOwner(this);
+}
+
+void Sheet::askBeforeCancelling() {
+    SheetButtons::setCancelGuard([](QWidget* owner) {
+        for (QWidget* w = owner; w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<Sheet*>(w))
+                return sheet->confirmDropChanges();
+        return true;
+    });
+}
+
+QString Sheet::unsavedChangesQuestion(const QString& sheetName) {
+    return QStringLiteral("Enregistrer les modifications de « %1 » ?").arg(sheetName);
+}
+
+bool Sheet::confirmDropChanges() {
+    if (closing || !hasUnsavedChanges())
+        return true;
+    const std::optional<bool> answer =
+        prompts().questionWithCancel(unsavedChangesQuestion(windowTitle()));
+    if (!answer)
+        return false;
+    return !*answer || save();
 }
 
 void Sheet::closeSheet() {

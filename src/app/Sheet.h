@@ -50,6 +50,15 @@ public:
     // "Valider" (and the lists' "Fermer"): save(), then closeSheet() once all was stored;
     // on a failure the sheet stays open with its message.
     void validate();
+    // Asked before "Annuler" drops unsaved changes, as on quitting: "Oui" stores them
+    // first, "Non" lets them go, "Annuler" (or a failed save) keeps the sheet as it is.
+    // True when the cancel may go on.
+    bool confirmDropChanges();
+    // Makes every sheet's "Annuler" button ask confirmDropChanges() first; the workspace
+    // installs it for the running program.
+    static void askBeforeCancelling();
+    // The question on quitting or cancelling a sheet with unsaved changes.
+    static QString unsavedChangesQuestion(const QString& sheetName);
 
     // The unsaved state a crash would lose, in the sheet's own text (empty: nothing to
     // keep). The workspace copies it aside every few minutes, never into the study.

@@ -3,15 +3,45 @@
 #include "G_Code.h"
 #include "Prompts.h"
 
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <optional>
 
 namespace zetan {
 
+namespace {
+// A sheet's splitters come back where the user left them, in the settings file, under
+// "<sheet>/<splitter name>" (its rank among the sheet's splitters when it has no name).
+void keepSplitterPositions(QWidget* sheet, const QString& sheetName) {
+    const QList<QSplitter*> splitters = sheet->findChildren<QSplitter*>();
+    for (int i = 0; i < splitters.size(); ++i) {
+        QSplitter* splitter = splitters[i];
+        const QString name =
+            splitter->objectName().isEmpty() ? QString::number(i) : splitter->objectName();
+        const QString key = sheetName + '/' + name;
+        const QStringList stored = G_Code::Settings.splitters.value(key).split(';');
+        QList<int> sizes;
+        for (const QString& size : stored)
+            if (bool ok = false; size.toInt(&ok) >= 0 && ok)
+                sizes.append(size.toInt());
+        // Sizes kept for another layout of the sheet are left aside.
+        if (sizes.size() == splitter->count() && sizes.size() > 1)
+            splitter->setSizes(sizes);
+        QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, key] {
+            QStringList sizes;
+            for (int size : splitter->sizes())
+                sizes.append(QString::number(size));
+            G_Code::Settings.splitters.insert(key, sizes.join(';'));
+        });
+    }
+}
+} // namespace
+
 Workspace::Workspace(QTabWidget* tabs, QObject* parent) : QObject(parent), tabControl(tabs) {
     setSheetHost(this);
     G_Code::setActiveSheetCloser([this] { closeActiveSheet(); });
+    Sheet::askBeforeCancelling();
 }
 
 Workspace::~Workspace() {
@@ -78,6 +108,7 @@ QWidget* Workspace::openSheet(const SheetRequest& request) {
     layout->addWidget(sheet);
     sheet->setVisible(true);
     page->setObjectName("ts" + sheet->objectName());
+    keepSplitterPositions(sheet, request.name);
     tabControl->setTabText(index, sheet->windowTitle());
     tabControl->setTabToolTip(index, sheet->windowTitle());
     sheets.insert(request.name, sheet);
@@ -118,8 +149,8 @@ bool Workspace::settleUnsavedChanges() {
         tabControl->setCurrentIndex(i);
         const QString name =
             sheet->windowTitle().isEmpty() ? tabControl->tabText(i) : sheet->windowTitle();
-        const std::optional<bool> answer = prompts().questionWithCancel(
-            QStringLiteral("Enregistrer les modifications de « %1 » ?").arg(name));
+        const std::optional<bool> answer =
+            prompts().questionWithCancel(Sheet::unsavedChangesQuestion(name));
         if (!answer)
             return false;
         if (*answer && !sheet->save())

@@ -59,8 +59,11 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
 
     auto* layout = new QVBoxLayout(this);
     auto* verticale = new QSplitter(Qt::Vertical, this);
+    verticale->setObjectName(QStringLiteral("splDessin"));
+    verticale->setChildrenCollapsible(false);
     layout->addWidget(verticale, 1);
     auto* haut = new QSplitter(Qt::Horizontal, verticale);
+    haut->setObjectName(QStringLiteral("splListe"));
 
     // Left: the functions.
     auto* gauche = new QWidget(haut);
@@ -76,7 +79,9 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
          {QStringLiteral("FE_MILIEUX"), QStringLiteral("Milieux extérieurs")}});
     dbgFonction->setWordWrap(true);
     dbgFonction->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dbgFonction->verticalHeader()->setDefaultSectionSize(40);
+    // Two lines of wording per row.
+    dbgFonction->verticalHeader()->setDefaultSectionSize(
+        2 * dbgFonction->fontMetrics().lineSpacing() + 6);
     dbgFonction->horizontalHeader()->setStretchLastSection(true);
     dbgFonction->setColumnWidth(1, 320);
     colonne->addWidget(dbgFonction, 1);
@@ -127,9 +132,15 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
                               QStringLiteral("Dispose les milieux extérieurs autour de l'objet"));
     connect(actDisposer, &QAction::triggered, this, [this] { spreadAround(); });
     actImprimer = barreDessin->printAction();
-    verticale->setStretchFactor(0, 2);
-    verticale->setStretchFactor(1, 3);
-    verticale->setSizes({260, 420});
+    // The list shows eight functions at least; the drawing takes the rest.
+    verticale->setStretchFactor(0, 0);
+    verticale->setStretchFactor(1, 1);
+    const int liste =
+        gauche->layout()->contentsMargins().top() + colonne->itemAt(0)->sizeHint().height() +
+        dbgFonction->horizontalHeader()->sizeHint().height() +
+        8 * dbgFonction->verticalHeader()->defaultSectionSize() + 2 * dbgFonction->frameWidth() +
+        navFonction->sizeHint().height() + 2 * colonne->spacing();
+    verticale->setSizes({liste, 600});
 
     // The drawing's pop-up menu also spreads the elements.
     mnuDessin = panDessin->menu();

@@ -126,6 +126,9 @@ void TfrmTriCroise::buildWindow() {
     grdCalcul->setObjectName(QStringLiteral("grdCalcul"));
     grdCalcul->setAccessibleName(QStringLiteral("Grille de calcul des poids"));
     grdCalcul->setModel(mdlCalcul);
+    // The wordings take the room the numbers leave, so that "% corrigé" always shows.
+    grdCalcul->setStretchColumn(TriCroise::ColName, 60);
+    grdCalcul->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridToolbar* resultBar = gridToolbar(grdCalcul, QStringLiteral("Tri croisé (calcul).png"));
     right->addWidget(resultBar);
     chkManuel = new QCheckBox(QStringLiteral("Manuel"), this);
@@ -312,6 +315,11 @@ void TfrmTriCroise::fitNameColumn() {
     }
     if (mdlCalcul->columnWidth(TriCroise::ColName) != width)
         mdlCalcul->setColumnWidth(TriCroise::ColName, width);
+    // Every result row shows, the totals included; the chart takes the rest.
+    int height = 2 * grdCalcul->frameWidth();
+    for (int row = 0; row < mdlCalcul->rowCount(); ++row)
+        height += mdlCalcul->rowHeight(row);
+    grdCalcul->setMinimumHeight(height);
 }
 
 bool TfrmTriCroise::eventFilter(QObject* watched, QEvent* event) {

@@ -90,7 +90,8 @@ private:
     // when that file cannot be written.
     QByteArray chartPictureBytes() const;
     QImage chartPicture() const;
-    // The "Nom" column as wide as its longest wording.
+    // The "Nom" column as wide as its longest wording in the pictures and the stored grid;
+    // on screen it takes the room the numbers leave.
     void fitNameColumn();
     // Many cell changes (a rebuild, a structure command) give one check.
     void scheduleCoherence();

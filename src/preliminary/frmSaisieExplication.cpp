@@ -62,9 +62,14 @@ TfrmSaisieExplication::TfrmSaisieExplication(QWidget* parent) : Sheet(parent) {
         edit->setObjectName(QStringLiteral("edt") + QString::fromLatin1(o.colonne));
         edit->setAccessibleName(titre);
         bindRichTextEdit(edit, &d.tblExplication, QString::fromLatin1(o.colonne));
-        pgcTextes->addTab(edit, titre);
+        const int index = pgcTextes->addTab(edit, titre);
+        pgcTextes->setTabToolTip(index, titre);
         editeurs << edit;
     }
+    // The seven tabs show side by side in the window's first size, their long titles cut
+    // with "…" (whole in their tool tips), rather than the last behind scroll arrows.
+    pgcTextes->setElideMode(Qt::ElideRight);
+    pgcTextes->setUsesScrollButtons(false);
     pgcTextes->setCurrentIndex(0);
     formatTexte->setEditor(activeEditor());
     connect(pgcTextes, &QTabWidget::currentChanged, this,

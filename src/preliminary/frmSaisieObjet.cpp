@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
+#include <QTextEdit>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -50,6 +52,18 @@ TfrmSaisieObjet::TfrmSaisieObjet(QWidget* parent) : PreliminarySheet(description
     bindLineEdit(edtObjet, &objet, obTexte);
     methodPanel()->addWidget(libelle);
     methodPanel()->addWidget(edtObjet);
+
+    // The name takes room under the method: the panel grows so that the method still shows
+    // a title and a few lines, and the drawing keeps the rest.
+    if (auto* texte = findChild<QTextEdit*>(QStringLiteral("edtExplication"))) {
+        const int lignes = 7 * texte->fontMetrics().lineSpacing() + 2 * texte->frameWidth() +
+                           int(2 * texte->document()->documentMargin());
+        texte->setMinimumHeight(lignes);
+        if (auto* panneaux = findChild<QSplitter*>(QStringLiteral("splDessin"))) {
+            const int methode = panneaux->widget(1)->minimumSizeHint().height();
+            panneaux->setSizes({4 * methode, methode});
+        }
+    }
 }
 
 bool TfrmSaisieObjet::hasUnsavedChanges() const {

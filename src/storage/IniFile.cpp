@@ -86,6 +86,14 @@ const IniFile::Section* IniFile::find(const QString& section) const {
     return nullptr;
 }
 
+QStringList IniFile::keys(const QString& section) const {
+    QStringList names;
+    if (const Section* s = find(section))
+        for (const auto& entry : s->entries)
+            names.append(entry.first);
+    return names;
+}
+
 bool IniFile::contains(const QString& section, const QString& key) const {
     const Section* s = find(section);
     if (!s)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace zetan {
 
@@ -19,6 +20,8 @@ public:
     bool contains(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key, const QString& fallback = {}) const;
     void setValue(const QString& section, const QString& key, const QString& value);
+    // The keys of a section, in the file's order.
+    QStringList keys(const QString& section) const;
 
     QString toText() const;
     void fromText(const QString& text);

@@ -34,6 +34,7 @@ QString recentKey(int index) {
 QString studyKey(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
+const QString kSplitters = QStringLiteral("Séparateurs");
 
 int readInt(const IniFile& ini, const QString& section, const QString& key, int fallback) {
     bool ok = false;
@@ -128,6 +129,9 @@ void ReadSettings() {
     s.exportFolder = ini.contains(kForms, QStringLiteral("Dossier"))
                          ? ini.value(kForms, QStringLiteral("Dossier"))
                          : QDir::cleanPath(G_Code::DocumentsFolder);
+    s.splitters.clear();
+    for (const QString& key : ini.keys(kSplitters))
+        s.splitters.insert(key, ini.value(kSplitters, key));
 }
 
 void WriteSettings() {
@@ -154,6 +158,8 @@ void WriteSettings() {
     for (int i = 0; i < RecentStudyCount; ++i)
         ini.setValue(kRecent, recentKey(i), s.recentStudies.value(i));
     ini.setValue(kForms, QStringLiteral("Dossier"), s.exportFolder);
+    for (auto it = s.splitters.cbegin(); it != s.splitters.cend(); ++it)
+        ini.setValue(kSplitters, it.key(), it.value());
     ini.save(G_Code::settingsFilePath());
 }
 

@@ -90,8 +90,13 @@ DiagramToolbar::DiagramToolbar(DiagramEditor* editor, QWidget* parent)
     connect(m_fontDialog, &QAction::triggered, editor, &DiagramEditor::chooseFont);
 
     QUndoStack* stack = editor->document()->undoStack();
-    m_undo = action(m_commands, QStringLiteral("actAnnuler"), QStringLiteral("Annuler"),
-                    QStringLiteral("Annule la dernière modification"));
+    // "Défaire", as on the grids: "Annuler" is the sheet's button that drops its changes.
+    m_undo = action(m_commands, QStringLiteral("actDefaire"), QStringLiteral("Défaire"),
+                    QStringLiteral("Défait la dernière modification"));
+    if (QWidget* w = m_commands->widgetForAction(m_undo)) {
+        w->setAccessibleName(QStringLiteral("Défaire"));
+        w->setAccessibleDescription(m_undo->toolTip());
+    }
     m_undo->setEnabled(stack->canUndo());
     connect(m_undo, &QAction::triggered, stack, &QUndoStack::undo);
     connect(stack, &QUndoStack::canUndoChanged, m_undo, &QAction::setEnabled);

@@ -50,7 +50,21 @@ public:
     QPushButton* addCancel(
         std::function<void()> run,
         const QString& hint = QStringLiteral("Annule les modifications et ferme la fenêtre")) {
-        return named(add(QStringLiteral("Annuler"), hint, std::move(run)), "btnAnnuler");
+        QWidget* sheet = owner;
+        auto guarded = [sheet, run = std::move(run)] {
+            if (const CancelGuard& guard = cancelGuard(); guard && !guard(sheet))
+                return;
+            run();
+        };
+        return named(add(QStringLiteral("Annuler"), hint, std::move(guarded)), "btnAnnuler");
+    }
+    // Asked before an "Annuler" button drops anything; false leaves the sheet as it is.
+    // The sheets' base installs the question about unsaved changes.
+    using CancelGuard = std::function<bool(QWidget* owner)>;
+    static void setCancelGuard(CancelGuard guard) { cancelGuard() = std::move(guard); }
+    static CancelGuard& cancelGuard() {
+        static CancelGuard guard;
+        return guard;
     }
     // The three buttons that end an editing sheet, in their usual order and with their
     // usual hints.

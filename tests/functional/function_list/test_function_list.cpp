@@ -469,7 +469,8 @@ private slots:
 
     void clickingARowSelectsItsLine() {
         TfrmListeFonction feuille;
-        feuille.resize(1000, 700);
+        // Tall enough for the eight-row list and a drawing that holds both ellipses.
+        feuille.resize(1000, 900);
         feuille.show();
         QVERIFY(QTest::qWaitForWindowExposed(&feuille));
         ajouteFonction(feuille, "A", "Cuisine");
@@ -478,7 +479,9 @@ private slots:
         const QRect cellule = grille->visualRect(grille->model()->index(0, 1));
         QTest::mouseClick(grille->viewport(), Qt::LeftButton, {}, cellule.center());
         QCOMPARE(feuille.editor()->selection(), QList<int>{controle(feuille, "F1")->id});
-        QCOMPARE(grille->verticalHeader()->sectionSize(0), 40);
+        // Rows two wording lines high.
+        QCOMPARE(grille->verticalHeader()->sectionSize(0),
+                 2 * grille->fontMetrics().lineSpacing() + 6);
         // The drawing shows from its top left, where the ellipses are.
         QTRY_VERIFY(feuille.editor()->view()->mapToScene(QPoint(0, 0)).x() <= 1);
         QVERIFY(feuille.editor()->view()->mapToScene(QPoint(0, 0)).y() <= 1);

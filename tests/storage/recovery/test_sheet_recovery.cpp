@@ -469,6 +469,7 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept[0].sheet, kTaf);
         window.pgcMain()->setCurrentWidget(taf->parentWidget());
+        prompts.no(); // "Enregistrer les modifications de « ... » ?": the changes go
         clickWithMouse(taf, QStringLiteral("Annuler"));
         QVERIFY(!window.workspace()->findSheet(kTaf));
         QVERIFY(RecoveryStore::entriesFor(G_Code::recoveryFolder(), study).isEmpty());
@@ -592,7 +593,9 @@ private slots:
             prompts.no(); // "Enregistrer les modifications de « Fonctions » ?"
             QVERIFY(window.close());
         } else {
-            // The drawing's toolbar has an "Annuler" of its own (undo).
+            // The drawing's toolbar has an undo of its own ("Défaire").
+            if (end == "Annuler")
+                prompts.no(); // "Enregistrer les modifications de « Fonctions » ?"
             clickWithMouse(sheet->findChild<QAbstractButton*>("btn" + end));
         }
         QCOMPARE(prompts.notices(), QStringList());
