@@ -826,15 +826,14 @@ struct ReportBuilder::Private {
     }
 
     void addCrossSort() {
-        const std::optional<QVariantList> row = ReportSources::singleRow(
-            QStringLiteral("TriCroise"), {"TC_GRILLE", "TC_CALCUL", "TC_HISTO"});
+        const std::optional<ReportSources::CrossSort> row = ReportSources::crossSort();
         if (!row) // no cross-sort: the template's text stays
             return;
-        const QByteArray comparisons = (*row)[0].toByteArray(), results = (*row)[1].toByteArray();
+        const QByteArray comparisons = row->comparisons, results = row->results;
         const bool hasComparisons = !comparisons.isEmpty(), hasResults = !results.isEmpty();
         const int comparisonsPicture = hasComparisons ? prepareGrid(comparisons, false) : -1;
         const int resultsPicture = hasResults ? prepareGrid(results, false) : -1;
-        const QByteArray chart = (*row)[2].toByteArray();
+        const QByteArray chart = row->chart;
         add(QStringLiteral("Insertion du tri croisé…"), [=, this] {
             if (!select("TRITABLEAU") ||
                 (hasComparisons &&

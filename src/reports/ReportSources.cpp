@@ -2,6 +2,8 @@
 
 #include "ArbreDessin.h"
 #include "DiagramDocument.h"
+#include "GridModel.h"
+#include "TriCroiseCalcul.h"
 
 namespace zetan::ReportSources {
 
@@ -28,6 +30,38 @@ std::optional<CostTable> costTable(StudyQueries::GridKind kind, const QString& t
 
 std::optional<QVariantList> singleRow(const QString& table, const QStringList& fields) {
     return StudyQueries::firstRow(table, fields);
+}
+
+std::optional<CrossSort> crossSort() {
+    const std::optional<QVariantList> row = StudyQueries::firstRow(
+        QStringLiteral("TriCroise"), {"TC_GRILLE", "TC_CALCUL", "TC_HISTO", "TC_FONCTIONS"});
+    if (!row)
+        return std::nullopt;
+    CrossSort c{(*row)[0].toByteArray(), (*row)[1].toByteArray(), (*row)[2].toByteArray()};
+    // Grids not reopened since the functions moved or changed show them as the sheet would:
+    // each comparison placed by its functions' keys, codes and results recomputed.
+    GridModel comparisons, results;
+    if (c.comparisons.isEmpty() || c.results.isEmpty() || !comparisons.load(c.comparisons) ||
+        !results.load(c.results))
+        return c; // shown as stored; a damaged grid is said where it is shown
+    QList<TriCroise::FunctionRow> functions;
+    for (const StudyQueries::StudyFunction& f : StudyQueries::functionsByNumber())
+        functions.append({f.number, f.name, f.key});
+    const TriCroise::CodeKeys keys =
+        TriCroise::readCodeKeys((*row)[3].toString()).value_or(TriCroise::codeKeys(functions));
+    const std::optional<QVariantList> object =
+        StudyQueries::firstRow(QStringLiteral("Objet"), {"OB_TC_MANUEL"});
+    const bool manual = object && (*object)[0].toBool();
+    const TriCroise::GridChanges changes =
+        TriCroise::followFunctions(comparisons, results, functions, keys, manual);
+    if (changes.rebuilt) {
+        if (!manual)
+            TriCroise::computePoints(comparisons, results);
+        TriCroise::computePercentages(results, manual);
+    }
+    c.comparisons = comparisons.save();
+    c.results = results.save();
+    return c;
 }
 
 QList<Criterion> criteriaOfFunction(qint64 functionKey) {

@@ -14,6 +14,14 @@ namespace zetan {
 // failed read is reported like a dataset's and gives an empty result.
 namespace ReportSources {
 
+// The cross-sort's comparison and result grids (as the sheet would show them after the
+// functions changed: placed by their keys, recomputed) and its stored chart; nullopt when
+// the study has no cross-sort row.
+struct CrossSort {
+    QByteArray comparisons, results, chart;
+};
+std::optional<CrossSort> crossSort();
+
 // The fields of the first row of a one-row table (Idee, Objet, TriCroise, Produit...);
 // nullopt when the table has no row.
 std::optional<QVariantList> singleRow(const QString& table, const QStringList& fields);

@@ -102,6 +102,47 @@ private slots:
         dmdDatas().closeStudy();
     }
 
+    // The cross-sort not reopened since F4 and F5 were swapped: the documents show each
+    // function's result under its new code.
+    void crossSortFollowsAMove() {
+        SheetFixture fixture;
+        const QString study = fixture.folder.filePath("Exemple.abs");
+        QVERIFY(QFile::copy(Sample, study));
+        QFile::setPermissions(study, QFile::ReadOwner | QFile::WriteOwner);
+        GridModel before;
+        QVERIFY(
+            before.load(queryFile(study, "Select TC_CALCUL From TriCroise")[0][0].toByteArray()));
+        const int f5 = before.findText("F5", SearchIn::Column, 0, true).y();
+        QVERIFY(f5 > 0);
+        const int last = before.columnCount() - 1;
+        const QString name = before.text(1, f5), share = before.displayText(last, f5);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "move");
+            db.setDatabaseName(study);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            // What the function list notes before its first move in an old study.
+            QVERIFY(q.exec("Update TriCroise set TC_FONCTIONS = "
+                           "'F1=1;F2=2;F3=3;F4=4;F5=5;F6=6;F7=7;F8=8'"));
+            QVERIFY(q.exec("Update Fonction set FE_NUMERO = 99 where FE_COMPTEUR = 5"));
+            QVERIFY(q.exec("Update Fonction set FE_NUMERO = 5 where FE_COMPTEUR = 4"));
+            QVERIFY(q.exec("Update Fonction set FE_NUMERO = 4 where FE_COMPTEUR = 5"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("move");
+        QString error;
+        QVERIFY2(openStudy(study, &error), qPrintable(error));
+        const std::optional<ReportSources::CrossSort> crossSort = ReportSources::crossSort();
+        QVERIFY(crossSort);
+        GridModel after;
+        QVERIFY(after.load(crossSort->results));
+        const int f4 = after.findText("F4", SearchIn::Column, 0, true).y();
+        QVERIFY(f4 > 0);
+        QCOMPARE(after.text(1, f4), name);
+        QCOMPARE(after.displayText(after.columnCount() - 1, f4), share);
+        dmdDatas().closeStudy();
+    }
+
     void sheetOffersToUpdateTheGrids_data() {
         QTest::addColumn<QString>("choice");
         QTest::addColumn<bool>("built");
