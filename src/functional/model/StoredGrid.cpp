@@ -6,6 +6,7 @@
 #include "StudyQueries.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 
 namespace zetan {
 
@@ -94,40 +95,47 @@ void StoredGrid::setSource(QString field, GridSource::Kind gridKind) {
     kind = gridKind;
 }
 
+std::optional<GridSource::Study> StoredGrid::readFollowed(QString* error) const {
+    // A failed read gives empty lists: only the gathered reports tell it from an empty study.
+    FailureScope scope;
+    GridSource::Study study = GridSource::readStudy(kind);
+    if (scope.empty())
+        return study;
+    if (error)
+        *error = scope.text();
+    return std::nullopt;
+}
+
+// The counter recorded with a grid that has every function's column: the highest key.
+qint64 StoredGrid::highestKey(const GridSource::Study& study) {
+    qint64 highest = 0;
+    for (const StudyQueries::StudyFunction& f : study.functions)
+        highest = std::max(highest, f.key);
+    return highest;
+}
+
 bool StoredGrid::followStudy(GridModel& grid, bool built, QString* error) {
     current.reset();
     if (!table.isActive() || table.isEmpty())
         return true; // no row to follow a study for
-    GridSource::Study study;
-    std::optional<qint64> highest;
-    if (!gathered(error, [&] {
-            study = GridSource::readStudy(kind);
-            highest = StudyQueries::highestFunctionKey();
-            return highest.has_value();
-        }))
+    const std::optional<GridSource::Study> study = readFollowed(error);
+    if (!study)
         return false;
     std::optional<GridSource::Record> record =
         built ? std::nullopt : GridSource::fromText(table.value(sourceField).toString());
     // A grid stored before records were kept is matched once, then stored with its record.
     const bool matched = !record.has_value();
     if (matched)
-        record = GridSource::match(grid, kind, study);
-    const GridSource::Difference d = GridSource::compare(*record, kind, study);
-    if (!d.addedFunctions.isEmpty()) {
-        record = GridUpdate::apply(grid, kind, *record, study, nullptr, true);
-        current = record;
-        return gathered(error,
-                        [&] { return table.setValue(sourceField, GridSource::toText(*record)); }) &&
-               setFunctionCount(*highest, error);
-    }
+        record = GridSource::match(grid, kind, *study);
+    if (!GridSource::compare(*record, kind, *study).addedFunctions.isEmpty())
+        return setRecord(GridUpdate::apply(grid, kind, *record, *study, nullptr, true), error) &&
+               setFunctionCount(highestKey(*study), error);
     current = record;
     if (!matched)
         return true;
     const bool wasEditing = table.isEditing();
-    return gathered(error, [&] {
-        return table.setValue(sourceField, GridSource::toText(*record)) &&
-               (wasEditing || built || table.post());
-    });
+    return setRecord(*record, error) &&
+           (wasEditing || built || gathered(error, [&] { return table.post(); }));
 }
 
 GridSource::Difference StoredGrid::difference() const {
@@ -139,19 +147,9 @@ GridSource::Difference StoredGrid::difference() const {
 bool StoredGrid::update(GridModel& grid, const GridUpdate::CostGroups* groups, QString* error) {
     if (!current)
         return true;
-    GridSource::Study study;
-    std::optional<qint64> highest;
-    if (!gathered(error, [&] {
-            study = GridSource::readStudy(kind);
-            highest = StudyQueries::highestFunctionKey();
-            return highest.has_value();
-        }))
-        return false;
-    const GridSource::Record record = GridUpdate::apply(grid, kind, *current, study, groups);
-    if (!gathered(error, [&] { return table.setValue(sourceField, GridSource::toText(record)); }))
-        return false;
-    current = record;
-    return setFunctionCount(*highest, error);
+    const std::optional<GridSource::Study> study = readFollowed(error);
+    return study && setRecord(GridUpdate::apply(grid, kind, *current, *study, groups), error) &&
+           setFunctionCount(highestKey(*study), error);
 }
 
 bool StoredGrid::setRecord(const GridSource::Record& record, QString* error) {

@@ -92,6 +92,9 @@ private:
     // Reads or matches the record of the grid just opened and adds the new functions'
     // columns; `built`: the grid was just laid out from the study.
     bool followStudy(GridModel& grid, bool built, QString* error);
+    // What grids of this kind follow, read with the failures gathered into `error`.
+    std::optional<GridSource::Study> readFollowed(QString* error) const;
+    static qint64 highestKey(const GridSource::Study& study);
 };
 
 } // namespace zetan

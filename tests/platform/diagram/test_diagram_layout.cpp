@@ -47,8 +47,8 @@ struct TreeDrawing {
 };
 
 void build(DiagramDocument& doc, const TreeDrawing& drawing) {
-    for (const QString& spec : drawing.blocks) {
-        const QStringList parts = spec.split(QRegularExpression("[:@,]"));
+    for (const QString& block : drawing.blocks) {
+        const QStringList parts = block.split(QRegularExpression("[:@,]"));
         const QRectF rect(parts[3].toDouble(), parts[4].toDouble(), parts[1].toDouble(),
                           parts[2].toDouble());
         DiagramControl c = parts[0].startsWith('~') ? DiagramControl::textBlock(rect, parts[0])
