@@ -3,6 +3,8 @@
 #include "GridModel.h"
 
 #include <QList>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <new>
 
 namespace zetan {
@@ -43,6 +45,10 @@ QString escape(const QString& text) {
 }
 
 bool unescape(const QString& text, QString& out) {
+    if (!text.contains(QLatin1Char('\\'))) {
+        out = text; // the usual case: nothing escaped
+        return true;
+    }
     out.clear();
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -77,7 +83,18 @@ QString colourText(const QColor& c) {
 }
 
 // A whole number within [min, max]; false when the field is anything else.
-bool toInt(const QByteArray& field, qint64 min, qint64 max, int* value) {
+bool toInt(QByteArrayView field, qint64 min, qint64 max, int* value) {
+    // Plain digits, as written, read without the locale-aware conversion.
+    if (!field.isEmpty() && field.size() <= 9 &&
+        std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint64 v = 0;
+        for (char c : field)
+            v = v * 10 + (c - '0');
+        if (v < min || v > max)
+            return false;
+        *value = int(v);
+        return true;
+    }
     bool ok = false;
     const qint64 v = field.toLongLong(&ok);
     if (!ok || v < min || v > max)
@@ -87,7 +104,7 @@ bool toInt(const QByteArray& field, qint64 min, qint64 max, int* value) {
 }
 
 // A flag stored as 0 or 1.
-bool toBool(const QByteArray& field, bool* value) {
+bool toBool(QByteArrayView field, bool* value) {
     int v = 0;
     if (!toInt(field, 0, 1, &v))
         return false;
@@ -196,6 +213,8 @@ bool checkSum(const QByteArray& data, qsizetype* recordsEnd, QString* error) {
 // Record step: every record read into fresh structures; the grid takes them only once
 // the whole stream is read.
 struct GridModel::StreamRecords {
+    // A record's fields, seen in place: a large grid has tens of thousands of records.
+    using Fields = QVarLengthArray<QByteArrayView, 8>;
     int columns = -1, rows = -1;
     int fixedColumns = 1, fixedRows = 1, defaultWidth = 64, defaultHeight = 22;
     QString floatFormat = QStringLiteral("%.2f"), resultFormat = QStringLiteral("%.0f");
@@ -205,15 +224,28 @@ struct GridModel::StreamRecords {
     std::vector<std::vector<Cell>> cells;
 
     // `records` is the stream without its checksum line; line numbers count the header.
-    bool read(const QByteArray& records, QString* error);
+    bool read(QByteArrayView records, QString* error);
     // False when the record is damaged: the stream's reading stops at its line.
-    bool readRecord(const QList<QByteArray>& f);
+    bool readRecord(const Fields& f);
 };
 
-bool GridModel::StreamRecords::read(const QByteArray& records, QString* error) {
-    const QList<QByteArray> lines = records.split('\n');
-    for (int i = 1; i < lines.size(); ++i) {
-        if (!lines[i].isEmpty() && !readRecord(lines[i].split('\t')))
+bool GridModel::StreamRecords::read(QByteArrayView records, QString* error) {
+    Fields fields;
+    qsizetype start = 0;
+    for (int i = 0; start < records.size(); ++i) {
+        qsizetype end = records.indexOf('\n', start);
+        if (end < 0)
+            end = records.size();
+        const QByteArrayView line = records.sliced(start, end - start);
+        start = end + 1;
+        if (i == 0 || line.isEmpty())
+            continue; // the header, checked before
+        fields.clear();
+        qsizetype from = 0;
+        for (qsizetype tab; (tab = line.indexOf('\t', from)) >= 0; from = tab + 1)
+            fields.append(line.sliced(from, tab - from));
+        fields.append(line.sliced(from));
+        if (!readRecord(fields))
             return damaged(
                 error,
                 QStringLiteral("La grille enregistrée est endommagée (ligne %1).").arg(i + 1));
@@ -225,8 +257,8 @@ bool GridModel::StreamRecords::read(const QByteArray& records, QString* error) {
     return true;
 }
 
-bool GridModel::StreamRecords::readRecord(const QList<QByteArray>& f) {
-    const QByteArray& kind = f[0];
+bool GridModel::StreamRecords::readRecord(const Fields& f) {
+    const QByteArrayView kind = f[0];
     // Records after "size" need its counts to be read.
     const bool sized = columns >= 0;
     if (kind == "size") {
@@ -306,7 +338,7 @@ bool GridModel::load(const QByteArray& data, QString* error) {
     try {
         qsizetype recordsEnd = 0;
         if (!readHeader(data, error) || !checkSum(data, &recordsEnd, error) ||
-            !in.read(data.left(recordsEnd), error))
+            !in.read(QByteArrayView(data).first(recordsEnd), error))
             return false;
     } catch (const std::bad_alloc&) {
         // Within the limits this means the machine is short of memory: the grid stays.
