@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ make ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-charts-dev qt6-svg-dev
   qt6-translations-l10n qt6-l10n-tools libgl-dev libqt6opengl6-dev libxkbcommon-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev
   libbenchmark-dev sqlite3 libsqlite3-dev

@@ -402,9 +402,13 @@ struct ReportBuilder::Private {
             return fail(QStringLiteral("L'image %1 ne peut pas être produite.").arg(ofPart(part)));
         if (!writeWorkFile(fileName, png, part))
             return false;
+        // The same drawing as vectors, at its size on the page, so that it stays sharp when
+        // zoomed; the PNG is what readers without SVG show.
+        const QByteArray svg =
+            diagram::renderTrimmedSvg(model, int(std::lround(DrawingMargin * scale)), scale);
         *pictured = true;
         if (!landscape)
-            return insertPictureFile(fileName, part);
+            return document.insertVectorPicture(workFile(fileName), svg, part.the, &error);
         QStringList captions;
         if (!caption.isEmpty())
             captions << caption;
@@ -427,7 +431,7 @@ struct ReportBuilder::Private {
         }
         if (captioned)
             *captioned = !caption.isEmpty();
-        return document.insertLandscapePicture(workFile(fileName), part.the, captions, &error);
+        return document.insertLandscapePicture(workFile(fileName), part.the, captions, &error, svg);
     }
 
     // A drawing bookmark: cleared without graphics, without a block, or (by the rule

@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace zetan;
@@ -252,8 +253,101 @@ private slots:
         // was never saved, the actors one is null); grids: 2 cross-sort, 1 characterisation,
         // 1 change; the cross-sort chart.
         QCOMPARE(doc.pictures, 6 + 4 + 1);
-        // The six drawings are the same picture: stored once, shown six times.
-        QCOMPARE(mediaParts(r.outputPath), 1 + 4 + 1);
+        // The six drawings are the same picture: stored once (PNG and SVG), shown six times.
+        QCOMPARE(mediaParts(r.outputPath), 2 + 4 + 1);
+    }
+
+    // Every drawing goes in as an SVG part, shown by the word processors that read it,
+    // inside the blip of its PNG, which the others show; grids and charts stay PNG. The
+    // six identical drawings share their two parts.
+    void drawingsGoInAsVectorsWithTheirPng() {
+        const ReportRequest r = request(ReportKind::Cdfc, "Cdfc_vecteurs.docx");
+        ReportBuilder builder(r);
+        QString error;
+        QVERIFY2(builder.run({}, &error), qPrintable(error));
+        const QString body = QString::fromUtf8(zipPart(r.outputPath, "word/document.xml"));
+        const QString relations =
+            QString::fromUtf8(zipPart(r.outputPath, "word/_rels/document.xml.rels"));
+        auto target = [&](const QString& id) {
+            return QRegularExpression("Id=\"" + id + "\"[^>]*Target=\"([^\"]+)\"")
+                .match(relations)
+                .captured(1);
+        };
+        QSet<QString> pngs, svgs;
+        int drawings = 0, plain = 0;
+        const QRegularExpression blip("<a:blip r:embed=\"(\\w+)\"(/>|>(.*?)</a:blip>)");
+        for (const QRegularExpressionMatch& m : blip.globalMatch(body)) {
+            const QString png = target(m.captured(1));
+            QVERIFY2(png.endsWith(".png"), qPrintable(png));
+            if (m.captured(3).isEmpty()) {
+                ++plain;
+                continue;
+            }
+            const QRegularExpressionMatch svg =
+                QRegularExpression("^<a:extLst><a:ext uri=\"\\{96DAC541-7B7A-43D3-8B79-"
+                                   "37D633B846F1\\}\"><asvg:svgBlip xmlns:asvg=\"http://"
+                                   "schemas.microsoft.com/office/drawing/2016/SVG/main\" "
+                                   "r:embed=\"(\\w+)\"/></a:ext></a:extLst>$")
+                    .match(m.captured(3));
+            QVERIFY2(svg.hasMatch(), qPrintable(m.captured(3)));
+            QVERIFY(target(svg.captured(1)).endsWith(".svg"));
+            ++drawings;
+            pngs.insert(png);
+            svgs.insert(target(svg.captured(1)));
+        }
+        // Idea, diagnosis, processes, object, diagram, tree 7; two cross-sort grids, one
+        // characterisation grid, one change grid and the chart.
+        QCOMPARE(drawings, 6);
+        QCOMPARE(plain, 4 + 1);
+        QCOMPARE(pngs.size(), 1);
+        QCOMPARE(svgs.size(), 1);
+        QVERIFY(zipPart(r.outputPath, "\\[Content_Types\\].xml") // unzip reads a pattern
+                    .contains("<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>"));
+
+        // The SVG is the drawing itself: its labels are text, its proportions the PNG's.
+        const QByteArray svg = zipPart(r.outputPath, "word/" + *svgs.begin());
+        QImage fallback;
+        QVERIFY(fallback.loadFromData(zipPart(r.outputPath, "word/" + *pngs.begin())));
+        QXmlStreamReader xml(svg);
+        QStringList texts;
+        QSizeF viewBox;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"svg") {
+                const QStringList box = xml.attributes().value("viewBox").toString().split(' ');
+                QCOMPARE(box.size(), 4);
+                viewBox = QSizeF(box[2].toDouble(), box[3].toDouble());
+            } else if (xml.name() == u"text") {
+                texts << xml.readElementText();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        for (const char* label : {"Usager", "Énergie électrique", "F1", "F2"})
+            QVERIFY2(texts.contains(QString::fromUtf8(label)), qPrintable(texts.join('|')));
+        QVERIFY(viewBox.width() > 0 && viewBox.height() > 0);
+        QVERIFY(std::abs(viewBox.width() / viewBox.height() -
+                         double(fallback.width()) / fallback.height()) < 0.03);
+
+        // LibreOffice lays the document out with its pictures, and draws the SVG with its
+        // labels as text.
+        const QString svgFile = fixture->folder.filePath("Dessin_vecteurs.svg");
+        QFile out(svgFile);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(svg) == svg.size());
+        out.close();
+        QVERIFY(convertWithLibreOffice({r.outputPath, svgFile}, "pdf", fixture->folder.path()));
+        QProcess images;
+        images.start("pdfimages",
+                     {"-list", convertedPath(r.outputPath, "pdf", fixture->folder.path())});
+        QVERIFY(images.waitForFinished(30000));
+        // Two title lines, then one line a picture shown.
+        QVERIFY(QString::fromUtf8(images.readAllStandardOutput()).count('\n') >= 2 + 6 + 5);
+        QProcess text;
+        text.start("pdftotext", {convertedPath(svgFile, "pdf", fixture->folder.path()), "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(words.contains("Énergie électrique") && words.contains("Usager"),
+                 qPrintable(words));
     }
 
     void withoutGraphicsOnlyTheGridsArePictured() {

@@ -2,12 +2,14 @@
 
 #include "SafeWrite.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPdfWriter>
+#include <QSvgGenerator>
 #include <QTextOption>
 #include <cmath>
 
@@ -363,6 +365,34 @@ QImage renderTrimmed(const DiagramModel& model, int margin, double scale) {
     p.translate(-b.topLeft());
     paintDiagram(p, model);
     return image;
+}
+
+QByteArray renderTrimmedSvg(const DiagramModel& model, int margin, double scale) {
+    margin = std::max(0, margin);
+    const QRectF b = contentBounds(model);
+    const QSize size(int(std::ceil(b.width() * scale)) + 2 * margin,
+                     int(std::ceil(b.height() * scale)) + 2 * margin);
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    // The drawing's own grid: fonts are sized against it as on screen, and the page size
+    // the SVG states is the picture's at 96 dpi.
+    generator.setResolution(int(drawingDpi));
+    generator.setSize(size.expandedTo(QSize(1, 1)));
+    generator.setViewBox(QRect(QPoint(0, 0), size.expandedTo(QSize(1, 1))));
+    {
+        QPainter p(&generator);
+        p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        if (!b.isNull()) {
+            p.translate(margin, margin);
+            p.scale(scale, scale);
+            p.translate(-b.topLeft());
+            paintDiagram(p, model);
+        }
+    }
+    return svg;
 }
 
 QTransform pageTransform(const DiagramModel& model, const QRectF& page, double dpi) {

@@ -42,6 +42,10 @@ double fitScale(const DiagramModel& model, const QSizeF& area, int margin);
 QImage renderCentred(const DiagramModel& model, const QSize& size, double scale = 1.0);
 // A picture trimmed to the content, drawn at `scale`, with `margin` pixels around it.
 QImage renderTrimmed(const DiagramModel& model, int margin, double scale = 1.0);
+// The same picture as an SVG drawing (labels as text, shapes as paths), `scale` pixels of
+// the picture to one of the drawing; its size is that of renderTrimmed(). Identical
+// drawings give identical bytes.
+QByteArray renderTrimmedSvg(const DiagramModel& model, int margin, double scale = 1.0);
 // Where a page puts the drawing: from drawing pixels to the coordinates of `page` on a
 // device of `dpi` dots per inch. True size when it fits, else shrunk to fit; centred
 // horizontally, at the top. Identity for an empty drawing.

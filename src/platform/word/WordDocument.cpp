@@ -33,6 +33,10 @@ const char* const kRelsPart = "word/_rels/document.xml.rels";
 const char* const kTypesPart = "[Content_Types].xml";
 const char* const kImageRelType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+// A drawing's SVG form rides in an extension of the PNG's blip: a word processor that
+// knows it shows the vector form, any other the PNG.
+const char* const kSvgBlipUri = "{96DAC541-7B7A-43D3-8B79-37D633B846F1}";
+const char* const kSvgNamespace = "http://schemas.microsoft.com/office/drawing/2016/SVG/main";
 
 // The selection lives in the XML as an element of our own, so that it follows the
 // content when paragraphs are split or merged. It never reaches the saved file.
@@ -168,6 +172,16 @@ QString readPicture(const QByteArray& bytes, PictureGeometry* geometry, QByteArr
 bool parseXml(pugi::xml_document& doc, const QByteArray& data) {
     return doc.load_buffer(data.constData(), size_t(data.size()), kParseOptions,
                            pugi::encoding_utf8);
+}
+
+// Why `svg` cannot go in a document as a drawing's vector form, or an empty text.
+QString svgProblem(const QByteArray& svg) {
+    if (svg.isEmpty())
+        return QStringLiteral("le dessin vectoriel est vide");
+    pugi::xml_document doc;
+    if (!parseXml(doc, svg) || std::strcmp(doc.document_element().name(), "svg") != 0)
+        return QStringLiteral("le dessin vectoriel (SVG) est abîmé");
+    return {};
 }
 
 QByteArray serialize(const pugi::xml_document& doc) {
@@ -552,9 +566,10 @@ struct WordDocument::Private {
         }
     }
 
-    QString freshMediaName() const {
+    QString freshMediaName(const char* extension) const {
         for (int n = 1;; ++n) {
-            const QString name = QStringLiteral("word/media/zetan%1.png").arg(n);
+            const QString name =
+                QStringLiteral("word/media/zetan%1.%2").arg(n).arg(QLatin1String(extension));
             if (!entries.contains(name) && !newMedia.contains(name))
                 return name;
         }
@@ -745,15 +760,33 @@ struct WordDocument::Private {
         endSection(container.insert_child_after("w:p", fill(before)), turned);
     }
 
-    void ensurePngType() {
+    void ensureType(const char* extension, const char* contentType) {
         pugi::xml_node root = types.child("Types");
         for (pugi::xml_node def : root.children("Default"))
             if (QString::fromUtf8(def.attribute("Extension").value())
-                    .compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+                    .compare(QLatin1String(extension), Qt::CaseInsensitive) == 0)
                 return;
         pugi::xml_node def = root.prepend_child("Default");
-        def.append_attribute("Extension") = "png";
-        def.append_attribute("ContentType") = "image/png";
+        def.append_attribute("Extension") = extension;
+        def.append_attribute("ContentType") = contentType;
+    }
+
+    // The relationship of a picture part holding `bytes`: the part already stored with
+    // the same bytes, or a new one.
+    QString mediaRelationship(const QByteArray& bytes, const char* extension) {
+        const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        QString relId = mediaByContent.value(hash);
+        if (!relId.isEmpty())
+            return relId;
+        const QString media = freshMediaName(extension);
+        relId = freshRelationshipId();
+        pugi::xml_node rel = rels.child("Relationships").append_child("Relationship");
+        rel.append_attribute("Id") = relId.toUtf8().constData();
+        rel.append_attribute("Type") = kImageRelType;
+        rel.append_attribute("Target") = media.mid(5).toUtf8().constData(); // after "word/"
+        newMedia.insert(media, bytes);
+        mediaByContent.insert(hash, relId);
+        return relId;
     }
 
     void ensureNamespace(const char* prefix, const char* uri) {
@@ -784,28 +817,26 @@ struct WordDocument::Private {
         return {std::max<qint64>(cx, 1), std::max<qint64>(cy, 1)};
     }
 
-    // The picture's part and relationship (those of the same bytes when they were added
-    // already), and the run that shows it at `extent`.
-    pugi::xml_document pictureRun(const QByteArray& png, std::pair<qint64, qint64> extent) {
-        const QByteArray hash = QCryptographicHash::hash(png, QCryptographicHash::Sha256);
-        QString relId = mediaByContent.value(hash);
-        QString media;
-        if (relId.isEmpty()) {
-            media = freshMediaName();
-            relId = freshRelationshipId();
-            pugi::xml_node rel = rels.child("Relationships").append_child("Relationship");
-            rel.append_attribute("Id") = relId.toUtf8().constData();
-            rel.append_attribute("Type") = kImageRelType;
-            rel.append_attribute("Target") = media.mid(5).toUtf8().constData(); // after "word/"
-            newMedia.insert(media, png);
-            mediaByContent.insert(hash, relId);
-        } else {
-            const pugi::xml_node rel =
-                rels.child("Relationships")
-                    .find_child_by_attribute("Relationship", "Id", relId.toUtf8().constData());
-            media = QStringLiteral("word/") + QString::fromUtf8(rel.attribute("Target").value());
+    // The picture's parts and relationships (those of the same bytes when they were added
+    // already), and the run that shows it at `extent`: the PNG, and when given the SVG
+    // form of the same drawing as its blip's extension.
+    pugi::xml_document pictureRun(const QByteArray& png, std::pair<qint64, qint64> extent,
+                                  const QByteArray& svg = {}) {
+        const QString relId = mediaRelationship(png, "png");
+        const pugi::xml_node rel =
+            rels.child("Relationships")
+                .find_child_by_attribute("Relationship", "Id", relId.toUtf8().constData());
+        const QString media =
+            QStringLiteral("word/") + QString::fromUtf8(rel.attribute("Target").value());
+        ensureType("png", "image/png");
+        QString vector;
+        if (!svg.isEmpty()) {
+            ensureType("svg", "image/svg+xml");
+            vector = QStringLiteral("<a:extLst><a:ext uri=\"%1\"><asvg:svgBlip xmlns:asvg=\"%2\" "
+                                    "r:embed=\"%3\"/></a:ext></a:extLst>")
+                         .arg(QLatin1String(kSvgBlipUri), QLatin1String(kSvgNamespace),
+                              mediaRelationship(svg, "svg"));
         }
-        ensurePngType();
         ensureNamespace("xmlns:wp",
                         "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
         ensureNamespace("xmlns:r",
@@ -825,7 +856,8 @@ struct WordDocument::Private {
                 "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
                 "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
                 "<pic:nvPicPr><pic:cNvPr id=\"%3\" name=\"%4\"/><pic:cNvPicPr/></pic:nvPicPr>"
-                "<pic:blipFill><a:blip r:embed=\"%5\"/><a:stretch><a:fillRect/></a:stretch>"
+                "<pic:blipFill><a:blip r:embed=\"%5\">%6</a:blip>"
+                "<a:stretch><a:fillRect/></a:stretch>"
                 "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
                 "<a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
                 "</a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>"
@@ -833,19 +865,21 @@ struct WordDocument::Private {
                 .arg(extent.first)
                 .arg(extent.second)
                 .arg(id)
-                .arg(fileName, relId);
+                .arg(fileName, relId, vector);
         pugi::xml_document fragment;
         const QByteArray bytes = xml.toUtf8();
         fragment.load_buffer(bytes.constData(), size_t(bytes.size()));
         return fragment;
     }
 
-    bool addPicture(const PictureGeometry& picture, const QByteArray& png) {
+    bool addPicture(const PictureGeometry& picture, const QByteArray& png,
+                    const QByteArray& svg = {}) {
         pugi::xml_node caretNode = insertionPoint();
         if (!caretNode)
             return false;
         const auto [maxWidth, maxHeight] = textAreaEmu();
-        const pugi::xml_document run = pictureRun(png, pictureExtent(picture, maxWidth, maxHeight));
+        const pugi::xml_document run =
+            pictureRun(png, pictureExtent(picture, maxWidth, maxHeight), svg);
         caretNode.parent().insert_copy_before(run.first_child(), caretNode);
         return true;
     }
@@ -853,23 +887,25 @@ struct WordDocument::Private {
     // The picture centred in a landscape section of its own, with `captions` under it,
     // each a paragraph; the caret follows the section.
     bool addLandscapePicture(const PictureGeometry& picture, const QByteArray& png,
-                             const QStringList& captions) {
+                             const QStringList& captions, const QByteArray& svg = {}) {
         pugi::xml_node caretNode = insertionPoint();
         if (!caretNode)
             return false;
         pugi::xml_node before = caretNode.parent();
         if (!isElement(before.parent(), "w:body"))
-            return addPicture(picture, png); // a cell keeps its page
+            return addPicture(picture, png, svg); // a cell keeps its page
         breakParagraph(caretNode);
         pugi::xml_node after = caretNode.parent();
         const auto [width, height] = textAreaEmu();
         // Room left under the picture for its captions and the heading kept with it.
         const qint64 lines = 2 + captions.size();
         const qint64 lineEmu = 400 * kEmuPerTwip;
-        const pugi::xml_document run = pictureRun(
-            png, pictureExtent(picture, std::max(width, height),
-                               std::max<qint64>(std::min(width, height) - lines * lineEmu,
-                                                std::min(width, height) / 2)));
+        const pugi::xml_document run =
+            pictureRun(png,
+                       pictureExtent(picture, std::max(width, height),
+                                     std::max<qint64>(std::min(width, height) - lines * lineEmu,
+                                                      std::min(width, height) / 2)),
+                       svg);
         inLandscape(before, after, [&](pugi::xml_node at) {
             pugi::xml_node container = at.parent();
             pugi::xml_node paragraph = container.insert_child_after("w:p", at);
@@ -1036,6 +1072,11 @@ QString WordDocument::pictureProblem(const QByteArray& bytes) {
 }
 
 bool WordDocument::insertPicture(const QString& picturePath, const QString& what, QString* error) {
+    return insertVectorPicture(picturePath, {}, what, error);
+}
+
+bool WordDocument::insertVectorPicture(const QString& picturePath, const QByteArray& svg,
+                                       const QString& what, QString* error) {
     const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
@@ -1058,25 +1099,31 @@ bool WordDocument::insertPicture(const QString& picturePath, const QString& what
     QByteArray png;
     if (const QString problem = readPicture(bytes, &geometry, &png); !problem.isEmpty())
         return cannot(problem);
-    return d->addPicture(geometry, png);
+    if (!svg.isEmpty())
+        if (const QString problem = svgProblem(svg); !problem.isEmpty())
+            return cannot(problem);
+    return d->addPicture(geometry, png, svg);
 }
 
 bool WordDocument::insertLandscapePicture(const QString& picturePath, const QString& what,
-                                          const QStringList& captions, QString* error) {
+                                          const QStringList& captions, QString* error,
+                                          const QByteArray& svg) {
     const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())
         return false;
     QFile file(picturePath);
     PictureGeometry geometry;
     QByteArray png;
-    const QString problem = !file.open(QIODevice::ReadOnly)
-                                ? QStringLiteral("le fichier de l'image ne peut pas être lu")
-                                : readPicture(file.readAll(), &geometry, &png);
+    QString problem = !file.open(QIODevice::ReadOnly)
+                          ? QStringLiteral("le fichier de l'image ne peut pas être lu")
+                          : readPicture(file.readAll(), &geometry, &png);
+    if (problem.isEmpty() && !svg.isEmpty())
+        problem = svgProblem(svg);
     if (!problem.isEmpty())
         return d->fail(
             QStringLiteral("Impossible d'insérer %1 dans le document : %2.")
                 .arg(what.isEmpty() ? QFileInfo(picturePath).fileName() : what, problem));
-    return d->addLandscapePicture(geometry, png, captions);
+    return d->addLandscapePicture(geometry, png, captions, svg);
 }
 
 bool WordDocument::insertImage(const QImage& picture, QString* error) {
@@ -1375,8 +1422,8 @@ bool WordDocument::save(QString* error) {
             return abandon(reason);
         }
         // A PNG is compressed already: deflating a large grid's picture again costs
-        // seconds for nothing.
-        if (d->newMedia.contains(it.key()))
+        // seconds for nothing. An SVG is text, and deflates well.
+        if (d->newMedia.contains(it.key()) && it.key().endsWith(QLatin1String(".png")))
             zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0)

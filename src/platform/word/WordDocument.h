@@ -46,12 +46,18 @@ public:
     // converted. `what` names the picture in the failure message ("la grille « … »").
     bool insertPicture(const QString& picturePath, const QString& what = {},
                        QString* error = nullptr);
+    // A drawing: the PNG at `picturePath` (which gives its size) and `svg`, the same
+    // drawing as vectors, which a word processor that reads SVG shows instead, sharp at
+    // any zoom. Identical SVGs, like identical PNGs, are stored once.
+    bool insertVectorPicture(const QString& picturePath, const QByteArray& svg,
+                             const QString& what = {}, QString* error = nullptr);
     // A picture too wide for the upright page, in a landscape section of its own (shared
     // with landscape content just before it), centred, with `captions` under it, one
     // paragraph each; the headings just above it go to its page. The selection follows
-    // the section.
+    // the section. `svg`, when given, is its vector form, as for insertVectorPicture.
     bool insertLandscapePicture(const QString& picturePath, const QString& what,
-                                const QStringList& captions, QString* error = nullptr);
+                                const QStringList& captions, QString* error = nullptr,
+                                const QByteArray& svg = {});
     // Not an overload of insertPicture: QImage converts from a path, so a call with a path
     // and an error but no `what` would load the path as an image.
     bool insertImage(const QImage& picture, QString* error = nullptr);

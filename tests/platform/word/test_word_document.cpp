@@ -96,6 +96,7 @@ private slots:
     void pictureSizeFromItsHeader();
     void savingAgainKeepsEveryPicture();
     void identicalPicturesAreStoredOnce();
+    void drawingsCarryTheirSvgForm();
     void unwritableOutputIsNamedForWhatItIs_data();
     void unwritableOutputIsNamedForWhatItIs();
     void templateTooLargeIsRefusedBeforeUnpacking();
@@ -626,6 +627,70 @@ void TestWordDocument::identicalPicturesAreStoredOnce() {
     QCOMPARE(embeds[0], embeds[3]);
     QVERIFY(embeds[4] != embeds[0]);
     QCOMPARE(rels.select_nodes("//Relationship[contains(@Type, '/image')]").size(), size_t(2));
+    QVERIFY(convertWithLibreOffice({output}, "pdf", dir.path()));
+}
+
+// A drawing's SVG goes with its PNG: one part each, the SVG named in the extension of the
+// PNG's blip, its content type declared once; the same SVG twice is stored once. A damaged
+// SVG refuses the picture, upright or landscape, and leaves the document as it was.
+void TestWordDocument::drawingsCarryTheirSvgForm() {
+    const QString pngPath = dir.filePath("Dessin.png");
+    QVERIFY(picture(300, 100, Qt::white).save(pngPath, "PNG"));
+    const QByteArray svg = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "viewBox=\"0 0 300 100\"><text x=\"10\" y=\"50\">Usager</text></svg>";
+    const QByteArray otherSvg = QByteArray(svg).replace("Usager", "Énergie");
+    WordDocument doc;
+    QVERIFY(openCopy(doc));
+    QVERIFY(doc.selectBookmark("VIDE"));
+    QVERIFY(doc.insertVectorPicture(pngPath, svg, "le dessin"));
+    QVERIFY(doc.insertVectorPicture(pngPath, svg, "le dessin"));
+    QVERIFY(doc.insertVectorPicture(pngPath, otherSvg, "le dessin"));
+    for (const QByteArray& damaged : {QByteArray("<svg><g>"), QByteArray("<html/>")}) {
+        QString error;
+        QVERIFY(!doc.insertVectorPicture(pngPath, damaged, "le dessin", &error));
+        QCOMPARE(error, "Impossible d'insérer le dessin dans le document : le dessin vectoriel "
+                        "(SVG) est abîmé.");
+        QVERIFY(!doc.insertLandscapePicture(pngPath, "le dessin", {}, &error, damaged));
+        QVERIFY(error.endsWith("le dessin vectoriel (SVG) est abîmé."));
+    }
+    QVERIFY(doc.insertPicture(pngPath)); // a grid: no vector form
+    QVERIFY(doc.save());
+
+    QCOMPARE(bookmarkContent(output, "VIDE"), "[image][image][image][image]");
+    pugi::xml_document xml, rels, types;
+    QVERIFY(parsePart(xml, output, "word/document.xml"));
+    QVERIFY(parsePart(rels, output, "word/_rels/document.xml.rels"));
+    QVERIFY(parsePart(types, output, "[Content_Types].xml"));
+    auto target = [&](const char* id) {
+        return QString::fromUtf8(rels.select_node(QStringLiteral("//Relationship[@Id='%1']")
+                                                      .arg(QString::fromUtf8(id))
+                                                      .toUtf8()
+                                                      .constData())
+                                     .node()
+                                     .attribute("Target")
+                                     .value());
+    };
+    QStringList pngs, svgs;
+    for (pugi::xpath_node blip : xml.select_nodes("//a:blip")) {
+        pngs << target(blip.node().attribute("r:embed").value());
+        pugi::xml_node ext = blip.node().child("a:extLst").child("a:ext");
+        pugi::xml_node svgBlip = ext.child("asvg:svgBlip");
+        if (!svgBlip)
+            continue;
+        QCOMPARE(ext.attribute("uri").value(), "{96DAC541-7B7A-43D3-8B79-37D633B846F1}");
+        QCOMPARE(svgBlip.attribute("xmlns:asvg").value(),
+                 "http://schemas.microsoft.com/office/drawing/2016/SVG/main");
+        svgs << target(svgBlip.attribute("r:embed").value());
+    }
+    QCOMPARE(pngs, QStringList(4, pngs[0]));
+    QVERIFY(pngs[0].endsWith(".png"));
+    QCOMPARE(svgs.size(), 3);
+    QCOMPARE(svgs[0], svgs[1]);
+    QVERIFY(svgs[2] != svgs[0] && svgs[2].endsWith(".svg"));
+    QCOMPARE(readPart(output, "word/" + svgs[0]), svg);
+    QCOMPARE(readPart(output, "word/" + svgs[2]), otherSvg);
+    QCOMPARE(types.select_nodes("//Default[@Extension='svg'][@ContentType='image/svg+xml']").size(),
+             size_t(1));
     QVERIFY(convertWithLibreOffice({output}, "pdf", dir.path()));
 }
 
