@@ -191,7 +191,11 @@ void ReadAndComputeFindings(benchmark::State& state) {
                         return true;
                     });
 }
-BENCHMARK(ReadAndComputeFindings)->Unit(benchmark::kMillisecond);
+// The grids load on several threads: the CPU column is that of the whole process.
+BENCHMARK(ReadAndComputeFindings)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void ComputeFindings(benchmark::State& state) {
     QString error;
@@ -208,7 +212,7 @@ void ComputeFindings(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(Findings::findingsOf(*content));
 }
-BENCHMARK(ComputeFindings)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComputeFindings)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // "Mettre à jour" of a 60-function characterisation grid after 5 changes.
 void UpdateGridAfterFiveChanges(benchmark::State& state) {

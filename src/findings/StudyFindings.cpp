@@ -9,6 +9,7 @@
 #include "TafGrille.h"
 #include "TriCroiseCalcul.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
@@ -52,9 +53,23 @@ public:
             functionKeys.insert(f.key);
             functionCodes.insert(TriCroise::functionCode(f.number));
         }
+        // Each drawing is read once, for both tree findings.
+        for (const TreeRow& tree : s.trees) {
+            QString error;
+            auto controls = diagramFromText(tree.drawing, &error);
+            treeErrors.append(error);
+            treeDrawings.append(std::move(controls));
+        }
     }
 
     QList<Finding> run() {
+        // The cost grids are the long part: they load on the pool while the rest is read.
+        const QList<GridRow> functionCosts = opened(s.functionCosts);
+        const QList<GridRow> costTargets = opened(s.costTargets);
+        QFuture<CostGridRead> functionCostReads =
+            QtConcurrent::mapped(functionCosts, &Collector::readCostGrid);
+        QFuture<CostGridRead> costTargetReads =
+            QtConcurrent::mapped(costTargets, &Collector::readCostGrid);
         counts();
         context();
         trees();
@@ -63,9 +78,10 @@ public:
         criteria();
         families();
         subAssemblies();
-        costTables(Stage::FunctionCost, Subject::FunctionCost, s.functionCosts,
-                   s.functionCostRowOwners);
-        costTables(Stage::CostTarget, Subject::CostTarget, s.costTargets, s.costTargetRowOwners);
+        costTables(Stage::FunctionCost, Subject::FunctionCost, s.functionCosts, functionCosts,
+                   functionCostReads.results(), s.functionCostRowOwners);
+        costTables(Stage::CostTarget, Subject::CostTarget, s.costTargets, costTargets,
+                   costTargetReads.results(), s.costTargetRowOwners);
         gridsOutOfDate();
         std::stable_sort(out.begin(), out.end(), [](const Finding& a, const Finding& b) {
             return a.stage != b.stage ? a.stage < b.stage : a.severity < b.severity;
@@ -77,6 +93,8 @@ private:
     const StudyContent& s;
     QSet<qint64> functionKeys;
     QSet<QString> functionCodes;
+    QList<std::optional<QList<DiagramControl>>> treeDrawings; // nullopt when unreadable
+    QStringList treeErrors;
     QList<Finding> out;
 
     void info(Stage stage, const QString& text) {
@@ -160,13 +178,13 @@ private:
             keyedCode.insert(f.key, TriCroise::functionCode(f.number));
         }
         bool allRead = true;
-        for (const TreeRow& tree : s.trees) {
-            QString error;
-            const auto controls = diagramFromText(tree.drawing, &error);
+        for (int t = 0; t < s.trees.size(); ++t) {
+            const TreeRow& tree = s.trees[t];
+            const auto& controls = treeDrawings[t];
             if (!controls) {
                 fix(Stage::Trees,
                     QStringLiteral("le dessin de l'arbre %1 est illisible : %2")
-                        .arg(quoted(tree.name), error),
+                        .arg(quoted(tree.name), treeErrors[t]),
                     {Subject::Tree, tree.key});
                 allRead = false;
                 continue;
@@ -196,8 +214,9 @@ private:
         QList<ArbreDessin::Fonction> functions;
         for (const FunctionRow& f : s.functions)
             functions.append({f.key, f.number, f.name});
-        for (const TreeRow& tree : s.trees) {
-            const auto controls = diagramFromText(tree.drawing);
+        for (int t = 0; t < s.trees.size(); ++t) {
+            const TreeRow& tree = s.trees[t];
+            const auto& controls = treeDrawings[t];
             if (!controls)
                 continue; // said by trees()
             for (const ArbreDessin::BlocFonction& b :
@@ -351,16 +370,19 @@ private:
         return read;
     }
 
-    void costTables(Stage stage, Subject subject, const QList<GridRow>& tables,
-                    const QList<qint64>& rowOwners) {
-        // Each grid is loaded and recalculated on its own: the work is spread over the
-        // processors, the findings stay in the tables' order.
-        QList<GridRow> opened;
+    // The tables with a grid; one never opened has nothing typed yet.
+    static QList<GridRow> opened(const QList<GridRow>& tables) {
+        QList<GridRow> grids;
         for (const GridRow& t : tables)
-            if (!t.grid.isEmpty()) // never opened: nothing typed yet
-                opened << t;
-        const QList<CostGridRead> reads =
-            QtConcurrent::blockingMapped<QList<CostGridRead>>(opened, &Collector::readCostGrid);
+            if (!t.grid.isEmpty())
+                grids << t;
+        return grids;
+    }
+
+    // `reads` are those of `opened`, in its order.
+    void costTables(Stage stage, Subject subject, const QList<GridRow>& tables,
+                    const QList<GridRow>& opened, const QList<CostGridRead>& reads,
+                    const QList<qint64>& rowOwners) {
         QSet<qint64> keys;
         for (const GridRow& t : tables)
             keys.insert(t.key);
@@ -434,7 +456,7 @@ private:
                 continue;
             const GridSource::Study study = studyFor(k.kind);
             for (const GridRow& t : k.grids) {
-                if (t.grid.isEmpty())
+                if (!t.stored)
                     continue; // built from the study when first opened
                 std::optional<GridSource::Record> record = GridSource::fromText(t.source);
                 GridModel grid;

@@ -33,17 +33,26 @@ QList<KeyName> keyNames(const QSqlDatabase& db, const QString& table, const QStr
     return rows;
 }
 
+// `always` false: the grid's bytes are read only when it has no record, the only case they
+// are needed in (large grids, read at every change of the study).
 QList<GridRow> grids(const QSqlDatabase& db, const QString& table, const QString& key,
-                     const QString& name, const QString& grid, const QString& source) {
+                     const QString& name, const QString& grid, const QString& source, bool always) {
     QList<GridRow> rows;
     // A study not upgraded yet has no record column: its grids read as never recorded.
-    const QString sourceColumn = columnExists(db, table, source) ? source : QStringLiteral("''");
+    const bool recorded = columnExists(db, table, source);
+    const QString sourceColumn = recorded ? source : QStringLiteral("''");
+    const QString gridColumn =
+        always || !recorded
+            ? grid
+            : QStringLiteral("Case When Coalesce(%1, '') = '' Then %2 End").arg(source, grid);
     readRows(db, table,
-             QStringLiteral("Select %1, %2, %3, %4 From %5 Order by %1")
-                 .arg(key, name, grid, sourceColumn, table),
+             QStringLiteral("Select %1, %2, %3, %4, Coalesce(Length(%5), 0) > 0 From %6 "
+                            "Order by %1")
+                 .arg(key, name, gridColumn, sourceColumn, grid, table),
              [&](const QSqlQuery& q) {
                  rows.append({q.value(0).toLongLong(), q.value(1).toString(),
-                              q.value(2).toByteArray(), q.value(3).toString()});
+                              q.value(2).toByteArray(), q.value(3).toString(),
+                              q.value(4).toBool()});
              });
     return rows;
 }
@@ -108,18 +117,18 @@ std::optional<StudyContent> readStudyContent(const QSqlDatabase& db, QString* er
                                    QStringLiteral("CA_COMPTEUR"), QStringLiteral("CA_NOM"));
     s.changes = keyNames(db, QStringLiteral("Changement"), QStringLiteral("CH_COMPTEUR"),
                          QStringLiteral("CH_NOM"));
-    s.characterisationGrids =
-        grids(db, QStringLiteral("Caracterisation"), QStringLiteral("CA_COMPTEUR"),
-              QStringLiteral("CA_NOM"), QStringLiteral("CA_TABLEAU"), QStringLiteral("CA_SOURCE"));
-    s.changeGrids =
-        grids(db, QStringLiteral("Changement"), QStringLiteral("CH_COMPTEUR"),
-              QStringLiteral("CH_NOM"), QStringLiteral("CH_TABLEAU"), QStringLiteral("CH_SOURCE"));
+    s.characterisationGrids = grids(
+        db, QStringLiteral("Caracterisation"), QStringLiteral("CA_COMPTEUR"),
+        QStringLiteral("CA_NOM"), QStringLiteral("CA_TABLEAU"), QStringLiteral("CA_SOURCE"), false);
+    s.changeGrids = grids(db, QStringLiteral("Changement"), QStringLiteral("CH_COMPTEUR"),
+                          QStringLiteral("CH_NOM"), QStringLiteral("CH_TABLEAU"),
+                          QStringLiteral("CH_SOURCE"), false);
     s.functionCosts =
         grids(db, QStringLiteral("Taf"), QStringLiteral("TA_COMPTEUR"), QStringLiteral("TA_NOM"),
-              QStringLiteral("TA_TABLEAU"), QStringLiteral("TA_SOURCE"));
+              QStringLiteral("TA_TABLEAU"), QStringLiteral("TA_SOURCE"), true);
     s.costTargets =
         grids(db, QStringLiteral("Cco"), QStringLiteral("CC_COMPTEUR"), QStringLiteral("CC_NOM"),
-              QStringLiteral("CC_TABLEAU"), QStringLiteral("CC_SOURCE"));
+              QStringLiteral("CC_TABLEAU"), QStringLiteral("CC_SOURCE"), true);
     readRows(
         db, QStringLiteral("SousEnsemble"),
         QStringLiteral("Select SE_COMPTEUR, SE_NOM, SE_COUT From SousEnsemble "

@@ -55,8 +55,9 @@ struct CrossSortRow {
 struct GridRow {
     qint64 key = 0;
     QString name;
-    QByteArray grid;
-    QString source; // what the grid was built from; empty when not recorded yet
+    QByteArray grid;     // for characterisation and change grids, only when not recorded yet
+    QString source;      // what the grid was built from; empty when not recorded yet
+    bool stored = false; // false for a grid never opened, built from the study when it is
 };
 
 struct SubAssemblyRow {
