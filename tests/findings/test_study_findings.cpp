@@ -3,10 +3,12 @@
 // 100 %) says there is nothing to fix; each case spoils one thing in a copy of it and gets
 // exactly its lines. zetan-cli etat prints the same lines, with its exit codes.
 #include "ArbreDessin.h"
+#include "CaracterisationGrille.h"
 #include "CcoGrille.h"
 #include "CliRun.h"
 #include "DiagramText.h"
 #include "GridModel.h"
+#include "GridSource.h"
 #include "NewGridBuilder.h"
 #include "StudyFindings.h"
 #include "StudyFixtures.h"
@@ -121,6 +123,21 @@ QByteArray ccoGrid(const QList<double>& shares) {
     Cco::generate(grid, false, int(functions.size()), resultGrid(), 700,
                   {QStringLiteral("Carrosserie")});
     return withShares(grid, shares);
+}
+
+// The characterisation grid of the study's family, and the record of what it shows.
+QByteArray characterisationGrid(QString* record) {
+    const QList<StudyQueries::CriteriaFamily> families{
+        {1,
+         QStringLiteral("Performances"),
+         {{QStringLiteral("Température"), "1", {}, 1},
+          {QStringLiteral("Moyens de paiement"), "1", {}, 2},
+          {QStringLiteral("Tension"), "1", {}, 3}}}};
+    GridModel grid;
+    Caracterisation::buildBaseGrid(grid, functions, families);
+    *record = GridSource::toText(
+        GridSource::match(grid, GridSource::Kind::Characterisation, {functions, families, {}}));
+    return grid.save();
 }
 
 Statements consistentStudy() {
@@ -330,6 +347,28 @@ private slots:
                            "Tableaux CCO : « Objectifs » ne correspond plus à l'étude : F3 "
                            "supprimée."}
             << S(int(Subject::Tree)) << qint64(1);
+        // A grid without a record is read and matched by its texts: the family renamed is
+        // no longer found. With its record, the grid is known to show the family renamed.
+        QString record;
+        const QByteArray characterisation = characterisationGrid(&record);
+        const Statement renamed{"Update Famille set FA_NOM = 'Performances attendues'", {}};
+        QTest::newRow("grille de caractérisation sans relevé, famille renommée")
+            << Statements{{"Update Caracterisation set CA_TABLEAU = ?", {characterisation}},
+                          renamed}
+            << QStringList{"Caractérisation : « Grille du distributeur » ne correspond plus à "
+                           "l'étude : …"}
+            << S(int(Subject::Characterisation)) << qint64(1);
+        QTest::newRow("grille de caractérisation relevée, famille renommée")
+            << Statements{{"Update Caracterisation set CA_TABLEAU = ?, CA_SOURCE = ?",
+                           {characterisation, record}},
+                          renamed}
+            << QStringList{"Caractérisation : « Grille du distributeur » ne correspond plus à "
+                           "l'étude : 1 famille renommée."}
+            << S(int(Subject::Characterisation)) << qint64(1);
+        QTest::newRow("grille de caractérisation relevée, à jour")
+            << Statements{{"Update Caracterisation set CA_TABLEAU = ?, CA_SOURCE = ?",
+                           {characterisation, record}}}
+            << QStringList{} << S(int(Subject::None)) << qint64(0);
         QTest::newRow("élément du milieu supprimé")
             << Statements{{"Delete from Milieu where MI_COMPTEUR = 2", {}}}
             << QStringList{"Fonctions : F3 « Se raccorder au réseau » relie un élément du milieu "
