@@ -54,11 +54,14 @@ void TfrmChangement::btnAjouterMissionClick() {
                             QStringLiteral("MISSION"));
     if (!nom || nom->isEmpty())
         return;
+    // One undo step, so that "Défaire" takes the mission away and keeps what came before.
+    GridUndoGroup step(*grille(), QStringLiteral("Ajouter mission"));
     Changement::addMission(*grille(), *nom);
 }
 
 void TfrmChangement::actAjouterDetailExecute() {
     GridModel& grid = *grille();
+    GridUndoGroup step(grid, QStringLiteral("Ajouter détail mission"));
     if (Changement::addDetail(grid, grid.currentRow()) < 0)
         prompts().message(QStringLiteral("Vous êtes sur une ligne  de détail, veuillez "
                                          "sélectionner une ligne \"maître\" !"));
@@ -72,8 +75,10 @@ void TfrmChangement::actSupprimerDetailExecute() {
                                          "sélectionner une ligne de détail !"));
         return;
     }
-    if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?")))
+    if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?"))) {
+        GridUndoGroup step(grid, QStringLiteral("Supprimer détail mission"));
         Changement::removeDetail(grid, row);
+    }
 }
 
 void TfrmChangement::btnExporterMasquesClick() {

@@ -66,6 +66,8 @@ void GridSheet::buildWindow(const QList<QAction*>& menu,
     grdGrille->setObjectName(cfg.gridName);
     grdGrille->setAccessibleName(cfg.gridLabel);
     grdGrille->setModel(mdlGrille);
+    // Column titles and the totals above the criteria: words whole, up to three lines.
+    grdGrille->setTitleRowCount(Caracterisation::FirstDataRow);
     // The sheet's own items first; the toolbar adds the freeze items after them.
     for (QAction* action : menu)
         grdGrille->addAction(action);

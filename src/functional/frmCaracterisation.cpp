@@ -48,7 +48,11 @@ void TfrmCaracterisation::btnGrilleBaseClick() {
     if (!prompts().question(
             QStringLiteral("Voulez-vous réellement supprimer les données de la grille ?")))
         return;
-    buildBaseGrid();
+    {
+        // The grid typed so far comes back with "Défaire".
+        GridUndoGroup step(*grille(), QStringLiteral("Grille de base"));
+        buildBaseGrid();
+    }
     markChanged();
 }
 
@@ -65,6 +69,7 @@ void TfrmCaracterisation::actEditerFonctionExecute() {
     if (!TfrmEditerFonction::goToFunction(entete.number, entete.code))
         return;
     TfrmEditerFonction dialogue(entete.code, entete.text, this, [grid, col](const QString& texte) {
+        GridUndoGroup step(*grid, QStringLiteral("Editer la fonction"));
         grid->setText(col, Caracterisation::TitleRow, texte);
     });
     // The function sheet and the cross-sort show the new wording too.

@@ -10,6 +10,7 @@
 #include "FonctionLien.h"
 #include "G_Code.h"
 #include "Navigator.h"
+#include "PopupMenu.h"
 #include "Prompts.h"
 #include "SheetButtons.h"
 #include "StudyQueries.h"
@@ -92,6 +93,8 @@ TfrmListeFonction::TfrmListeFonction(QWidget* parent) : Sheet(parent) {
     connect(actRecreerLien, &QAction::triggered, this, [this] { redrawLink(); });
     dbgFonction->setContextMenuPolicy(Qt::ActionsContextMenu);
     dbgFonction->addAction(actRecreerLien);
+    PopupMenu::install(dbgFonction, QStringLiteral("Menu de la liste des fonctions"),
+                       PopupMenu::currentItem(dbgFonction));
 
     navFonction = new Navigator(&d.tblFonction, gauche);
     navFonction->setVisibleButtons(Navigator::First | Navigator::Prior | Navigator::Next |

@@ -9,6 +9,7 @@
 #include "GridModel.h"
 #include "GridToolbar.h"
 #include "GridView.h"
+#include "PopupMenu.h"
 #include "Prompts.h"
 #include "RichTextEdit.h"
 #include "SafeWrite.h"
@@ -167,6 +168,8 @@ void TfrmTriCroise::buildWindow() {
     actExporterHisto = new QAction(QStringLiteral("Exporter au format png"), chtHistogramme);
     chtHistogramme->addAction(actExporterHisto);
     chtHistogramme->setContextMenuPolicy(Qt::ActionsContextMenu);
+    PopupMenu::install(chtHistogramme, QStringLiteral("Menu de l'histogramme"),
+                       PopupMenu::middle(chtHistogramme));
     connect(actExporterHisto, &QAction::triggered, this, [this] { actExporterHistoExecute(); });
     right->addWidget(chtHistogramme, 3);
 

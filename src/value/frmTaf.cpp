@@ -324,6 +324,7 @@ void TfrmTaf::actAjouterDetailExecute() {
             "Vous êtes sur une ligne de détail, veuillez sélectionner une ligne \"maître\" !"));
         return;
     }
+    GridUndoGroup step(*mdlTaf, QStringLiteral("Ajouter détail mission"));
     mdlTaf->insertChildRow(row, mdlTaf->nodeSpan(row));
 }
 
@@ -334,8 +335,10 @@ void TfrmTaf::actSupprimerDetailExecute() {
             "Vous êtes sur une ligne \"maître\", veuillez sélectionner une ligne de détail !"));
         return;
     }
-    if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?")))
+    if (prompts().question(QStringLiteral("Voulez-vous réellement supprimer la ligne ?"))) {
+        GridUndoGroup step(*mdlTaf, QStringLiteral("Supprimer détail mission"));
         mdlTaf->removeChildRow(row);
+    }
 }
 
 std::optional<QString> TfrmTaf::pictureFileName() {

@@ -5,10 +5,13 @@
 #include "DataGrid.h"
 #include "FailureScope.h"
 #include "GridModel.h"
+#include "GridToolbar.h"
 #include "GridView.h"
 #include "LibreOffice.h"
 #include "MissionForm.h"
+#include "MouseClick.h"
 #include "NewGridBuilder.h"
+#include "PopupMenuKeys.h"
 #include "ScriptedPrompts.h"
 #include "SheetTest.h"
 #include "frmAjoutChangement.h"
@@ -552,6 +555,66 @@ private slots:
                                                {"MISSION 1", true}, {"A faire", false},
                                                {"Etude", true},     {"A faire", false}};
         QCOMPARE(rowsFrom(*stored, 3), rows);
+    }
+
+    // Each mission command is one step: "Défaire" gives the grid back byte for byte and
+    // the typing done before it can still be undone. Two of them come from the grid's menu
+    // opened with the keyboard, on the current row.
+    void missionCommandsUndoneWhole() {
+        fillStudy();
+        TfrmListeChangement liste;
+        TfrmChangement* feuille = openNewChangeGrid(liste);
+        QVERIFY(feuille);
+        GridModel* grid = feuille->grille();
+        GridView* view = feuille->grdGrille;
+        feuille->window()->resize(1114, 740);
+        feuille->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(feuille->window()));
+        QAbstractButton* defaire = feuille->barGrille->button("Défaire");
+        QVERIFY(defaire);
+
+        grid->setCurrentCell(2, 4);
+        view->setFocus();
+        // The first key opens the cell's editor, which takes the rest.
+        QTest::keyClicks(view, "E");
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QTest::keyClicks(editor, "quipe");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(grid->text(2, 4), QString("Equipe"));
+
+        QByteArray before = grid->save();
+        prompts->text("Etude");
+        clickWithMouse(feuille, "Ajouter mission");
+        QCOMPARE(grid->rowCount(), 9);
+        clickWithMouse(defaire);
+        QCOMPARE(grid->save(), before);
+
+        grid->setCurrentCell(1, 3);
+        before = grid->save();
+        QMenu* menu = openMenuByKey(view, MenuKey::Menu);
+        QVERIFY(menu);
+        QCOMPARE(accessibleItemNames(menu).mid(0, 2),
+                 (QStringList{"Ajouter détail mission", "Supprimer détail mission"}));
+        QVERIFY(chooseByKeys(menu, "Ajouter détail mission"));
+        QCOMPARE(grid->nodeSpan(3), 3);
+        clickWithMouse(defaire);
+        QCOMPARE(grid->save(), before);
+
+        grid->setCurrentCell(1, 4);
+        before = grid->save();
+        prompts->yes();
+        menu = openMenuByKey(view, MenuKey::ShiftF10);
+        QVERIFY(menu);
+        QVERIFY(chooseByKeys(menu, "Supprimer détail mission"));
+        QCOMPARE(grid->rowCount(), 6);
+        clickWithMouse(defaire);
+        QCOMPARE(grid->save(), before);
+
+        clickWithMouse(defaire);
+        QVERIFY(grid->text(2, 4).isEmpty());
+        QVERIFY(!defaire->isEnabled());
+        QVERIFY(prompts->allAnswersUsed());
     }
 
     void exportingMissionForms() {

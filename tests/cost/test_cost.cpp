@@ -167,8 +167,9 @@ private slots:
             {6, 7, "=SUM(G7:H7)", "0,00"},
             {7, 7, "=G3*(G6/100)", "0,00"},
             {1, 8, "Total pourcentages", "Total pourcentages"},
-            {7, 8, "=G6", "0,00"},
-            {8, 8, "=H6", "0,00"},
+            // Percentages not typed yet: their totals show nothing.
+            {7, 8, "=G6", ""},
+            {8, 8, "=H6", ""},
         };
         for (const Cell& c : cells) {
             QCOMPARE(grid.text(c.col, c.row), c.text);

@@ -1,6 +1,8 @@
 #include "DiagramPanel.h"
 
+#include "DiagramScene.h"
 #include "DiagramToolbar.h"
+#include "PopupMenu.h"
 #include "Prompts.h"
 
 #include <QGraphicsView>
@@ -78,12 +80,29 @@ DiagramPanel::DiagramPanel(QWidget* parent)
         m_alignments.append(action);
     }
 
+    m_menu->setAccessibleName(QStringLiteral("Menu du dessin"));
+    m_menu->setTitle(m_menu->accessibleName());
     QGraphicsView* view = m_editor->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+    auto open = [this](const QPoint& global) {
         if (m_menuEnabled && m_target && m_editor->model().control(m_target))
-            m_menu->popup(view->viewport()->mapToGlobal(at));
-    });
+            m_menu->popup(global);
+    };
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [view, open](const QPoint& at) { open(view->viewport()->mapToGlobal(at)); });
+    // From the keyboard the menu opens under the block it acts on.
+    PopupMenu::install(
+        view, m_menu->accessibleName(),
+        [this, view]() -> std::optional<QPoint> {
+            const ControlItem* item = m_menuEnabled ? m_editor->scene()->item(m_target) : nullptr;
+            if (!item)
+                return std::nullopt;
+            view->ensureVisible(item);
+            const QRect shown = view->mapFromScene(item->sceneBoundingRect()).boundingRect() &
+                                view->viewport()->rect();
+            return view->viewport()->mapToGlobal(QPoint(shown.center().x(), shown.bottom()));
+        },
+        open);
     connect(m_editor, &DiagramEditor::controlSelected, this,
             [this](int id) { targetSelected(id); });
     connect(m_editor, &DiagramEditor::controlUnselected, this, [this] { m_target = 0; });

@@ -34,7 +34,9 @@ struct CalcCell {
 
 // The interpreter: runs a compiled formula over the values a reader gives. A cell still
 // being computed (a cycle), a failed formula, a text used as a number, a division by zero
-// or an infinite result give Error; SUM of a range skips texts.
+// or an infinite result give Error; SUM of a range skips texts. A formula that reads only
+// empty cells and holds no number of its own is empty, not 0: a weight nobody has typed
+// yet shows nothing, one typed as 0 shows 0.
 //
 // The reader provides
 //   const CalcCell* cell(int col, int row) const;          // nullptr outside the grid
@@ -53,6 +55,7 @@ template <class Reader> CellValue evaluateFormula(const Formula& f, const Reader
     };
     std::vector<Item> stack;
     stack.reserve(8);
+    bool anyValue = false;
     auto pop = [&stack]() {
         Item i = stack.back();
         stack.pop_back();
@@ -61,26 +64,33 @@ template <class Reader> CellValue evaluateFormula(const Formula& f, const Reader
     for (const Formula::Instruction& in : f.program()) {
         switch (in.op) {
         case Formula::Op::Number:
+            anyValue = true;
             stack.push_back({in.number, false});
             break;
         case Formula::Op::Cell: {
             const CalcCell* c = cells.cell(in.range.col1, in.range.row1);
             const bool computing = c && c->state == CalcState::Computing;
-            if (!c || c->value.kind == CellValue::Empty)
+            if (!c || c->value.kind == CellValue::Empty) {
                 stack.push_back({0, computing});
-            else
+            } else {
+                anyValue = true;
                 stack.push_back({c->value.number, computing || c->value.kind != CellValue::Number});
+            }
             break;
         }
         case Formula::Op::RangeSum: {
             double sum = 0;
             bool error = false;
-            cells.forEachFilled(in.range, [&sum, &error](const CalcCell& c) {
+            cells.forEachFilled(in.range, [&sum, &error, &anyValue](const CalcCell& c) {
                 if (c.state == CalcState::Computing ||
-                    (c.formula && c.value.kind == CellValue::Error))
+                    (c.formula && c.value.kind == CellValue::Error)) {
                     error = true;
-                else if (c.value.kind == CellValue::Number)
+                } else if (c.value.kind == CellValue::Number) {
                     sum += c.value.number;
+                    anyValue = true;
+                } else if (c.value.kind == CellValue::Text) {
+                    anyValue = true; // skipped, but something was typed
+                }
             });
             stack.push_back({sum, error});
             break;
@@ -126,6 +136,8 @@ template <class Reader> CellValue evaluateFormula(const Formula& f, const Reader
     const Item result = stack.back();
     if (result.error || !std::isfinite(result.v))
         return {CellValue::Error, 0};
+    if (!anyValue)
+        return {};
     return {CellValue::Number, result.v};
 }
 

@@ -2,6 +2,7 @@
 
 #include "GridClipboard.h"
 #include "GridModel.h"
+#include "PopupMenu.h"
 #include "Prompts.h"
 
 #include <QClipboard>
@@ -39,6 +40,17 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     m_editor->setFrame(false);
     m_editor->hide();
     m_editor->installEventFilter(this);
+    // The menu key opens the grid's menu under the current cell.
+    PopupMenu::install(this, tr("Menu de la grille"), [this]() -> std::optional<QPoint> {
+        if (!m_model)
+            return std::nullopt;
+        const int col = m_model->currentColumn(), row = m_model->currentRow();
+        scrollToCell(col, row);
+        QRect cell = cellRect(col, row);
+        if (cell.isEmpty())
+            cell = viewport()->rect();
+        return viewport()->mapToGlobal(QPoint(cell.center().x(), cell.bottom()));
+    });
 }
 
 GridView::~GridView() = default;
@@ -48,9 +60,17 @@ void GridView::setModel(GridModel* model) {
         disconnect(m_model, nullptr, this, nullptr);
     cancelEditor();
     m_model = model;
+    forgetTitleSizes();
     if (m_model) {
         connect(m_model, &GridModel::cellChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(m_model, &GridModel::cellChanged, this, [this](int, int row) {
+            if (isTitleRow(row)) {
+                forgetTitleSizes();
+                updateScrollBars();
+            }
+        });
         connect(m_model, &GridModel::gridReset, this, [this] {
+            forgetTitleSizes();
             rebuildRows();
             viewport()->update();
         });
@@ -88,9 +108,9 @@ void GridView::updateScrollBars() {
     int room = viewport()->width();
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (c < fixedCols)
-            room -= m_model->columnWidth(c);
+            room -= baseWidth(c);
         else
-            widths.push_back(m_model->columnWidth(c));
+            widths.push_back(baseWidth(c));
     horizontalScrollBar()->setRange(0, lastStart(widths, room));
     const int fixedRows = m_model->fixedRowCount();
     std::vector<int> heights;
@@ -99,7 +119,7 @@ void GridView::updateScrollBars() {
         if (r < fixedRows)
             room -= shownRowHeight(r);
         else
-            heights.push_back(m_model->rowHeight(r));
+            heights.push_back(shownRowHeight(r));
     verticalScrollBar()->setRange(0, lastStart(heights, room));
     verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / 22));
     horizontalScrollBar()->setPageStep(std::max(1, viewport()->width() / 64));
@@ -134,12 +154,97 @@ int GridView::shownWidth(int col) const {
     if (!m_model)
         return 0;
     if (col != m_stretchCol || col < 0 || col >= m_model->columnCount())
-        return m_model->columnWidth(col);
+        return baseWidth(col);
     int others = 0;
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (c != col)
-            others += m_model->columnWidth(c);
-    return std::max(m_stretchLeast, viewport()->width() - others);
+            others += baseWidth(c);
+    return std::max({m_stretchLeast, titleLeastWidth(col), viewport()->width() - others});
+}
+
+int GridView::baseWidth(int col) const {
+    const int width = m_model->columnWidth(col);
+    // A hidden column stays hidden.
+    return width <= 0 ? width : std::max(width, titleLeastWidth(col));
+}
+
+void GridView::setTitleRowCount(int count) {
+    m_titleRows = std::max(0, count);
+    forgetTitleSizes();
+    updateScrollBars();
+    viewport()->update();
+}
+
+bool GridView::isTitleRow(int row) const {
+    return m_model && row >= 0 && (row < m_model->fixedRowCount() || row < m_titleRows);
+}
+
+void GridView::forgetTitleSizes() {
+    m_leastWidths.clear();
+    m_titleHeights.clear();
+}
+
+int GridView::titleLeastWidth(int col) const {
+    if (!m_model || col < 0 || col >= m_model->columnCount())
+        return 0;
+    if (int(m_leastWidths.size()) != m_model->columnCount()) {
+        m_leastWidths.assign(size_t(m_model->columnCount()), 0);
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics regular(font()), heavy(bold);
+        const int rows =
+            std::min(m_model->rowCount(), std::max(m_titleRows, m_model->fixedRowCount()));
+        const QRegularExpression spaces(QStringLiteral("\\s+"));
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            int widest = 0;
+            for (int r = 0; r < rows; ++r) {
+                const QString text = m_model->displayText(c, r);
+                if (text.isEmpty() || m_model->number(c, r))
+                    continue;
+                const QFontMetrics& metrics = m_model->isBold(c, r) ? heavy : regular;
+                for (const QString& word : text.split(spaces, Qt::SkipEmptyParts))
+                    widest = std::max(widest, metrics.horizontalAdvance(word));
+            }
+            // Past this a word is cut with "…" rather than the column taking the view.
+            constexpr int Widest = 160;
+            m_leastWidths[size_t(c)] = widest ? std::min(widest, Widest) + 2 * TextInset + 2 : 0;
+        }
+    }
+    return m_leastWidths[size_t(col)];
+}
+
+GridView::ShownText GridView::titleText(const QString& text, const QFontMetrics& metrics,
+                                        const QRect& rect) {
+    const QStringList words =
+        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const int width = std::max(1, rect.width());
+    const int most = std::max(1, rect.height() / std::max(1, metrics.lineSpacing()));
+    QStringList lines;
+    QString line;
+    int next = 0;
+    for (; next < words.size(); ++next) {
+        const QString longer = line.isEmpty() ? words[next] : line + ' ' + words[next];
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+            continue;
+        }
+        if (lines.size() + 1 == most)
+            break;
+        lines << line;
+        line = words[next];
+    }
+    bool cut = false;
+    if (next < words.size()) {
+        // More than the room holds: the last line ends with "…".
+        line += ' ' + QStringList(words.mid(next)).join(' ');
+        cut = true;
+    }
+    if (metrics.horizontalAdvance(line) > width) {
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+        cut = true;
+    }
+    lines << line;
+    return {lines.join('\n'), 0, cut};
 }
 
 std::vector<GridView::Span> GridView::shownRows() const {
@@ -226,8 +331,10 @@ QFont GridView::fittedFont(const QFont& font, const QString& text, const QRect& 
 
 int GridView::shownRowHeight(int row) const {
     const int height = m_model->rowHeight(row);
-    if (row >= m_model->fixedRowCount() || height == 0)
+    if (!isTitleRow(row) || height == 0)
         return height;
+    if (size_t(row) < m_titleHeights.size() && m_titleHeights[size_t(row)] > 0)
+        return m_titleHeights[size_t(row)];
     // A title row grows so that its texts wrap on up to three lines.
     QFont bold = font();
     bold.setBold(true);
@@ -237,11 +344,14 @@ int GridView::shownRowHeight(int row) const {
         if (text.isEmpty())
             continue;
         const QFontMetrics metrics(m_model->isBold(col, row) ? bold : font());
-        const int width = std::max(1, m_model->columnWidth(col) - 2 * TextInset);
+        const int width = std::max(1, baseWidth(col) - 2 * TextInset);
         const QRect wrapped =
             metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
         needed = std::max(needed, std::min(wrapped.height(), 3 * metrics.lineSpacing()) + 4);
     }
+    if (m_titleHeights.size() <= size_t(row))
+        m_titleHeights.resize(size_t(row) + 1, 0);
+    m_titleHeights[size_t(row)] = needed;
     return needed;
 }
 
@@ -261,7 +371,7 @@ void GridView::fitColumn(int col) {
             continue;
         const QFontMetrics metrics(m_model->isBold(col, row) ? bold : font());
         int needed = metrics.horizontalAdvance(text);
-        if (row < m_model->fixedRowCount()) {
+        if (isTitleRow(row) && !m_model->number(col, row)) {
             // Titles may wrap on three lines: the narrowest width that keeps them so.
             int low = 0;
             for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+"))))
@@ -298,7 +408,9 @@ bool GridView::viewportEvent(QEvent* event) {
             cellFont.setBold(m_model->isBold(cell.x(), cell.y()));
             const QString text = m_model->displayText(cell.x(), cell.y());
             const QRect rect = cellRect(cell.x(), cell.y()).adjusted(TextInset, 0, -TextInset, 0);
-            if (fitCellText(text, QFontMetrics(cellFont), rect).cut)
+            const bool title = isTitleRow(cell.y()) && !m_model->number(cell.x(), cell.y());
+            if (title ? titleText(text, QFontMetrics(cellFont), rect).cut
+                      : fitCellText(text, QFontMetrics(cellFont), rect).cut)
                 tip = text;
         }
         if (tip.isEmpty())
@@ -360,12 +472,17 @@ void GridView::paintEvent(QPaintEvent*) {
             const QString text = m_model->displayText(c.index, r.index);
             const QFont& base = m_model->isBold(c.index, r.index) ? bold : regular;
             // Titles and numbers are never cut: a smaller face when they do not fit.
-            const bool numeric = !fixed && !text.isEmpty() && m_model->number(c.index, r.index);
-            p.setFont(fixed || numeric ? fittedFont(base, text, textRect, fixed) : base);
+            const bool numeric = !text.isEmpty() && m_model->number(c.index, r.index);
+            // Titles wrap at spaces, whole words only; the column is as wide as the longest.
+            const bool title = isTitleRow(r.index) && !numeric && !text.isEmpty();
+            p.setFont((fixed && !title) || (numeric && !fixed)
+                          ? fittedFont(base, text, textRect, fixed)
+                          : base);
             p.setPen(m_model->hasError(c.index, r.index) ? QColor(Qt::red)
                      : remarked                          ? RemarkText
                                                          : palette().text().color());
-            const ShownText shown = fitCellText(text, p.fontMetrics(), textRect);
+            const ShownText shown = title ? titleText(text, p.fontMetrics(), textRect)
+                                          : fitCellText(text, p.fontMetrics(), textRect);
             p.drawText(textRect,
                        toQtAlignment(m_model->alignment(c.index, r.index)) | Qt::AlignVCenter |
                            shown.flags,
@@ -376,6 +493,14 @@ void GridView::paintEvent(QPaintEvent*) {
     if (current.isValid()) {
         p.setPen(QPen(palette().highlight().color(), 2));
         p.drawRect(current.adjusted(1, 1, -1, -1));
+    }
+}
+
+void GridView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        forgetTitleSizes();
+        updateScrollBars();
     }
 }
 
@@ -410,6 +535,17 @@ int GridView::rowBorderAt(const QPoint& pos) const {
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
+    if (m_model && event->button() == Qt::RightButton) {
+        // The pop-up menu acts on the current cell: a click outside the selection moves it.
+        const QPoint cell = cellAt(event->position().toPoint());
+        if (cell.x() >= m_model->fixedColumnCount() && cell.y() >= m_model->fixedRowCount() &&
+            !m_model->selection().contains(cell.x(), cell.y())) {
+            if (isEditing())
+                commitEditor();
+            select(cell.x(), cell.y(), false);
+        }
+        return;
+    }
     if (!m_model || event->button() != Qt::LeftButton)
         return;
     if (isEditing())
@@ -419,7 +555,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         m_drag = Drag::ResizeColumn;
         m_dragIndex = col;
         m_dragStart = pos.x();
-        m_dragOriginalSize = m_model->columnWidth(col);
+        m_dragOriginalSize = shownWidth(col);
         return;
     }
     if (int row = rowBorderAt(pos); row >= 0) {

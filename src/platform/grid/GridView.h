@@ -83,8 +83,17 @@ public:
     // its long texts cut with "…"; the model keeps its own width for the saved form and
     // the pictures. -1: none.
     void setStretchColumn(int col, int least = 40);
-    // The width a column is drawn with.
+    // The width a column is drawn with: never narrower than the longest word of its titles.
     int shownWidth(int col) const;
+    // Rows above `count` hold column titles, as the fixed rows do: their texts wrap at
+    // spaces on up to three lines (the row is drawn taller), no word is ever split (the
+    // column is drawn as wide as its longest title word) and a title longer than three
+    // lines ends with "…" (the whole title is then the cell's tool tip).
+    void setTitleRowCount(int count);
+    bool isTitleRow(int row) const;
+    // A title as drawn in `rect`: its lines joined by '\n', the last one cut with "…" when
+    // the rest does not fit.
+    static ShownText titleText(const QString& text, const QFontMetrics& metrics, const QRect& rect);
 
     // A read-only view takes no typing, paste, cut, fill or Delete; copying stays.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -127,6 +136,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Span {
@@ -154,6 +164,10 @@ private:
     void cancelEditor();
     void startEditing(const QString& initial, bool selectAll);
     void afterUndo();
+    // The longest title word of a column, insets included; 0 without titles.
+    int titleLeastWidth(int col) const;
+    int baseWidth(int col) const;
+    void forgetTitleSizes();
     // Node rows with child rows carry the expand/collapse box.
     bool hasExpandBox(int row) const;
     // Sends cellEdited for changed cells, or shows the refusal; false when refused.
@@ -173,6 +187,9 @@ private:
     int m_stretchCol = -1;
     int m_stretchLeast = 40;
     bool m_readOnly = false;
+    int m_titleRows = 0;
+    mutable std::vector<int> m_leastWidths;  // by column; empty when to be measured again
+    mutable std::vector<int> m_titleHeights; // by title row; idem
 };
 
 } // namespace zetan

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -53,6 +54,16 @@ QList<QStringList> workbookAsCsv(const QString& xlsx, const QString& outDir) {
     for (const QString& line : csv.split('\n'))
         rows << splitCsvLine(line.trimmed());
     return rows;
+}
+
+// The box of the dark pixels inside `rect`; empty when none.
+QRect inkIn(const QImage& image, const QRect& rect) {
+    QRect box;
+    for (int y = std::max(0, rect.top()); y <= std::min(rect.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(rect.right(), image.width() - 1); ++x)
+            if (qGray(image.pixel(x, y)) < 140)
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 } // namespace
@@ -154,6 +165,91 @@ private slots:
         grid.setText(7, 7, "1");
         QCOMPARE(grid.number(6, 4), std::optional<double>(7));
         QCOMPARE(grid.number(7, 2), std::optional<double>(3));
+    }
+
+    // A weight or total read from cells nobody filled shows nothing; a typed 0 shows 0.
+    void emptyWeightsShowNothing() {
+        GridModel grid;
+        Caracterisation::buildBaseGrid(grid, numberedFunctions(3), sampleFamilies());
+        auto shown = [&grid](int col, int row) { return grid.displayText(col, row); };
+        for (int row = 3; row <= 7; ++row)
+            QVERIFY2(shown(6, row).isEmpty(), qPrintable(shown(6, row)));
+        for (int col = 7; col <= 9; ++col)
+            QVERIFY(shown(col, 2).isEmpty());
+
+        grid.setText(8, 4, "0");
+        QCOMPARE(shown(6, 4), QString("0,00"));
+        QCOMPARE(shown(8, 2), QString("0,00"));
+        grid.setText(7, 5, "4");
+        QCOMPARE(shown(6, 5), QString("4,00"));
+        QCOMPARE(shown(7, 2), QString("4,00"));
+        QVERIFY(shown(6, 3).isEmpty()); // the family row
+        QVERIFY(shown(9, 2).isEmpty());
+
+        // Emptied again, the weight shows nothing again; so does a reloaded copy.
+        grid.setText(8, 4, "");
+        QVERIFY(shown(6, 4).isEmpty());
+        QVERIFY(shown(8, 2).isEmpty());
+        GridModel copy;
+        QVERIFY(copy.load(grid.save()));
+        QVERIFY(copy.displayText(6, 4).isEmpty());
+        QCOMPARE(copy.displayText(6, 5), QString("4,00"));
+    }
+
+    // The sample study's grid as the sheet shows it, read on its rendered picture: every
+    // title word whole inside its column, three lines at most, "…" only at the end of the
+    // last line (the whole title is then the tool tip).
+    void titlesKeepTheirWordsWhole() {
+        const auto stored = queryFile(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Exemple.abs"),
+                                      "Select CA_TABLEAU From Caracterisation");
+        QVERIFY(!stored.isEmpty());
+        GridModel grid;
+        QVERIFY(grid.load(stored[0][0].toByteArray()));
+        grid.setCurrentCell(4, 10); // its frame away from the titles
+        GridView view;
+        view.setModel(&grid);
+        view.setTitleRowCount(Caracterisation::FirstDataRow);
+        view.resize(1114, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage image = view.viewport()->grab().toImage();
+        QFont bold = view.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const QRegularExpression spaces("\\s+");
+        int cut = 0;
+        for (int col = 2; col < grid.columnCount(); ++col) {
+            const QString title = grid.text(col, Caracterisation::TitleRow);
+            const QRect cell = view.cellRect(col, Caracterisation::TitleRow);
+            if (cell.right() >= image.width())
+                break; // past the view's right side
+            QVERIFY(cell.height() >= 3 * metrics.lineSpacing());
+            const QRect room = cell.adjusted(3, 0, -3, 0);
+            for (const QString& word : title.split(spaces))
+                QVERIFY2(metrics.horizontalAdvance(word) <= room.width(), qPrintable(word));
+            const GridView::ShownText shown = GridView::titleText(title, metrics, room);
+            const QStringList lines = shown.text.split('\n');
+            QVERIFY(lines.size() <= 3);
+            const QStringList words = title.split(spaces);
+            for (int i = 0; i < lines.size(); ++i) {
+                QStringList lineWords = lines[i].split(' ');
+                if (shown.cut && i == lines.size() - 1) {
+                    QVERIFY2(lines[i].endsWith(QChar(0x2026)), qPrintable(lines[i]));
+                    lineWords.removeLast(); // the word "…" cuts
+                }
+                for (const QString& w : lineWords)
+                    QVERIFY2(words.contains(w), qPrintable(w + " in " + title));
+            }
+            cut += shown.cut;
+            // Nothing runs over the cell's borders.
+            const QRect inkBox = inkIn(image, cell.adjusted(-2, 1, 2, -1));
+            QVERIFY(!inkBox.isEmpty());
+            QVERIFY2(inkBox.left() > cell.left() && inkBox.right() < cell.right() - 1,
+                     qPrintable(title));
+        }
+        QVERIFY(cut > 0); // the longest function wordings end with "…"
+        QCOMPARE(view.cellRect(3, 1).width() >= metrics.horizontalAdvance("Flexibilité") + 6, true);
+        QCOMPARE(grid.columnWidth(3), 64); // the stored width is kept
     }
 
     void familiesAndFunctionsAtTheEdges() {
@@ -532,8 +628,15 @@ private slots:
         TfrmListeGrille liste;
         findButton(&liste, "Ajouter")->click();
         GridModel* grid = gridSheet()->grille();
-        grid->setText(7, 4, "3");
-        grid->insertColumns(8);
+        {
+            GridUndoGroup typing(*grid, "Saisie");
+            grid->setText(7, 4, "3");
+        }
+        {
+            GridUndoGroup inserting(*grid, "Insérer une colonne");
+            grid->insertColumns(8);
+        }
+        const QByteArray typed = grid->save();
         prompts->no();
         findButton(gridSheet(), "Grille de base")->click();
         QCOMPARE(prompts->shown.last().text,
@@ -542,6 +645,14 @@ private slots:
         prompts->yes();
         findButton(gridSheet(), "Grille de base")->click();
         QCOMPARE(grid->columnCount(), 10);
+        QVERIFY(grid->text(7, 4).isEmpty());
+
+        // One step: "Défaire" gives the grid typed so far back, and what came before stays.
+        QVERIFY(grid->undo());
+        QCOMPARE(grid->save(), typed);
+        QVERIFY(grid->undo());
+        QCOMPARE(grid->columnCount(), 10);
+        QVERIFY(grid->undo());
         QVERIFY(grid->text(7, 4).isEmpty());
     }
 

@@ -1,7 +1,9 @@
 // The drawing panel the sheets show: its pop-up menu acting on the block selected last,
 // its sheet commands and its picture export, driven with scripted prompts.
 #include "DiagramPanel.h"
+#include "DiagramScene.h"
 #include "DiagramToolbar.h"
+#include "PopupMenuKeys.h"
 #include "SafeWrite.h"
 #include "ScriptedPrompts.h"
 
@@ -59,6 +61,8 @@ private slots:
     void alignmentsActOnTheTarget();
     void copyFillAndTargets();
     void menuOpensOverATargetOnly();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
     void sheetCommandsComeFirst();
     void pictureExport_data();
     void pictureExport();
@@ -177,6 +181,53 @@ void TestDiagramPanel::menuOpensOverATargetOnly() {
     QCOMPARE(view->contextMenuPolicy(), Qt::DefaultContextMenu);
     emit view->customContextMenuRequested(QPoint(5, 5));
     QVERIFY(!panel.menu()->isVisible());
+}
+
+void TestDiagramPanel::menuFromTheKeyboard_data() {
+    QTest::addColumn<zetan::testing::MenuKey>("key");
+    QTest::newRow("menu key") << zetan::testing::MenuKey::Menu;
+    QTest::newRow("shift+F10") << zetan::testing::MenuKey::ShiftF10;
+}
+
+void TestDiagramPanel::menuFromTheKeyboard() {
+    using namespace zetan::testing;
+    QFETCH(MenuKey, key);
+    DiagramPanel panel;
+    panel.resize(800, 600);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    DiagramEditor* editor = panel.editor();
+    const int first = *editor->document()->insert(DiagramControl::block(QRectF(10, 10, 120, 60)));
+    const int second =
+        *editor->document()->insert(DiagramControl::block(QRectF(300, 200, 100, 80)));
+    QGraphicsView* view = editor->view();
+
+    // Nothing selected: nothing to open on.
+    QVERIFY(!openMenuByKey(view, key));
+    editor->select(first);
+    editor->select(second);
+    QMenu* menu = openMenuByKey(view, key);
+    QVERIFY(menu);
+    QCOMPARE(menu, panel.menu());
+    // Under the block it acts on, not under the mouse.
+    const QRect shown =
+        view->mapFromScene(editor->scene()->item(second)->sceneBoundingRect()).boundingRect();
+    QCOMPARE(menu->pos(),
+             view->viewport()->mapToGlobal(QPoint(shown.center().x(), shown.bottom())));
+    QCOMPARE(accessibleName(menu), QStringLiteral("Menu du dessin"));
+    const QStringList names = accessibleItemNames(menu);
+    QCOMPARE(names.size(), 7);
+    QCOMPARE(names.first(), QStringLiteral("Copier la couleur du fond"));
+    QVERIFY(names.contains(QStringLiteral("Aligner à droite")));
+
+    QVERIFY(chooseByKeys(menu, QStringLiteral("Aligner à droite")));
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(editor->model().control(second)->text.hAlign, HAlign::Right);
+    QCOMPARE(editor->model().control(first)->text.hAlign, HAlign::Centre);
+
+    // A sheet without the menu: the keys open nothing.
+    panel.setMenuEnabled(false);
+    QVERIFY(!openMenuByKey(view, key));
 }
 
 void TestDiagramPanel::sheetCommandsComeFirst() {

@@ -59,8 +59,20 @@ void TestGridFormula::evaluates_data() {
     QTest::newRow("sum of several arguments")
         << QStringList{"A1:1", "A2:2", "C3:=SUM(A1;A2;10;A1*5)"} << "C3"
         << "18,00";
+    // A result read from empty cells only shows nothing; one typed zero is a value.
     QTest::newRow("empty sum") << QStringList{"C3:=SUM()"} << "C3"
-                               << "0,00";
+                               << "";
+    QTest::newRow("sum of empty cells") << QStringList{"B1:=SUM(A1:A3)"} << "B1"
+                                        << "";
+    QTest::newRow("sum of a typed zero") << QStringList{"A2:0", "B1:=SUM(A1:A3)"} << "B1"
+                                         << "0,00";
+    QTest::newRow("sum of zeros that cancel")
+        << QStringList{"A1:2", "A2:-2", "B1:=SUM(A1:A3)"} << "B1"
+        << "0,00";
+    QTest::newRow("empty result read on") << QStringList{"B1:=SUM(A1:A3)", "C1:=B1-A1"} << "C1"
+                                          << "";
+    QTest::newRow("reference to an empty cell") << QStringList{"B1:=A1"} << "B1"
+                                                << "";
     QTest::newRow("multi-letter columns")
         << QStringList{"Z1:1", "AA1:2", "AB1:3", "AC1:=SUM(Z1:AB1)+AA1"} << "AC1"
         << "8,00";

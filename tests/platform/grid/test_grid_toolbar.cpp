@@ -4,6 +4,7 @@
 #include "GridTestUtil.h"
 #include "GridToolbar.h"
 #include "GridView.h"
+#include "PopupMenuKeys.h"
 #include "ScriptedPrompts.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 
 using namespace zetan;
 using namespace zetan::test;
+using zetan::testing::MenuKey;
 
 namespace {
 
@@ -259,6 +261,78 @@ private slots:
         bar.menuItem("Annuler figer lignes")->trigger();
         QCOMPARE(bar.grid.fixedColumnCount(), 1);
         QCOMPARE(bar.grid.fixedRowCount(), 1);
+    }
+
+    void popUpMenuFromTheKeyboard_data() {
+        QTest::addColumn<MenuKey>("key");
+        QTest::addColumn<QPoint>("cell");
+        QTest::newRow("menu key") << MenuKey::Menu << QPoint(3, 2);
+        QTest::newRow("shift+F10") << MenuKey::ShiftF10 << QPoint(2, 3);
+    }
+    void popUpMenuFromTheKeyboard() {
+        QFETCH(MenuKey, key);
+        QFETCH(QPoint, cell);
+        Bar bar;
+        bar.view.resize(400, 200);
+        bar.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar.view));
+        bar.grid.setCurrentCell(cell.x(), cell.y());
+        bar.grid.setText(cell.x(), cell.y(), "7");
+
+        // F10 alone is not the menu's key.
+        bar.view.setFocus();
+        QTest::keyClick(&bar.view, Qt::Key_F10);
+        QVERIFY(!QApplication::activePopupWidget());
+
+        QMenu* menu = testing::openMenuByKey(&bar.view, key);
+        QVERIFY(menu);
+        // Under the current cell, wherever the mouse is.
+        const QRect rect = bar.view.cellRect(cell.x(), cell.y());
+        QCOMPARE(menu->pos(),
+                 bar.view.viewport()->mapToGlobal(QPoint(rect.center().x(), rect.bottom())));
+        QCOMPARE(testing::accessibleName(menu), QString("Menu de la grille"));
+        const QStringList names = testing::accessibleItemNames(menu);
+        QStringList items;
+        for (QAction* a : bar.view.actions())
+            if (!a->isSeparator())
+                items << a->text();
+        QCOMPARE(names, items);
+        for (const char* name : {"Défaire", "Copier", "Effacer", "Figer les lignes au-dessus"})
+            QVERIFY2(names.contains(name), qPrintable(name));
+        for (const QString& name : names)
+            QVERIFY2(!name.isEmpty() && !name.contains('&'), qPrintable(name));
+
+        QVERIFY(testing::chooseByKeys(menu, "Effacer"));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(bar.grid.text(cell.x(), cell.y()).isEmpty());
+    }
+
+    void popUpMenuUnderTheMouse() {
+        Bar bar;
+        bar.view.resize(400, 200);
+        bar.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar.view));
+        QWidget* port = bar.view.viewport();
+        // A right click outside the selection makes its cell current; the menu opens there.
+        const QPoint at = bar.view.cellRect(4, 3).center();
+        QTest::mousePress(port, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+        QApplication::sendEvent(port, &request);
+        QTest::mouseRelease(port, Qt::RightButton, {}, at);
+        QCOMPARE(QPoint(bar.grid.currentColumn(), bar.grid.currentRow()), QPoint(4, 3));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->pos(), port->mapToGlobal(at));
+        QCOMPARE(testing::accessibleName(menu), QString("Menu de la grille"));
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        // Inside a wider selection the selection stays.
+        bar.grid.setSelection({1, 1, 3, 3});
+        const QPoint inside = bar.view.cellRect(2, 2).center();
+        QTest::mousePress(port, Qt::RightButton, {}, inside);
+        QTest::mouseRelease(port, Qt::RightButton, {}, inside);
+        QCOMPARE(bar.grid.selectedCellCount(), 9);
     }
 
     void pictureExport_data() {
