@@ -68,10 +68,8 @@ int main(int argc, char* argv[]) {
     if (!window.formCreate(files.isEmpty() ? QString()
                                            : QFileInfo(files.first()).absoluteFilePath()))
         return 1;
-    // Exports never replace the program's own files; what a killed run left goes.
+    // Exports never replace the program's own files.
     SafeWrite::protectProgramFiles(G_Code::ParameterFilePath, G_Code::dataFolder());
-    SafeWrite::removeStaleFiles({G_Code::TempFolder, G_Code::DocumentsFolder, QDir::tempPath()},
-                                SafeWrite::StaleAgeSeconds);
     window.show();
     // ZETAN_QUIT_WHEN_SHOWN=1 (the start benchmark in bench/startup): once the window is
     // shown and the event loop has run, say "shown" on the output and close as usual.
@@ -81,6 +79,12 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
             window.close();
         });
+    // What a killed run left goes once the window is shown: the first look need not wait for
+    // a walk through the temporary folders.
+    QTimer::singleShot(0, &window, [] {
+        SafeWrite::removeStaleFiles({G_Code::TempFolder, G_Code::DocumentsFolder, QDir::tempPath()},
+                                    SafeWrite::StaleAgeSeconds);
+    });
     // Closing the window stores its size and writes the settings file.
     return app.exec();
 }

@@ -4,11 +4,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFont>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOption>
 
 namespace zetan {
 
@@ -102,18 +104,50 @@ QPixmap zetanLogo(int width) {
     return logo;
 }
 
-QIcon zetanIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 64, 128}) {
-        QPixmap mark(size, size);
+namespace {
+// The window icon draws its mark at the size asked for, when it is asked for: the start
+// does not wait for pictures that only a window manager or the task bar may show.
+class MarkIconEngine : public QIconEngine {
+public:
+    QIconEngine* clone() const override { return new MarkIconEngine; }
+    QString key() const override { return QStringLiteral("zetan-mark"); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {32, 32}, {64, 64}, {128, 128}};
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(rect.width(), rect.height());
+        const QRectF box(rect.x() + (rect.width() - side) / 2.0,
+                         rect.y() + (rect.height() - side) / 2.0, side, side);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        drawMark(*painter, box);
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QSize actual = actualSize(size, mode, state);
+        if (actual.isEmpty())
+            return {};
+        QPixmap mark(actual);
         mark.fill(Qt::transparent);
         QPainter p(&mark);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawMark(p, QRectF(0, 0, size, size));
+        paint(&p, QRect(QPoint(0, 0), actual), mode, state);
         p.end();
-        icon.addPixmap(mark);
+        if (mode == QIcon::Normal || mode == QIcon::Active || !qApp)
+            return mark;
+        // Greyed or highlighted as the style does it for any other icon.
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, mark, &option);
     }
-    return icon;
+};
+} // namespace
+
+QIcon zetanIcon() {
+    return QIcon(new MarkIconEngine);
 }
 
 } // namespace zetan
