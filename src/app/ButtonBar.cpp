@@ -10,8 +10,10 @@
 namespace zetan {
 
 namespace {
-// Room kept on each side of the caption.
+// Room kept on each side of the caption, and above and below it: the bar is compact so
+// that every group shows whole in the window's first size.
 constexpr int CaptionMargin = 4;
+constexpr int CaptionPadding = 2;
 
 // A button whose caption wraps onto more lines when the bar is narrower than its text,
 // so that nothing of it is ever cut; its tool tip keeps the whole caption too.
@@ -36,15 +38,17 @@ public:
         const QRect room = captionRect(width, QWIDGETSIZE_MAX);
         const int textHeight =
             fontMetrics().boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, text()).height();
-        return qMax(QToolButton::sizeHint().height(), textHeight + 2 * CaptionMargin);
+        return qMax(iconSize().height() + 2 * CaptionPadding, textHeight + 2 * CaptionPadding);
     }
     // As narrow as the longest word of the caption.
     QSize minimumSizeHint() const override {
         int word = 0;
         for (const QString& w : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
             word = qMax(word, fontMetrics().horizontalAdvance(w));
+        // As low as one line: the bar's scroll area takes the buttons' least heights
+        // into account before their height for the bar's width.
         return {captionRect(0, 0).left() + word + CaptionMargin + 2,
-                QToolButton::minimumSizeHint().height()};
+                qMax(iconSize().height(), fontMetrics().height()) + 2 * CaptionPadding};
     }
 
 protected:
@@ -93,12 +97,12 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
     bold.setBold(true);
     header->setFont(bold);
     header->setStyleSheet(QStringLiteral(
-        "QToolButton { background: #dfe6ef; border: 1px solid #b8c4d4; padding: 3px; "
+        "QToolButton { background: #dfe6ef; border: 1px solid #b8c4d4; padding: 1px 3px; "
         "text-align: left; }"));
 
     auto* group = new QWidget(this);
     auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->setContentsMargins(4, 1, 0, 4);
+    groupLayout->setContentsMargins(4, 0, 0, 3);
     groupLayout->setSpacing(0);
     for (QAction* action : actions) {
         auto* button = new ActionButton(group);
@@ -108,7 +112,7 @@ void ButtonBar::addGroup(const QString& title, const QList<QAction*>& actions) {
         button->setProperty("groupTitle", title);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
-        button->setIconSize(QSize(22, 22));
+        button->setIconSize(QSize(16, 16));
         groupLayout->addWidget(button);
     }
     connect(header, &QToolButton::toggled, group, [header, group](bool open) {

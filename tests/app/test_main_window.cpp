@@ -560,8 +560,8 @@ void TestMainWindow::buttonBarCaptionsShowWhole_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("lines"); // the most lines a caption may take
     QTest::addColumn<bool>("scrolls");
-    // At the default size the six open groups are taller than the window.
-    QTest::newRow("taille par défaut") << QSize(1114, 740) << 2 << true;
+    // Even at the default size the six open groups show whole, with no scrolling.
+    QTest::newRow("taille par défaut") << QSize(1114, 740) << 2 << false;
     QTest::newRow("grand écran") << QSize(1920, 1080) << 2 << false;
 }
 
@@ -602,8 +602,7 @@ void TestMainWindow::buttonBarCaptionsShowWhole() {
         QVERIFY2(drawn.height() <= lines * metrics.lineSpacing(), qPrintable(text));
         // The button itself is whole inside the bar's visible part.
         const QRect inViewport(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
-        QVERIFY2(inViewport.left() >= 0 && inViewport.right() < scroll->viewport()->width(),
-                 qPrintable(text));
+        QVERIFY2(scroll->viewport()->rect().contains(inViewport), qPrintable(text));
     }
     // The longest captions take two lines at the default size, and stay whole.
     auto* diagnostic = bar->findChild<QToolButton*>(QStringLiteral("btnDiagnostic"));
