@@ -4,6 +4,7 @@
 #include "DiagramEditor.h"
 #include "DiagramPainter.h"
 #include "DiagramToolbar.h"
+#include "PopupMenuKeys.h"
 #include "ScriptedPrompts.h"
 #include "SheetAreas.h"
 #include "SheetRegistry.h"
@@ -393,6 +394,32 @@ private slots:
         d().tblFonction.last();
         bouton(&feuille, "btnDescendre")->click();
         QCOMPARE(fonctions(), (QList<QVariantList>{{1, "A"}, {2, "C"}, {3, "B"}}));
+    }
+
+    // "Recréer le lien" from the keyboard: the list's menu opens under its current row.
+    void linkMenuFromTheKeyboard() {
+        TfrmListeFonction feuille;
+        ajouteFonction(feuille, "A", "Cuisine");
+        ajouteFonction(feuille, "B", "Utilisateur");
+        feuille.resize(1000, 700);
+        feuille.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&feuille));
+        feuille.editor()->select(controle(feuille, "F2")->id);
+        feuille.editor()->deleteSelection();
+        QVERIFY(!controle(feuille, "F2"));
+        QVERIFY(d().tblFonction.locate("FE_NUMERO", 2));
+
+        DataGrid* liste = feuille.dbgFonction;
+        QMenu* menu = testing::openMenuByKey(liste, testing::MenuKey::ShiftF10);
+        QVERIFY(menu);
+        QCOMPARE(testing::accessibleName(menu), QString("Menu de la liste des fonctions"));
+        const QRect row = liste->visualRect(liste->currentIndex());
+        QCOMPARE(menu->pos(),
+                 liste->viewport()->mapToGlobal(QPoint(row.center().x(), row.bottom())));
+        QVERIFY(testing::chooseByKeys(menu, "Recréer le lien"));
+        QVERIFY(controle(feuille, "F2"));
+        QCOMPARE(nomBloc(feuille, controle(feuille, "F2")->source.blockId),
+                 "Mi" + QString::number(milieux["Utilisateur"]));
     }
 
     void linesThatCannotBeAnchored() {
