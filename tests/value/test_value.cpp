@@ -304,7 +304,13 @@ private slots:
         sheet->actAjouterDetail->trigger();
         QVERIFY(prompts->lastNotice().startsWith("Vous êtes sur une ligne de détail"));
         grid->setCurrentCell(1, 5);
+        const QByteArray before = grid->save();
         sheet->actAjouterDetail->trigger();
+        QCOMPARE(grid->nodeSpan(5), 4);
+        // One undo step, given back byte for byte; done again by "Rétablir".
+        QVERIFY(grid->undo());
+        QCOMPARE(grid->save(), before);
+        QVERIFY(grid->redo());
         QCOMPARE(grid->nodeSpan(5), 4);
         sheet->actSupprimerDetail->trigger();
         QVERIFY(prompts->lastNotice().startsWith("Vous êtes sur une ligne \"maître\""));
