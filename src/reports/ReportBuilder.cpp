@@ -284,6 +284,8 @@ struct ReportBuilder::Private {
     QList<Step> steps;
     QString error;
     QHash<int, QFuture<GridPicture>> preparedGrids;
+    // The PNG of each drawing pictured so far, by its scale, resolution and stored text.
+    QHash<QString, QByteArray> drawnPictures;
     // Full-size pictures of the reduced drawings, written beside the document with it.
     QList<std::pair<QString, QByteArray>> besideFiles;
     int nextGridId = 0;
@@ -383,6 +385,11 @@ struct ReportBuilder::Private {
         const double scale = landscape ? turned : upright;
 
         auto picture = [&](double pageScale, double dpi) {
+            // Drawings copied from one another (trees of one pattern) are pictured once.
+            const QString key =
+                QStringLiteral("%1 %2 ").arg(pageScale, 0, 'g', 17).arg(dpi) + stored;
+            if (const auto found = drawnPictures.constFind(key); found != drawnPictures.cend())
+                return *found;
             const double pixels = pageScale * dpi / DrawingDpi;
             QImage image =
                 diagram::renderTrimmed(model, int(std::lround(DrawingMargin * pixels)), pixels);
@@ -395,6 +402,7 @@ struct ReportBuilder::Private {
             buffer.open(QIODevice::WriteOnly);
             if (image.isNull() || !image.save(&buffer, "PNG", 80))
                 return QByteArray();
+            drawnPictures.insert(key, png);
             return png;
         };
         const QByteArray png = picture(scale, PictureDpi);

@@ -21,7 +21,6 @@
 #include <functional>
 #include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 #include <zip.h>
 
 namespace zetan {
@@ -184,10 +183,19 @@ QString svgProblem(const QByteArray& svg) {
     return {};
 }
 
+// Straight into the bytes the package takes: a large document's part is written once.
+class ByteWriter : public pugi::xml_writer {
+public:
+    QByteArray bytes;
+    void write(const void* data, size_t size) override {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
+};
+
 QByteArray serialize(const pugi::xml_document& doc) {
-    std::ostringstream out;
+    ByteWriter out;
     doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return QByteArray::fromStdString(out.str());
+    return std::move(out.bytes);
 }
 
 bool isElement(pugi::xml_node node, const char* name) {

@@ -21,31 +21,6 @@ QByteArray hex(const QColor& colour) {
     return QString::asprintf("%02X%02X%02X", colour.red(), colour.green(), colour.blue()).toUtf8();
 }
 
-void setVal(pugi::xml_node node, const char* value) {
-    node.append_attribute("w:val") = value;
-}
-
-void setVal(pugi::xml_node node, int value) {
-    node.append_attribute("w:val") = value;
-}
-
-void addWidth(pugi::xml_node parent, const char* name, int twips) {
-    pugi::xml_node w = parent.append_child(name);
-    w.append_attribute("w:w") = twips;
-    w.append_attribute("w:type") = "dxa";
-}
-
-// Run properties: bold first, then the size (the schema's order).
-void addRunProperties(pugi::xml_node run, bool bold, int size) {
-    pugi::xml_node rPr = run.append_child("w:rPr");
-    if (bold) {
-        rPr.append_child("w:b");
-        rPr.append_child("w:bCs");
-    }
-    setVal(rPr.append_child("w:sz"), size);
-    setVal(rPr.append_child("w:szCs"), size);
-}
-
 // The text of a run: line feeds become line breaks, control characters are left out (they
 // have no place in XML).
 void addText(pugi::xml_node run, const QString& text) {
@@ -77,37 +52,89 @@ const char* justification(WordTableCell::Alignment alignment) {
     }
 }
 
-void addCell(pugi::xml_node tr, const WordTableCell& cell, int span, int width, int size) {
-    pugi::xml_node tc = tr.append_child("w:tc");
-    pugi::xml_node tcPr = tc.append_child("w:tcPr");
-    addWidth(tcPr, "w:tcW", width);
-    if (span > 1)
-        setVal(tcPr.append_child("w:gridSpan"), span);
-    if (cell.fill.isValid()) {
-        pugi::xml_node shd = tcPr.append_child("w:shd");
-        shd.append_attribute("w:val") = "clear";
-        shd.append_attribute("w:color") = "auto";
-        shd.append_attribute("w:fill") = hex(cell.fill).constData();
+// The table is written as text and parsed once into the document: node by node, a grid of
+// thousands of cells spent most of a report's time in the XML tree.
+class Xml {
+public:
+    QByteArray bytes;
+
+    Xml& operator<<(const char* text) {
+        bytes.append(text);
+        return *this;
     }
-    setVal(tcPr.append_child("w:vAlign"), "center");
-    // Every cell holds a paragraph, even an empty one.
-    pugi::xml_node p = tc.append_child("w:p");
-    pugi::xml_node pPr = p.append_child("w:pPr");
-    pugi::xml_node spacing = pPr.append_child("w:spacing");
-    spacing.append_attribute("w:before") = 0;
-    spacing.append_attribute("w:after") = 0;
-    spacing.append_attribute("w:line") = 240;
-    spacing.append_attribute("w:lineRule") = "auto";
-    setVal(pPr.append_child("w:jc"), justification(cell.alignment));
-    // The paragraph mark's size sets an empty cell's height.
-    pugi::xml_node markProperties = pPr.append_child("w:rPr");
-    setVal(markProperties.append_child("w:sz"), size);
-    setVal(markProperties.append_child("w:szCs"), size);
-    if (cell.text.isEmpty())
-        return;
-    pugi::xml_node run = p.append_child("w:r");
-    addRunProperties(run, cell.bold, size);
-    addText(run, cell.text);
+    Xml& operator<<(int value) {
+        bytes.append(QByteArray::number(value));
+        return *this;
+    }
+    // Text content, escaped as the document's writer escapes it.
+    void escaped(const QByteArray& text) {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char* entity = text[i] == '&'   ? "&amp;"
+                                 : text[i] == '<' ? "&lt;"
+                                 : text[i] == '>' ? "&gt;"
+                                                  : nullptr;
+            if (!entity)
+                continue;
+            bytes.append(text.constData() + from, i - from).append(entity);
+            from = i + 1;
+        }
+        bytes.append(text.constData() + from, text.size() - from);
+    }
+    void width(const char* name, int twips) {
+        *this << "<" << name << " w:w=\"" << twips << "\" w:type=\"dxa\"/>";
+    }
+};
+
+// Run properties: bold first, then the size (the schema's order).
+void addRunProperties(Xml& xml, bool bold, int size) {
+    xml << "<w:rPr>";
+    if (bold)
+        xml << "<w:b/><w:bCs/>";
+    xml << "<w:sz w:val=\"" << size << "\"/><w:szCs w:val=\"" << size << "\"/></w:rPr>";
+}
+
+// The text of a run as addText writes it.
+void addText(Xml& xml, const QString& text) {
+    const QStringList lines =
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            xml << "<w:br/>";
+        QString clean;
+        for (QChar c : lines[i])
+            clean += c == QLatin1Char('\t') ? QChar(' ') : c;
+        clean.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() >= 0xFFFE; });
+        if (clean.isEmpty())
+            continue;
+        xml << "<w:t xml:space=\"preserve\">";
+        xml.escaped(utf8(clean));
+        xml << "</w:t>";
+    }
+}
+
+void addCell(Xml& xml, const WordTableCell& cell, int span, int width, int size) {
+    xml << "<w:tc><w:tcPr>";
+    xml.width("w:tcW", width);
+    if (span > 1)
+        xml << "<w:gridSpan w:val=\"" << span << "\"/>";
+    if (cell.fill.isValid())
+        xml << "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" << hex(cell.fill).constData()
+            << "\"/>";
+    xml << "<w:vAlign w:val=\"center\"/></w:tcPr>";
+    // Every cell holds a paragraph, even an empty one; the paragraph mark's size sets an
+    // empty cell's height.
+    xml << "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" "
+           "w:lineRule=\"auto\"/><w:jc w:val=\""
+        << justification(cell.alignment) << "\"/><w:rPr><w:sz w:val=\"" << size
+        << "\"/><w:szCs w:val=\"" << size << "\"/></w:rPr></w:pPr>";
+    if (!cell.text.isEmpty()) {
+        xml << "<w:r>";
+        addRunProperties(xml, cell.bold, size);
+        addText(xml, cell.text);
+        xml << "</w:r>";
+    }
+    xml << "</w:p></w:tc>";
 }
 
 } // namespace
@@ -124,46 +151,37 @@ void fillTable(pugi::xml_node tbl, const WordTable& table) {
     for (int w : table.columnWidths)
         widths << std::max(w, 1);
 
-    pugi::xml_node tblPr = tbl.append_child("w:tblPr");
+    Xml xml;
+    xml.bytes.reserve(1024 + table.rows.size() * columns * 400);
     int total = 0;
     for (int w : widths)
         total += w;
-    addWidth(tblPr, "w:tblW", total);
-    pugi::xml_node borders = tblPr.append_child("w:tblBorders");
-    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
-        pugi::xml_node border = borders.append_child(side);
-        border.append_attribute("w:val") = "single";
-        border.append_attribute("w:sz") = kBorderEighths;
-        border.append_attribute("w:space") = 0;
-        border.append_attribute("w:color") = kBorderColour;
-    }
+    xml << "<w:tblPr>";
+    xml.width("w:tblW", total);
+    xml << "<w:tblBorders>";
+    for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"})
+        xml << "<" << side << " w:val=\"single\" w:sz=\"" << kBorderEighths
+            << "\" w:space=\"0\" w:color=\"" << kBorderColour << "\"/>";
     // Fixed: the widths are ours, the text wraps inside them.
-    tblPr.append_child("w:tblLayout").append_attribute("w:type") = "fixed";
-    pugi::xml_node margins = tblPr.append_child("w:tblCellMar");
-    addWidth(margins, "w:left", kCellMarginTwips);
-    addWidth(margins, "w:right", kCellMarginTwips);
-    pugi::xml_node look = tblPr.append_child("w:tblLook");
-    setVal(look, "0000");
-    look.append_attribute("w:firstRow") = 0;
-    look.append_attribute("w:lastRow") = 0;
-    look.append_attribute("w:firstColumn") = 0;
-    look.append_attribute("w:lastColumn") = 0;
-    look.append_attribute("w:noHBand") = 1;
-    look.append_attribute("w:noVBand") = 1;
+    xml << "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar>";
+    xml.width("w:left", kCellMarginTwips);
+    xml.width("w:right", kCellMarginTwips);
+    xml << "</w:tblCellMar><w:tblLook w:val=\"0000\" w:firstRow=\"0\" w:lastRow=\"0\" "
+           "w:firstColumn=\"0\" w:lastColumn=\"0\" w:noHBand=\"1\" w:noVBand=\"1\"/></w:tblPr>";
 
-    pugi::xml_node grid = tbl.append_child("w:tblGrid");
+    xml << "<w:tblGrid>";
     for (int w : widths)
-        grid.append_child("w:gridCol").append_attribute("w:w") = w;
+        xml << "<w:gridCol w:w=\"" << w << "\"/>";
+    xml << "</w:tblGrid>";
 
     // Only the rows at the top repeat: a header row further down is a plain row.
     bool inHeader = true;
     for (const WordTableRow& row : table.rows) {
-        pugi::xml_node tr = tbl.append_child("w:tr");
-        pugi::xml_node trPr = tr.append_child("w:trPr");
-        trPr.append_child("w:cantSplit");
+        xml << "<w:tr><w:trPr><w:cantSplit/>";
         inHeader = inHeader && row.header;
         if (inHeader)
-            trPr.append_child("w:tblHeader");
+            xml << "<w:tblHeader/>";
+        xml << "</w:trPr>";
         qsizetype column = 0;
         for (qsizetype i = 0; i < row.cells.size() && column < columns; ++i) {
             const WordTableCell& cell = row.cells[i];
@@ -174,7 +192,7 @@ void fillTable(pugi::xml_node tbl, const WordTable& table) {
             int width = 0;
             for (qsizetype c = column; c < column + span; ++c)
                 width += widths[c];
-            addCell(tr, cell, int(span), width, size);
+            addCell(xml, cell, int(span), width, size);
             column += span;
         }
         // A row without cells still covers the table.
@@ -182,9 +200,13 @@ void fillTable(pugi::xml_node tbl, const WordTable& table) {
             int width = 0;
             for (qsizetype c = column; c < columns; ++c)
                 width += widths[c];
-            addCell(tr, WordTableCell{}, int(columns - column), width, size);
+            addCell(xml, WordTableCell{}, int(columns - column), width, size);
         }
+        xml << "</w:tr>";
     }
+    // Spaces alone in a cell are text, kept as written.
+    tbl.append_buffer(xml.bytes.constData(), size_t(xml.bytes.size()),
+                      pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
 }
 
 void fillTitle(pugi::xml_node paragraph, const WordTable& table) {
