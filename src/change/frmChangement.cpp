@@ -3,6 +3,7 @@
 #include "ChangementGrille.h"
 #include "Datas_dmd.h"
 #include "GridModel.h"
+#include "GridView.h"
 #include "Prompts.h"
 #include "SheetButtons.h"
 #include "frmExportMasque.h"
@@ -44,6 +45,11 @@ TfrmChangement::TfrmChangement(QWidget* parent) : GridSheet(configuration(), par
         buttons.add(QStringLiteral("Exporter masques projet"),
                     QStringLiteral("Exporte les masques de prjet de changement"),
                     [this] { btnExporterMasquesClick(); });
+    });
+    // The change project's heading, further down, shows its titles as the top rows do.
+    GridModel* grid = grille();
+    grdGrille->setTitleRows([grid](int row) {
+        return row < Caracterisation::FirstDataRow || Changement::isChangeHeader(*grid, row);
     });
     openGrid();
 }

@@ -573,6 +573,15 @@ private slots:
         QAbstractButton* defaire = feuille->barGrille->button("Défaire");
         QVERIFY(defaire);
 
+        // The change project's heading keeps its title words whole, as the top rows do.
+        const QPoint heading = grid->findText("PROJET DE CHANGEMENT", SearchIn::Column, 1, true);
+        QVERIFY(heading.y() > 0);
+        QVERIFY(view->isTitleRow(heading.y()) && !view->isTitleRow(heading.y() + 2));
+        QFont bold = view->font();
+        bold.setBold(true);
+        for (const char* word : {"Ressources", "matérielles", "humaines"})
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(word) + 6 <= view->shownWidth(4), word);
+
         grid->setCurrentCell(2, 4);
         view->setFocus();
         // The first key opens the cell's editor, which takes the rest.

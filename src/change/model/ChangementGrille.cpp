@@ -29,6 +29,10 @@ int appendMission(GridModel& grid, const QString& name, const QString& detail) {
 
 } // namespace
 
+bool isChangeHeader(const GridModel& grid, int row) {
+    return grid.text(1, row) == QLatin1String("PROJET DE CHANGEMENT");
+}
+
 void appendChangeSection(GridModel& grid) {
     using Caracterisation::TitleRow;
     grid.addRow();

@@ -23,6 +23,8 @@ namespace Changement {
 
 // Appends the header and the two first missions below the grid's last row.
 void appendChangeSection(GridModel& grid);
+// Whether `row` is that header ("PROJET DE CHANGEMENT" in column 1).
+bool isChangeHeader(const GridModel& grid, int row);
 
 // The whole layout from the chosen characterisation grid; returns the function counter
 // to record (see NewGrid::loadModel).

@@ -169,14 +169,19 @@ int GridView::baseWidth(int col) const {
 }
 
 void GridView::setTitleRowCount(int count) {
-    m_titleRows = std::max(0, count);
+    setTitleRows([count](int row) { return row < count; });
+}
+
+void GridView::setTitleRows(std::function<bool(int row)> isTitle) {
+    m_titleRowTest = std::move(isTitle);
     forgetTitleSizes();
     updateScrollBars();
     viewport()->update();
 }
 
 bool GridView::isTitleRow(int row) const {
-    return m_model && row >= 0 && (row < m_model->fixedRowCount() || row < m_titleRows);
+    return m_model && row >= 0 &&
+           (row < m_model->fixedRowCount() || (m_titleRowTest && m_titleRowTest(row)));
 }
 
 void GridView::forgetTitleSizes() {
@@ -192,12 +197,14 @@ int GridView::titleLeastWidth(int col) const {
         QFont bold = font();
         bold.setBold(true);
         const QFontMetrics regular(font()), heavy(bold);
-        const int rows =
-            std::min(m_model->rowCount(), std::max(m_titleRows, m_model->fixedRowCount()));
+        std::vector<int> rows;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (isTitleRow(r))
+                rows.push_back(r);
         const QRegularExpression spaces(QStringLiteral("\\s+"));
         for (int c = 0; c < m_model->columnCount(); ++c) {
             int widest = 0;
-            for (int r = 0; r < rows; ++r) {
+            for (int r : rows) {
                 const QString text = m_model->displayText(c, r);
                 if (text.isEmpty() || m_model->number(c, r))
                     continue;

@@ -90,6 +90,8 @@ public:
     // column is drawn as wide as its longest title word) and a title longer than three
     // lines ends with "…" (the whole title is then the cell's tool tip).
     void setTitleRowCount(int count);
+    // The same for the rows the test names (a heading further down the grid, say).
+    void setTitleRows(std::function<bool(int row)> isTitle);
     bool isTitleRow(int row) const;
     // A title as drawn in `rect`: its lines joined by '\n', the last one cut with "…" when
     // the rest does not fit.
@@ -187,7 +189,7 @@ private:
     int m_stretchCol = -1;
     int m_stretchLeast = 40;
     bool m_readOnly = false;
-    int m_titleRows = 0;
+    std::function<bool(int row)> m_titleRowTest;
     mutable std::vector<int> m_leastWidths;  // by column; empty when to be measured again
     mutable std::vector<int> m_titleHeights; // by title row; idem
 };
