@@ -269,8 +269,7 @@ QString TfrmMain::versionText() {
     return QStringLiteral("Version ") + QStringLiteral(ZETAN_VERSION) + " - " + kComments;
 }
 
-bool TfrmMain::formCreate(const QString& givenStudy) {
-    pnlVersion->setText(versionText());
+bool TfrmMain::openStartFiles(const QString& givenStudy) {
     QDir::setCurrent(G_Code::applicationFolder());
     if (!openParameterFileCommand())
         return false;
@@ -278,13 +277,24 @@ bool TfrmMain::formCreate(const QString& givenStudy) {
     // Opening the last study only to replace it would double the start's longest step.
     if (givenStudy.isEmpty() || !openStudyCommand(givenStudy))
         openCurrentStudyCommand();
+    return true;
+}
+
+bool TfrmMain::formCreate(const QString& givenStudy) {
+    if (!openStartFiles(givenStudy))
+        return false;
+    showStart();
+    return true;
+}
+
+void TfrmMain::showStart() {
+    pnlVersion->setText(versionText());
     showStudy();
     showStudyState();
     // Temp holds only this run's pictures: empty it at every start.
     QDir(G_Code::TempFolder).removeRecursively();
     QDir().mkpath(G_Code::TempFolder);
     QDir().mkpath(G_Code::DocumentsFolder);
-    return true;
 }
 
 void TfrmMain::updateActions() {

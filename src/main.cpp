@@ -14,12 +14,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
+#include <memory>
 
 using namespace zetan;
 
@@ -46,6 +50,12 @@ int main(int argc, char* argv[]) {
     if (instance.anotherIsRunning(given))
         return 0;
 
+    // fontconfig takes a good while to read the font list: it reads it beside the rest of
+    // the start rather than when the window measures its first text.
+    std::unique_ptr<QThread> fontList(QThread::create([] { QFontDatabase::families(); }));
+    fontList->start();
+    const auto waitForFontList = qScopeGuard([&fontList] { fontList->wait(); });
+
     // Beside a writable Datas/ (the build folder) everything stays beside the program;
     // installed, each user's files go to that user's folders.
     if (AppPaths::useLayoutOf(QCoreApplication::applicationDirPath())) {
@@ -59,15 +69,16 @@ int main(int argc, char* argv[]) {
     setTakesStudyLocks(true);
     registerAllSheets();
 
+    // A study given to the program (opened from the file manager) replaces the last one.
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (!TfrmMain::openStartFiles(files.isEmpty() ? QString()
+                                                  : QFileInfo(files.first()).absoluteFilePath()))
+        return 1;
     TfrmMain window;
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &TfrmMain::bringToFront);
     QObject::connect(&instance, &SingleInstance::openRequested, &window, &TfrmMain::openStudyFile);
-    // A study given to the program (opened from the file manager) replaces the last one.
-    const QStringList files = QCoreApplication::arguments().mid(1);
-    if (!window.formCreate(files.isEmpty() ? QString()
-                                           : QFileInfo(files.first()).absoluteFilePath()))
-        return 1;
+    window.showStart();
     // Exports never replace the program's own files.
     SafeWrite::protectProgramFiles(G_Code::ParameterFilePath, G_Code::dataFolder());
     window.show();
