@@ -274,6 +274,10 @@ bool TfrmMain::openStartFiles(const QString& givenStudy) {
     if (!openParameterFileCommand())
         return false;
     ReadSettings();
+    // Temp holds only this run's pictures: empty it at every start.
+    QDir(G_Code::TempFolder).removeRecursively();
+    QDir().mkpath(G_Code::TempFolder);
+    QDir().mkpath(G_Code::DocumentsFolder);
     // Opening the last study only to replace it would double the start's longest step.
     if (givenStudy.isEmpty() || !openStudyCommand(givenStudy))
         openCurrentStudyCommand();
@@ -291,10 +295,6 @@ void TfrmMain::showStart() {
     pnlVersion->setText(versionText());
     showStudy();
     showStudyState();
-    // Temp holds only this run's pictures: empty it at every start.
-    QDir(G_Code::TempFolder).removeRecursively();
-    QDir().mkpath(G_Code::TempFolder);
-    QDir().mkpath(G_Code::DocumentsFolder);
 }
 
 void TfrmMain::updateActions() {

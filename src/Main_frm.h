@@ -32,10 +32,10 @@ public:
     // parameter file). A study given to the program (opened from the file manager) is
     // opened in place of the last one, which is opened only when the given one cannot be.
     bool formCreate(const QString& givenStudy = {});
-    // The two halves of formCreate. The files first (parameter file, settings, the study),
-    // false when the program must end: they need no window, so the start opens them while
-    // the window's fonts are still being read. Then the window's part: version, caption,
-    // the study's state sheet, Temp emptied and Documents created.
+    // The two halves of formCreate. The files first (parameter file, settings, Temp emptied
+    // and Documents created, the study), false when the program must end: they need no
+    // window, so the start opens them while the window's fonts are still being read. Then
+    // the window's part: version, caption, the study's state sheet.
     static bool openStartFiles(const QString& givenStudy = {});
     void showStart();
 
