@@ -39,6 +39,13 @@ const QString LineBreak = QStringLiteral("\r\n");
 constexpr double DrawingDpi = 96;
 constexpr double PictureDpi = 200;
 constexpr double LeastTextPoints = 8;
+// A drawing on a landscape page of its own grows to fill the page, up to this size for its
+// smallest text.
+constexpr double FilledTextPoints = 12;
+// What a drawing's heading and introduction take above it on its page, as the shipped
+// templates set them.
+constexpr double HeadingAndIntroductionTwips = 2200;
+constexpr double CaptionTwips = 420;
 constexpr int DrawingMargin = 4;
 // The full-size picture of a reduced drawing stays under this many pixels (its
 // resolution lowered as far as 96 dpi for a huge one).
@@ -292,6 +299,16 @@ struct ReportBuilder::Private {
 
     // What could not be read and went in as a note ("Dessin illisible : arbre « … »").
     QStringList damaged;
+    // Twips left under the last drawing put on a landscape page of its own; negative when
+    // it went upright.
+    double landscapeRoom = -1;
+
+    // The text set at `bookmark` goes on the page of the landscape drawing just above it
+    // when it fits under the drawing, rather than leaving that page nearly empty.
+    bool underLandscapeDrawing(const QString& bookmark) {
+        return landscapeRoom <= 0 ||
+               document.extendLandscapeOver(bookmark, int(landscapeRoom), &error);
+    }
 
     bool fail(const QString& message) {
         error = message;
@@ -376,13 +393,18 @@ struct ReportBuilder::Private {
         const double pixelsPerTwip = DrawingDpi / 1440;
         const double upright = std::min({wished, text.portrait * pixelsPerTwip / width,
                                          text.landscape * pixelsPerTwip * 0.85 / height});
-        // A landscape page's height less its heading and caption lines.
-        const double turned = std::min(
-            {wished, text.landscape * pixelsPerTwip / width,
-             (text.portrait - (3 + (caption.isEmpty() ? 0 : 1)) * 400) * pixelsPerTwip / height});
+        // A landscape page's height less its heading and caption lines. A page of its own
+        // is filled as far as the text stays at a reading size.
+        const double landscapeHeight = text.portrait - (3 + (caption.isEmpty() ? 0 : 1)) * 400.0;
+        const double grown = smallest > 0 ? std::max(wished, FilledTextPoints / smallest) : wished;
+        const double turned = std::min({grown, text.landscape * pixelsPerTwip / width,
+                                        landscapeHeight * pixelsPerTwip / height});
         const bool landscape = upright < least;
         const bool reduced = landscape && turned < least;
         const double scale = landscape ? turned : upright;
+        if (landscape && !reduced)
+            landscapeRoom = text.portrait - HeadingAndIntroductionTwips -
+                            (caption.isEmpty() ? 0 : CaptionTwips) - height * scale / pixelsPerTwip;
 
         auto picture = [&](double pageScale, double dpi) {
             // Drawings copied from one another (trees of one pattern) are pictured once.
@@ -446,6 +468,7 @@ struct ReportBuilder::Private {
     // given) when the drawing was never saved.
     bool drawingBookmark(const QString& bookmark, const QVariant& stored, const QString& fileName,
                          const Part& part, WhenNeverSaved neverSaved) {
+        landscapeRoom = -1;
         if (!select(bookmark))
             return false;
         if (!request.withGraphics)
@@ -715,8 +738,8 @@ struct ReportBuilder::Private {
                         if (const QString text = withoutPlaceholders(values[i].toString());
                             !text.isEmpty() || d.textFields.size() == 1)
                             texts << text;
-                    return setText(d.text,
-                                   d.textFields.size() == 1 ? texts.value(0) : lines(texts));
+                    const QString text = d.textFields.size() == 1 ? texts.value(0) : lines(texts);
+                    return setText(d.text, text) && underLandscapeDrawing(d.text);
                 });
         }
     }

@@ -612,35 +612,50 @@ private slots:
 
     // The process drawing's picture in the preliminary report keeps its text at 8 pt or
     // more: true size upright, in a landscape section of its own (its heading with it) when
-    // wider, or fitted to the landscape page with a note and the full-size picture beside
-    // the document when wider still.
+    // wider, filling that page as far as its text stays at 12 pt at most, with its comments
+    // under it when they fit there; or fitted to the landscape page with a note and the
+    // full-size picture beside the document when wider still. No page is left blank.
     void drawingsKeepTheirTextLegible_data() {
         QTest::addColumn<int>("steps");
         QTest::addColumn<int>("points");
+        QTest::addColumn<int>("commentLines");
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<bool>("reduced");
-        QTest::newRow("fits the page") << 4 << 10 << false << false;
-        QTest::newRow("small text enlarged") << 3 << 6 << false << false;
-        QTest::newRow("wide: landscape") << 7 << 10 << true << false;
-        QTest::newRow("too wide: reduced") << 20 << 10 << true << true;
+        QTest::addColumn<bool>("commentsTurned");
+        QTest::newRow("fits the page") << 4 << 10 << 1 << false << false << false;
+        QTest::newRow("small text enlarged") << 3 << 6 << 1 << false << false << false;
+        QTest::newRow("wide: landscape, comments with it") << 7 << 10 << 8 << true << false << true;
+        QTest::newRow("wide: landscape, long comments after it")
+            << 7 << 10 << 40 << true << false << false;
+        QTest::newRow("short and wide: grows to the page's width")
+            << 4 << 6 << 1 << true << false << true;
+        QTest::newRow("too wide: reduced") << 20 << 10 << 1 << true << true << false;
     }
     void drawingsKeepTheirTextLegible() {
         QFETCH(int, steps);
         QFETCH(int, points);
+        QFETCH(int, commentLines);
         QFETCH(bool, landscape);
         QFETCH(bool, reduced);
-        const QList<QVariantList> stored = queryFile(
-            G_Code::StudyPath, "Select (Select ID_DESSIN From Idee), (Select DI_DESSIN From "
-                               "Diagnostic), (Select PR_DESSIN From Processus)");
+        QFETCH(bool, commentsTurned);
+        const QList<QVariantList> stored =
+            queryFile(G_Code::StudyPath,
+                      "Select (Select ID_DESSIN From Idee), (Select DI_DESSIN From "
+                      "Diagnostic), (Select PR_DESSIN From Processus), (Select PR_TEXTE From "
+                      "Processus)");
         auto restore = qScopeGuard([&] {
             exec("Update Idee set ID_DESSIN = ?", {stored[0][0]});
             exec("Update Diagnostic set DI_DESSIN = ?", {stored[0][1]});
-            exec("Update Processus set PR_DESSIN = ?", {stored[0][2]});
+            exec("Update Processus set PR_DESSIN = ?, PR_TEXTE = ?", {stored[0][2], stored[0][3]});
         });
         const QString chain = processChain(steps, points);
+        QStringList comments{"Processus de vente"};
+        for (int i = 1; i < commentLines; ++i)
+            comments << QStringLiteral("Étape %1 : le client choisit, paie et se sert.").arg(i);
         QVERIFY(exec("Update Idee set ID_DESSIN = ''") &&
                 exec("Update Diagnostic set DI_DESSIN = ''") &&
-                exec("Update Processus set PR_DESSIN = ?", {chain}));
+                exec("Update Processus set PR_DESSIN = ?, PR_TEXTE = ?",
+                     {chain, comments.join("\r\n")}));
         const QString name = QStringLiteral("Processus%1.docx").arg(steps);
         const ReportRequest r = request(ReportKind::Objet, name);
         const QString beside =
@@ -673,11 +688,18 @@ private slots:
         model.reset(*diagramFromText(chain));
         const double natural = diagram::contentBounds(model).width() + 8;
         const double printed = points * (cx / 914400.0 * 96) / natural;
-        if (reduced)
+        if (reduced) {
             QVERIFY2(printed < 8, qPrintable(QString::number(printed)));
-        else
+        } else if (landscape) {
+            // The page's width (A4 less 2.5 cm margins) filled, or the text at 12 pt.
+            const qint64 pageWidth = (16838 - 2 * 1417) * 635;
+            QVERIFY2(printed >= std::max(8.0, double(points)) - 0.05 && printed <= 12.05,
+                     qPrintable(QString::number(printed)));
+            QVERIFY2(cx >= pageWidth * 0.99 || printed >= 11.95, qPrintable(QString::number(cx)));
+        } else {
             QVERIFY2(printed >= 7.95 && printed <= std::max(8.05, points + 0.05),
                      qPrintable(QString::number(printed)));
+        }
 
         // Landscape or not; the heading and its introduction go to the drawing's page.
         QCOMPARE(doc.text.contains("Dessin réduit : voir le fichier PNG joint"), reduced);
@@ -697,8 +719,28 @@ private slots:
                 points * (full.width() / (full.dotsPerMeterX() * 0.0254) * 96) / natural;
             QVERIFY2(fullPoints >= 7.95, qPrintable(QString::number(fullPoints)));
         }
-        // LibreOffice lays it out.
+        // The comments go on the drawing's landscape page when they fit there: the first
+        // section to end after them is landscape.
+        const qsizetype commentsAt = body.indexOf("Processus de vente");
+        QVERIFY(commentsAt > 0);
+        const qsizetype sectionEnd = body.indexOf("<w:sectPr", commentsAt);
+        QVERIFY(sectionEnd > 0);
+        QCOMPARE(body.mid(sectionEnd, body.indexOf("</w:sectPr>", sectionEnd) - sectionEnd)
+                     .contains("w:orient=\"landscape\""),
+                 commentsTurned);
+
+        // LibreOffice lays it out, every page holding more than its number.
         QVERIFY(convertWithLibreOffice({r.outputPath}, "pdf", fixture->folder.path()));
+        QProcess text;
+        text.start("pdftotext", {convertedPath(r.outputPath, "pdf", fixture->folder.path()), "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
+        for (qsizetype i = 0; i + 1 < pages.size(); ++i) // the last one follows the last \f
+            QVERIFY2(!QString(pages[i])
+                          .remove(QRegularExpression("Page \\d+ sur \\d+"))
+                          .trimmed()
+                          .isEmpty(),
+                     qPrintable(QStringLiteral("page %1 blank").arg(i + 1)));
     }
 
     void damagedPartsBecomeNotes() {

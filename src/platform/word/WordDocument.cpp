@@ -168,6 +168,9 @@ QString readPicture(const QByteArray& bytes, PictureGeometry* geometry, QByteArr
     return {};
 }
 
+// The text of a paragraph's runs.
+QString paragraphText(pugi::xml_node paragraph);
+
 bool parseXml(pugi::xml_document& doc, const QByteArray& data) {
     return doc.load_buffer(data.constData(), size_t(data.size()), kParseOptions,
                            pugi::encoding_utf8);
@@ -678,6 +681,57 @@ struct WordDocument::Private {
         return {};
     }
 
+    // A document that ends with a landscape section followed by an upright one holding
+    // nothing but empty paragraphs ends landscape: the upright one would print a blank
+    // page. The bookmarks of the paragraphs dropped stay, in the paragraph that ended the
+    // landscape section.
+    static void endWithoutBlankPage(pugi::xml_node body) {
+        pugi::xml_node final = body.child("w:sectPr");
+        if (!final || isLandscape(final))
+            return;
+        QList<pugi::xml_node> empties;
+        pugi::xml_node ending;
+        for (pugi::xml_node n = final.previous_sibling(); n; n = n.previous_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            if (pugi::xml_node section = n.child("w:pPr").child("w:sectPr")) {
+                if (!isLandscape(section))
+                    return;
+                ending = n;
+                break;
+            }
+            if (!holdsNothing(n))
+                return;
+            empties << n;
+        }
+        if (!ending)
+            return;
+        for (pugi::xml_node empty : empties) {
+            for (pugi::xpath_node marker :
+                 empty.select_nodes(".//w:bookmarkStart|.//w:bookmarkEnd"))
+                ending.append_move(marker.node());
+            body.remove_child(empty);
+        }
+        pugi::xml_node landscape = ending.child("w:pPr").child("w:sectPr");
+        body.insert_copy_before(landscape, final);
+        body.remove_child(final);
+        landscape.parent().remove_child(landscape);
+    }
+
+    // The landscape section that ends above `node`, with nothing but empty paragraphs
+    // between.
+    static pugi::xml_node landscapeEndingAbove(pugi::xml_node node) {
+        for (pugi::xml_node n = node.previous_sibling(); n; n = n.previous_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            if (pugi::xml_node section = n.child("w:pPr").child("w:sectPr"))
+                return isLandscape(section) ? section : pugi::xml_node();
+            if (!holdsNothing(n))
+                return {};
+        }
+        return {};
+    }
+
     // A section's properties as the last paragraph of `paragraph`'s section carries them.
     static pugi::xml_node endSection(pugi::xml_node paragraph, pugi::xml_node properties) {
         pugi::xml_node pPr = paragraph.child("w:pPr");
@@ -759,13 +813,110 @@ struct WordDocument::Private {
                 for (pugi::xml_node n = before.previous_sibling(); keptWithNext(n);
                      n = n.previous_sibling())
                     firstHeading = n;
-            // The upright section ends on a paragraph of its own above the headings.
-            pugi::xml_node ending =
-                firstHeading ? container.insert_child_before("w:p", firstHeading) : before;
-            endSection(ending, governing);
-            continuing(governing);
+            // The upright section ends on a paragraph of its own above the headings, unless
+            // a landscape section ends there already: an upright one between them would
+            // hold nothing and still print a blank page.
+            pugi::xml_node top = firstHeading ? firstHeading : before;
+            if (!landscapeEndingAbove(top)) {
+                pugi::xml_node ending =
+                    firstHeading ? container.insert_child_before("w:p", firstHeading) : before;
+                endSection(ending, governing);
+                continuing(governing);
+            }
         }
         endSection(container.insert_child_after("w:p", fill(before)), turned);
+    }
+
+    // The height a paragraph takes, as the shipped templates set text (11 pt, lines at
+    // 1.1, 6 pt after a paragraph; headings of level 2), on a landscape page.
+    static double paragraphTwips(pugi::xml_node paragraph) {
+        constexpr double lineTwips = 300, spacingTwips = 120, headingTwips = 720;
+        constexpr int charactersALine = 110;
+        if (keptWithNext(paragraph) && !holdsNothing(paragraph))
+            return headingTwips;
+        const qsizetype characters = paragraphText(paragraph).size();
+        return lineTwips * double(std::max<qsizetype>(1, (characters + charactersALine - 1) /
+                                                             charactersALine)) +
+               spacingTwips;
+    }
+
+    // Moves the end of the landscape section just above `name` (nothing but headings and
+    // empty paragraphs between) to after the bookmark's last paragraph, when they fit in
+    // `roomTwips`; otherwise, or without such a section, nothing changes.
+    bool extendLandscapeOver(const QString& name, double roomTwips) {
+        pugi::xml_node start = findStart(name);
+        if (!start)
+            return fail(missingBookmark(name));
+        pugi::xml_node end = findEnd(start);
+        if (!end || !placeInParagraph(start, true) || !placeInParagraph(end, false))
+            return fail(malformed(name));
+        pugi::xml_node first = start.parent();
+        pugi::xml_node last = end.parent();
+        if (!isElement(first.parent(), "w:body") || last.parent() != first.parent())
+            return true; // a bookmark in a table keeps its page
+        pugi::xml_node ending;
+        double needed = 0;
+        for (pugi::xml_node n = first.previous_sibling(); n; n = n.previous_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            if (pugi::xml_node section = n.child("w:pPr").child("w:sectPr")) {
+                if (isLandscape(section))
+                    ending = n;
+                break;
+            }
+            if (!keptWithNext(n) && !holdsNothing(n))
+                break;
+            needed += paragraphTwips(n);
+        }
+        if (!ending)
+            return true;
+        // At the end of the document the last section turns, and the empty paragraphs that
+        // end it go: an upright section left with nothing in it, or a landscape page with
+        // nothing but them, would still print a blank page.
+        bool atEnd = true;
+        for (pugi::xml_node n = last.next_sibling(); n && atEnd; n = n.next_sibling())
+            atEnd = isElement(n, "w:sectPr") || n.type() != pugi::node_element ||
+                    (holdsNothing(n) && !n.child("w:pPr").child("w:sectPr"));
+        pugi::xml_node lastFull = last;
+        if (atEnd)
+            while (lastFull != first && holdsNothing(lastFull))
+                lastFull = lastFull.previous_sibling("w:p");
+        for (pugi::xml_node n = first;; n = n.next_sibling()) {
+            if (isElement(n, "w:p") || isElement(n, "w:tbl"))
+                needed += paragraphTwips(n);
+            if (n == lastFull)
+                break;
+        }
+        if (!atEnd && !holdsNothing(last))
+            needed += paragraphTwips(last); // the paragraph that ends the section
+        if (needed > roomTwips)
+            return true;
+
+        pugi::xml_node landscape = ending.child("w:pPr").child("w:sectPr");
+        if (pugi::xml_node final = body().child("w:sectPr"); atEnd && final) {
+            // Markers of the paragraphs dropped stay, in the last one kept.
+            for (pugi::xml_node n = lastFull.next_sibling(); n && n != final;) {
+                pugi::xml_node next = n.next_sibling();
+                if (isElement(n, "w:p")) {
+                    for (pugi::xpath_node marker :
+                         n.select_nodes(".//w:bookmarkStart|.//w:bookmarkEnd|.//zetan:caret"))
+                        lastFull.append_move(marker.node());
+                    body().remove_child(n);
+                }
+                n = next;
+            }
+            body().insert_copy_before(landscape, final);
+            body().remove_child(final);
+        } else if (holdsNothing(last)) {
+            endSection(last, landscape);
+        } else {
+            endSection(first.parent().insert_child_after("w:p", last), landscape);
+        }
+        ending.child("w:pPr").remove_child("w:sectPr");
+        if (holdsNothing(ending) &&
+            !ending.select_node(".//w:bookmarkStart|.//w:bookmarkEnd|.//zetan:caret").node())
+            ending.parent().remove_child(ending);
+        return true;
     }
 
     void ensureType(const char* extension, const char* contentType) {
@@ -1243,6 +1394,11 @@ bool WordDocument::insertRtf(const QString& rtfPath, QString* error) {
     return true;
 }
 
+bool WordDocument::extendLandscapeOver(const QString& bookmark, int roomTwips, QString* error) {
+    const Private::Reporting reporting(*d, error);
+    return d->requireOpen() && d->extendLandscapeOver(bookmark, roomTwips);
+}
+
 bool WordDocument::insertTable(const WordTable& table, QString* error) {
     const Private::Reporting reporting(*d, error);
     return d->requireOpen() && d->insertTable(table);
@@ -1383,7 +1539,12 @@ bool WordDocument::save(QString* error) {
         caretParent.remove_child(caretNode);
     }
     QMap<QString, QByteArray> parts = d->newMedia;
-    parts.insert(QString::fromLatin1(kDocumentPart), serialize(d->document));
+    {
+        pugi::xml_document saved;
+        saved.reset(d->document);
+        Private::endWithoutBlankPage(saved.child("w:document").child("w:body"));
+        parts.insert(QString::fromLatin1(kDocumentPart), serialize(saved));
+    }
     parts.insert(QString::fromLatin1(kRelsPart), serialize(d->rels));
     parts.insert(QString::fromLatin1(kTypesPart), serialize(d->types));
     if (caretParent) {

@@ -58,6 +58,12 @@ public:
     bool insertLandscapePicture(const QString& picturePath, const QString& what,
                                 const QStringList& captions, QString* error = nullptr,
                                 const QByteArray& svg = {});
+    // A bookmark whose range comes just after a landscape section (nothing but headings
+    // and empty paragraphs between) joins that section when its paragraphs and those
+    // headings fit in `roomTwips`, the room left on the section's last page, so that a
+    // short text stays on the page of the drawing above it. Anywhere else, or when longer,
+    // nothing changes. False only when the bookmark is missing or damaged.
+    bool extendLandscapeOver(const QString& bookmark, int roomTwips, QString* error = nullptr);
     // Not an overload of insertPicture: QImage converts from a path, so a call with a path
     // and an error but no `what` would load the path as an image.
     bool insertImage(const QImage& picture, QString* error = nullptr);
