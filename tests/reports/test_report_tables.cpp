@@ -378,6 +378,47 @@ private slots:
         QVERIFY(parts > 4);
         QCOMPARE(contents.size(), parts);
     }
+
+    // As LibreOffice lays the documents out, no page holds nothing but its number, and the
+    // process chain's comments share its landscape page. Every drawing has its SVG form.
+    void noPageLeftBlank_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("drawings");
+        QTest::newRow("preliminary") << "objet" << 5;
+        QTest::newRow("cahier des charges") << "cdfc" << 8;
+        QTest::newRow("value analysis") << "av" << 1;
+        QTest::newRow("cost target") << "cco" << 1;
+    }
+    void noPageLeftBlank() {
+        QFETCH(QString, kind);
+        QFETCH(int, drawings);
+        const QString out = dir.filePath(kind + "_pages.docx");
+        const CliRun run = runCli({"report", kind, study, out}, {.timeoutMs = 120000});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QString xml = documentXml(out);
+        QVERIFY2(xml.count("<asvg:svgBlip ") >= drawings,
+                 qPrintable(QString::number(xml.count("<asvg:svgBlip "))));
+        QVERIFY(convertWithLibreOffice({out}, "pdf", dir.path()));
+        QProcess text;
+        text.start("pdftotext", {"-layout", convertedPath(out, "pdf", dir.path()), "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
+        QVERIFY(pages.size() > 2);
+        for (qsizetype i = 0; i + 1 < pages.size(); ++i) // the last one follows the last \f
+            QVERIFY2(!QString(pages[i])
+                          .remove(QRegularExpression("Page \\d+ sur \\d+"))
+                          .trimmed()
+                          .isEmpty(),
+                     qPrintable(QStringLiteral("page %1 blank").arg(i + 1)));
+        if (kind == "objet" || kind == "cdfc") {
+            // The drawing is a picture to LibreOffice: its page is the one of its heading.
+            const qsizetype comments =
+                pages.indexOf(QRegularExpression("(?s).*Prendre le gobelet.*"));
+            QVERIFY(comments >= 0);
+            QVERIFY2(pages[comments].contains(QRegularExpression("(?m)^\\s*Les processus\\s*$")),
+                     qPrintable(pages[comments]));
+        }
+    }
 };
 
 // A study of 25 functions: its grids are wider than a landscape page.
