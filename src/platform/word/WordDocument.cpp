@@ -198,7 +198,7 @@ public:
 QByteArray serialize(const pugi::xml_document& doc) {
     ByteWriter out;
     doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return std::move(out.bytes);
+    return wordxml::withTablesInline(std::move(out.bytes));
 }
 
 bool isElement(pugi::xml_node node, const char* name) {

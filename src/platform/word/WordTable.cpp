@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zetan::wordxml {
 
@@ -52,8 +53,8 @@ const char* justification(WordTableCell::Alignment alignment) {
     }
 }
 
-// The table is written as text and parsed once into the document: node by node, a grid of
-// thousands of cells spent most of a report's time in the XML tree.
+// The table is written as text and stays text until the document is saved: as a tree of
+// nodes, a grid of thousands of cells took most of a report's time and memory.
 class Xml {
 public:
     QByteArray bytes;
@@ -204,9 +205,42 @@ void fillTable(pugi::xml_node tbl, const WordTable& table) {
         }
         xml << "</w:tr>";
     }
-    // Spaces alone in a cell are text, kept as written.
-    tbl.append_buffer(xml.bytes.constData(), size_t(xml.bytes.size()),
-                      pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    tbl.append_child(kTableText)
+        .append_child(pugi::node_cdata)
+        .set_value(xml.bytes.constData(), size_t(xml.bytes.size()));
+}
+
+QByteArray withTablesInline(QByteArray xml) {
+    // The text of a table holds no "]]>": its ">" are all escaped or end a tag.
+    const QByteArray open = QByteArray("<") + kTableText + "><![CDATA[";
+    const QByteArray close = QByteArray("]]></") + kTableText + ">";
+    qsizetype read = xml.indexOf(open);
+    if (read < 0)
+        return xml;
+    // Every step shortens the text: it is moved down in place.
+    char* data = xml.data();
+    qsizetype write = read;
+    while (read < xml.size()) {
+        const qsizetype from = read + open.size();
+        const qsizetype end = xml.indexOf(close, from);
+        if (end < 0)
+            break; // not one of ours: left as it is
+        std::memmove(data + write, data + from, size_t(end - from));
+        write += end - from;
+        read = end + close.size();
+        qsizetype next = xml.indexOf(open, read);
+        if (next < 0)
+            next = xml.size();
+        std::memmove(data + write, data + read, size_t(next - read));
+        write += next - read;
+        read = next;
+    }
+    if (read < xml.size()) {
+        std::memmove(data + write, data + read, size_t(xml.size() - read));
+        write += xml.size() - read;
+    }
+    xml.truncate(write);
+    return xml;
 }
 
 void fillTitle(pugi::xml_node paragraph, const WordTable& table) {
