@@ -148,6 +148,12 @@ QWidget* TfrmTaf::ongletTaf() {
     });
     grdTaf->setCellRemark(
         [this](int col, int row) { return Taf::percentRemark(*mdlTaf, col, row); });
+    // The model's titles on top (when the table was made from one: the cost part's header
+    // is not first) and that header keep their words whole.
+    grdTaf->setTitleRows([this, header = c.header](int row) {
+        return mdlTaf->text(1, row) == header ||
+               (row < Caracterisation::FirstDataRow && mdlTaf->text(1, 1) != header);
+    });
     // First in the pop-up menu; the toolbar adds the freeze items after them.
     actAjouterDetail = new QAction(QStringLiteral("Ajouter détail mission"), grdTaf);
     connect(actAjouterDetail, &QAction::triggered, this, [this] { actAjouterDetailExecute(); });
@@ -201,6 +207,8 @@ QWidget* TfrmTaf::ongletAnalyse() {
     grdAnalyse->setModel(mdlAnalyse);
     grdAnalyse->setCellRemark(
         [this](int col, int row) { return Taf::percentRemark(*mdlAnalyse, col, row); });
+    grdAnalyse->setTitleRows(
+        [this, header = c.header](int row) { return mdlAnalyse->text(1, row) == header; });
     makeReadOnly(grdAnalyse);
     // Only the freeze pairs of the pop-up menu: the toolbar itself is not shown.
     GridToolbar::Options gel;

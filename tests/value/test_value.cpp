@@ -1,6 +1,7 @@
 // The function-cost table layout on plain grids, and the value analysis sheets driven
 // through their buttons on a real study file.
 #include "BarChart.h"
+#include "CaracterisationGrille.h"
 #include "DataGrid.h"
 #include "GridModel.h"
 #include "GridToolbar.h"
@@ -290,6 +291,18 @@ private slots:
         GridModel* grid = sheet->grille();
         // The generator recorded the newest function: no second column for it.
         QCOMPARE(grid->columnCount(), 10);
+        // The cost part's header row keeps its title words whole; the rows under it are
+        // not titles.
+        const int header = grid->findText("TAF", SearchIn::Column, 1, true).y();
+        QVERIFY(header >= 1);
+        QVERIFY(sheet->grdTaf->isTitleRow(header) && !sheet->grdTaf->isTitleRow(header + 1));
+        QFont bold = sheet->grdTaf->font();
+        bold.setBold(true);
+        for (int col = 1; col < grid->columnCount(); ++col)
+            for (const QString& word : grid->text(col, header).split(' ', Qt::SkipEmptyParts))
+                QVERIFY2(QFontMetrics(bold).horizontalAdvance(word) + 6 <=
+                             sheet->grdTaf->shownWidth(col),
+                         qPrintable(word));
         QVERIFY(!sheet->hasUnsavedChanges());
         grid->setText(7, 3, "50");
         grid->setText(8, 3, "30");
