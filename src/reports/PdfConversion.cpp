@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "SafeWrite.h"
+#include "WordDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,19 @@ QString lastLine(const QByteArray& output) {
     const QStringList lines =
         QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+// The document LibreOffice converts: its drawings as their SVG form, which LibreOffice
+// prints as vectors with their labels as text where it would print the PNG beside them.
+bool copySource(const QString& docx, const QString& target) {
+    QFile in(docx);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray original = in.readAll();
+    QByteArray converted = WordDocument::withSvgPictures(original);
+    if (converted.isEmpty())
+        converted = original; // not a package we read: LibreOffice says what it makes of it
+    return SafeWrite::writeFile(target, converted, nullptr);
 }
 
 } // namespace
@@ -93,7 +107,7 @@ bool PdfConversion::prepare(QString* error) {
     d->work = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Zetan-XXXXXX"));
     const QDir work(d->work->path());
     if (!d->work->isValid() || !work.mkdir(QStringLiteral("profil")) ||
-        !work.mkdir(QStringLiteral("sortie")) || !QFile::copy(docx, work.filePath(kSourceName))) {
+        !work.mkdir(QStringLiteral("sortie")) || !copySource(docx, work.filePath(kSourceName))) {
         d->work.reset();
         return fail(error, QStringLiteral("Impossible de préparer la conversion en PDF dans le "
                                           "dossier temporaire « %1 ».")

@@ -7,6 +7,7 @@
 #include "GridModel.h"
 #include "LibreOffice.h"
 #include "MouseClick.h"
+#include "PdfConversion.h"
 #include "ReportBuilder.h"
 #include "ReportSheet.h"
 #include "ScriptedPrompts.h"
@@ -329,25 +330,31 @@ private slots:
         QVERIFY(std::abs(viewBox.width() / viewBox.height() -
                          double(fallback.width()) / fallback.height()) < 0.03);
 
-        // LibreOffice lays the document out with its pictures, and draws the SVG with its
-        // labels as text.
-        const QString svgFile = fixture->folder.filePath("Dessin_vecteurs.svg");
-        QFile out(svgFile);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(svg) == svg.size());
-        out.close();
-        QVERIFY(convertWithLibreOffice({r.outputPath, svgFile}, "pdf", fixture->folder.path()));
-        QProcess images;
-        images.start("pdfimages",
-                     {"-list", convertedPath(r.outputPath, "pdf", fixture->folder.path())});
-        QVERIFY(images.waitForFinished(30000));
-        // Two title lines, then one line a picture shown.
-        QVERIFY(QString::fromUtf8(images.readAllStandardOutput()).count('\n') >= 2 + 6 + 5);
+        // LibreOffice, opening the document as it is, shows every picture (the drawings'
+        // PNG); the PDF the program makes with it has the drawings as vectors, their labels
+        // as text, and the grids and chart as pictures.
+        QVERIFY(convertWithLibreOffice({r.outputPath}, "pdf", fixture->folder.path()));
+        auto pdfImages = [](const QString& pdf) {
+            QProcess images;
+            images.start("pdfimages", {"-list", pdf});
+            images.waitForFinished(30000);
+            // Two title lines, then one line a picture shown.
+            return int(QString::fromUtf8(images.readAllStandardOutput()).count('\n')) - 2;
+        };
+        const int shown = pdfImages(convertedPath(r.outputPath, "pdf", fixture->folder.path()));
+        QVERIFY2(shown >= 6 + 5, qPrintable(QString::number(shown)));
+        const QString pdf = fixture->folder.filePath("Cdfc_vecteurs_programme.pdf");
+        PdfConversion conversion(r.outputPath, pdf);
+        QVERIFY2(conversion.run(&error), qPrintable(error));
+        QVERIFY2(pdfImages(pdf) <= shown - 6, qPrintable(QString::number(pdfImages(pdf))));
         QProcess text;
-        text.start("pdftotext", {convertedPath(svgFile, "pdf", fixture->folder.path()), "-"});
+        text.start("pdftotext", {pdf, "-"});
         QVERIFY(text.waitForFinished(30000));
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(words.contains("Énergie électrique") && words.contains("Usager"),
                  qPrintable(words));
+        // The document itself keeps its PNG pictures.
+        QCOMPARE(zipPart(r.outputPath, "word/document.xml").count("<asvg:svgBlip "), 6);
     }
 
     void withoutGraphicsOnlyTheGridsArePictured() {

@@ -1524,6 +1524,63 @@ WordTextWidths WordDocument::textWidths() const {
     return d->textWidths();
 }
 
+QByteArray WordDocument::withSvgPictures(const QByteArray& docx) {
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source =
+        zip_source_buffer_create(docx.constData(), zip_uint64_t(docx.size()), 0, &zipError);
+    zip_t* archive = source ? zip_open_from_source(source, 0, &zipError) : nullptr;
+    zip_error_fini(&zipError);
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        return {};
+    }
+    zip_source_keep(source);
+    QByteArray data;
+    pugi::xml_document document;
+    if (readEntry(archive, kDocumentPart, &data) != EntryRead::Read || !parseXml(document, data)) {
+        zip_discard(archive);
+        zip_source_free(source);
+        return {};
+    }
+    bool changed = false;
+    for (pugi::xpath_node found : document.select_nodes("//a:blip[a:extLst/a:ext/asvg:svgBlip]")) {
+        pugi::xml_node blip = found.node();
+        const pugi::xml_node svg = blip.child("a:extLst").child("a:ext").child("asvg:svgBlip");
+        blip.attribute("r:embed") = svg.attribute("r:embed").value();
+        blip.remove_child("a:extLst");
+        changed = true;
+    }
+    if (!changed) {
+        zip_discard(archive);
+        zip_source_free(source);
+        return docx;
+    }
+    const QByteArray xml = serialize(document);
+    zip_source_t* part = zip_source_buffer(archive, xml.constData(), zip_uint64_t(xml.size()), 0);
+    QByteArray package;
+    bool ok = part && zip_file_add(archive, kDocumentPart, part, ZIP_FL_OVERWRITE) >= 0;
+    if (!ok && part)
+        zip_source_free(part);
+    if (ok && zip_close(archive) == 0) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        ok = zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+             zip_source_open(source) == 0;
+        if (ok) {
+            package.resize(qsizetype(st.size));
+            ok = zip_source_read(source, package.data(), st.size) == zip_int64_t(st.size);
+            zip_source_close(source);
+        }
+    } else {
+        zip_discard(archive);
+        ok = false;
+    }
+    zip_source_free(source);
+    return ok ? package : QByteArray();
+}
+
 bool WordDocument::save(QString* error) {
     const Private::Reporting reporting(*d, error);
     if (!d->requireOpen())

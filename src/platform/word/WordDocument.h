@@ -88,6 +88,12 @@ public:
     // filling.
     bool save(QString* error = nullptr);
 
+    // The package `docx` with each drawing's SVG form as its picture, its PNG left out: for
+    // a reader that shows only a blip's own picture (LibreOffice), so that what it prints
+    // from it keeps the drawings as vectors and their labels as text. Empty when `docx`
+    // cannot be read as a package; `docx` as it is when it holds no SVG.
+    static QByteArray withSvgPictures(const QByteArray& docx);
+
     // Why these bytes cannot be inserted as a picture ("l'image PNG est incomplète ou
     // abîmée"), or an empty text when they can.
     static QString pictureProblem(const QByteArray& bytes);
