@@ -423,8 +423,10 @@ bool TfrmMain::windowKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     switch (key->key()) {
     case Qt::Key_F10:
-        // The key's usual effect still follows.
-        copyScreen();
+        // Shift+F10 opens a pop-up menu: the clipboard stays as it is. The key's usual
+        // effect still follows.
+        if (modifiers == Qt::NoModifier)
+            copyScreen();
         return false;
     case Qt::Key_F12:
         openProgramFolder();

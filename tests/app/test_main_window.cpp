@@ -775,6 +775,10 @@ void TestMainWindow::f10CopiesScreen() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     setClipboardText("avant");
 
+    // Shift+F10 opens pop-up menus: the clipboard keeps what the user copied.
+    QTest::keyClick(window.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("avant"));
+
     QTest::keyClick(window.get(), Qt::Key_F10);
 
     QVERIFY(!QGuiApplication::clipboard()->image().isNull());
