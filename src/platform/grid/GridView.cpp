@@ -201,23 +201,54 @@ int GridView::titleLeastWidth(int col) const {
         for (int r = 0; r < m_model->rowCount(); ++r)
             if (isTitleRow(r))
                 rows.push_back(r);
-        const QRegularExpression spaces(QStringLiteral("\\s+"));
         for (int c = 0; c < m_model->columnCount(); ++c) {
             int widest = 0;
             for (int r : rows) {
                 const QString text = m_model->displayText(c, r);
                 if (text.isEmpty() || m_model->number(c, r))
                     continue;
-                const QFontMetrics& metrics = m_model->isBold(c, r) ? heavy : regular;
-                for (const QString& word : text.split(spaces, Qt::SkipEmptyParts))
-                    widest = std::max(widest, metrics.horizontalAdvance(word));
+                widest = std::max(widest,
+                                  wholeTitleWidth(text, m_model->isBold(c, r) ? heavy : regular));
             }
-            // Past this a word is cut with "…" rather than the column taking the view.
-            constexpr int Widest = 160;
+            // Past this a title is cut with "…" rather than the column taking the view.
+            constexpr int Widest = 180;
             m_leastWidths[size_t(c)] = widest ? std::min(widest, Widest) + 2 * TextInset + 2 : 0;
         }
     }
     return m_leastWidths[size_t(col)];
+}
+
+// The least width at which `text` wraps at its spaces on at most three lines, as titleText
+// lays it out: so that a function's title shows whole, not only its words.
+int GridView::wholeTitleWidth(const QString& text, const QFontMetrics& metrics) {
+    const QStringList words =
+        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    auto lines = [&](int width) {
+        int count = 0;
+        QString line;
+        for (const QString& word : words) {
+            const QString longer = line.isEmpty() ? word : line + ' ' + word;
+            if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+                continue;
+            }
+            ++count;
+            line = word;
+        }
+        return count + 1;
+    };
+    int low = 0;
+    for (const QString& word : words)
+        low = std::max(low, metrics.horizontalAdvance(word));
+    int high = std::max(low, metrics.horizontalAdvance(words.join(' ')));
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (lines(middle) <= 3)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
 GridView::ShownText GridView::titleText(const QString& text, const QFontMetrics& metrics,

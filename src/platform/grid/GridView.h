@@ -95,6 +95,7 @@ public:
     bool isTitleRow(int row) const;
     // A title as drawn in `rect`: its lines joined by '\n', the last one cut with "…" when
     // the rest does not fit.
+    static int wholeTitleWidth(const QString& text, const QFontMetrics& metrics);
     static ShownText titleText(const QString& text, const QFontMetrics& metrics, const QRect& rect);
 
     // A read-only view takes no typing, paste, cut, fill or Delete; copying stays.

@@ -197,8 +197,8 @@ private slots:
     }
 
     // The sample study's grid as the sheet shows it, read on its rendered picture: every
-    // title word whole inside its column, three lines at most, "…" only at the end of the
-    // last line (the whole title is then the tool tip).
+    // title whole inside its column on three lines at most ("…" would end the last line of
+    // a title too long for the widest column, the whole title then in the tool tip).
     void titlesKeepTheirWordsWhole() {
         const auto stored = queryFile(QStringLiteral(ZETAN_BUILD_DIR "/Datas/Exemple.abs"),
                                       "Select CA_TABLEAU From Caracterisation");
@@ -247,7 +247,7 @@ private slots:
             QVERIFY2(inkBox.left() > cell.left() && inkBox.right() < cell.right() - 1,
                      qPrintable(title));
         }
-        QVERIFY(cut > 0); // the longest function wordings end with "…"
+        QCOMPARE(cut, 0); // the columns widen so that every function's title shows whole
         QCOMPARE(view.cellRect(3, 1).width() >= metrics.horizontalAdvance("Flexibilité") + 6, true);
         QCOMPARE(grid.columnWidth(3), 64); // the stored width is kept
     }
