@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -1525,10 +1526,19 @@ WordTextWidths WordDocument::textWidths() const {
 }
 
 QByteArray WordDocument::withSvgPictures(const QByteArray& docx) {
+    if (docx.isEmpty())
+        return {};
+    // libzip keeps the unchanged start of the package when it writes the new one, and
+    // frees it with the buffer: the buffer is its own.
+    void* bytes = std::malloc(size_t(docx.size()));
+    if (!bytes)
+        return {};
+    std::memcpy(bytes, docx.constData(), size_t(docx.size()));
     zip_error_t zipError;
     zip_error_init(&zipError);
-    zip_source_t* source =
-        zip_source_buffer_create(docx.constData(), zip_uint64_t(docx.size()), 0, &zipError);
+    zip_source_t* source = zip_source_buffer_create(bytes, zip_uint64_t(docx.size()), 1, &zipError);
+    if (!source)
+        std::free(bytes);
     zip_t* archive = source ? zip_open_from_source(source, 0, &zipError) : nullptr;
     zip_error_fini(&zipError);
     if (!archive) {

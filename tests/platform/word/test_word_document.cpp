@@ -692,6 +692,33 @@ void TestWordDocument::drawingsCarryTheirSvgForm() {
     QCOMPARE(types.select_nodes("//Default[@Extension='svg'][@ContentType='image/svg+xml']").size(),
              size_t(1));
     QVERIFY(convertWithLibreOffice({output}, "pdf", dir.path()));
+
+    // The form for LibreOffice's PDF: the drawings' blips name their SVG, the grid its PNG.
+    QFile saved(output);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray original = saved.readAll();
+    const QString vectors = dir.filePath("Vecteurs.docx");
+    QFile converted(vectors);
+    QVERIFY(converted.open(QIODevice::WriteOnly));
+    converted.write(WordDocument::withSvgPictures(original));
+    converted.close();
+    pugi::xml_document swapped;
+    QVERIFY(parsePart(swapped, vectors, "word/document.xml"));
+    QStringList shown;
+    for (pugi::xpath_node blip : swapped.select_nodes("//a:blip")) {
+        QVERIFY(!blip.node().child("a:extLst"));
+        shown << target(blip.node().attribute("r:embed").value());
+    }
+    QCOMPARE(shown, (QStringList{svgs[0], svgs[0], svgs[2], pngs[0]}));
+    QCOMPARE(readPart(vectors, "word/" + svgs[2]), otherSvg);
+    QVERIFY(convertWithLibreOffice({vectors}, "pdf", dir.path()));
+    // A package without SVG comes back as it is; bytes that are no package, not at all.
+    QFile plainTemplate(templatePath);
+    QVERIFY(plainTemplate.open(QIODevice::ReadOnly));
+    const QByteArray plain = plainTemplate.readAll();
+    QCOMPARE(WordDocument::withSvgPictures(plain), plain);
+    QVERIFY(WordDocument::withSvgPictures("PK\x03\x04 abîmé").isEmpty());
+    QVERIFY(WordDocument::withSvgPictures({}).isEmpty());
 }
 
 void TestWordDocument::unwritableOutputIsNamedForWhatItIs_data() {
