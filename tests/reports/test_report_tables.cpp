@@ -421,16 +421,20 @@ private slots:
     }
 };
 
-// A study of 25 functions: its grids are wider than a landscape page.
+// A study of 25 or 60 functions: its grids are wider than a landscape page.
 class TestWideReportTables : public QObject {
     Q_OBJECT
+    const int functions;
     std::unique_ptr<SheetFixture> fixture;
+
+public:
+    explicit TestWideReportTables(int functions) : functions(functions) {}
 
 private slots:
     void initTestCase() {
         fixture = std::make_unique<SheetFixture>();
-        QVERIFY(fixture->newStudy("vingt-cinq.abs"));
-        QVERIFY(large::fillLargeStudy(25));
+        QVERIFY(fixture->newStudy(QStringLiteral("%1-fonctions.abs").arg(functions)));
+        QVERIFY(large::fillLargeStudy(functions));
     }
     void cleanupTestCase() { fixture.reset(); }
 
@@ -465,7 +469,7 @@ private slots:
         QVERIFY2(!text.isEmpty(), "LibreOffice could not read the document");
         // Every function's wording whole in a column title, in order, over the parts.
         QStringList titles;
-        for (int f = 1; f <= 25; ++f)
+        for (int f = 1; f <= functions; ++f)
             titles << QString("F%1 : Fonction de service numéro %1 du distributeur").arg(f);
         const QString missing = firstMissing(text, titles);
         QVERIFY2(missing.isEmpty(), qPrintable("missing or out of order: " + missing));
@@ -477,9 +481,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TestReportTables tables;
     TestDeliverableDocuments deliverable;
-    TestWideReportTables wide;
+    TestWideReportTables wide(25), wider(60);
     return QTest::qExec(&tables, argc, argv) | QTest::qExec(&deliverable, argc, argv) |
-           QTest::qExec(&wide, argc, argv);
+           QTest::qExec(&wide, argc, argv) | QTest::qExec(&wider, argc, argv);
 }
 
 #include "test_report_tables.moc"
