@@ -218,48 +218,19 @@ int GridView::titleLeastWidth(int col) const {
     return m_leastWidths[size_t(col)];
 }
 
-// The least width at which `text` wraps at its spaces on at most three lines, as titleText
-// lays it out: so that a function's title shows whole, not only its words.
-int GridView::wholeTitleWidth(const QString& text, const QFontMetrics& metrics) {
-    const QStringList words =
-        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    auto lines = [&](int width) {
-        int count = 0;
-        QString line;
-        for (const QString& word : words) {
-            const QString longer = line.isEmpty() ? word : line + ' ' + word;
-            if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
-                line = longer;
-                continue;
-            }
-            ++count;
-            line = word;
-        }
-        return count + 1;
-    };
-    int low = 0;
-    for (const QString& word : words)
-        low = std::max(low, metrics.horizontalAdvance(word));
-    int high = std::max(low, metrics.horizontalAdvance(words.join(' ')));
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (lines(middle) <= 3)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+namespace {
+
+QStringList titleWords(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
-GridView::ShownText GridView::titleText(const QString& text, const QFontMetrics& metrics,
-                                        const QRect& rect) {
-    const QStringList words =
-        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    const int width = std::max(1, rect.width());
-    const int most = std::max(1, rect.height() / std::max(1, metrics.lineSpacing()));
+// Words laid on lines at most `width` wide, a word alone on its line even when wider; at most
+// `most` lines. Gives the lines and the index of the first word left out.
+std::pair<QStringList, qsizetype> wrapWords(const QStringList& words, const QFontMetrics& metrics,
+                                            int width, qsizetype most) {
     QStringList lines;
     QString line;
-    int next = 0;
+    qsizetype next = 0;
     for (; next < words.size(); ++next) {
         const QString longer = line.isEmpty() ? words[next] : line + ' ' + words[next];
         if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
@@ -271,6 +242,37 @@ GridView::ShownText GridView::titleText(const QString& text, const QFontMetrics&
         lines << line;
         line = words[next];
     }
+    lines << line;
+    return {lines, next};
+}
+
+} // namespace
+
+// The least width at which `text` wraps on at most three lines, as titleText lays it out:
+// so that a function's title shows whole, not only its words.
+int GridView::wholeTitleWidth(const QString& text, const QFontMetrics& metrics) {
+    const QStringList words = titleWords(text);
+    int low = 0;
+    for (const QString& word : words)
+        low = std::max(low, metrics.horizontalAdvance(word));
+    int high = std::max(low, metrics.horizontalAdvance(words.join(' ')));
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (wrapWords(words, metrics, middle, 4).first.size() <= 3)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+GridView::ShownText GridView::titleText(const QString& text, const QFontMetrics& metrics,
+                                        const QRect& rect) {
+    const QStringList words = titleWords(text);
+    const int width = std::max(1, rect.width());
+    const int most = std::max(1, rect.height() / std::max(1, metrics.lineSpacing()));
+    auto [lines, next] = wrapWords(words, metrics, width, most);
+    QString& line = lines.last();
     bool cut = false;
     if (next < words.size()) {
         // More than the room holds: the last line ends with "…".
@@ -281,7 +283,6 @@ GridView::ShownText GridView::titleText(const QString& text, const QFontMetrics&
         line = metrics.elidedText(line, Qt::ElideRight, width);
         cut = true;
     }
-    lines << line;
     return {lines.join('\n'), 0, cut};
 }
 
